@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Sumvane with the given arguments.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/build.sh --target sumvane
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run: this machine has no display (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "run: start Sumvane on a desktop, or under a virtual X server:" >&2
+  echo "       xvfb-run -a build/src/app/sumvane" >&2
+  exit 1
+fi
+exec build/src/app/sumvane "$@"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <deque>
+
+class Folder;
+
+// Digest states of a record; the numbers are stored and shown, so they are fixed.
+enum DigestState : quint8 {
+    StateDone = 0,      // md5 holds the digest
+    StateComputing = 1, // the worker is digesting the record
+    StateMissing = 2,   // the real file was not found
+    StatePending = 3,   // no digest yet
+};
+
+// An MD5 code kept inline in its record: a catalogue of a million records would otherwise
+// spend a heap block on every code. Holds at most 32 characters; longer texts are cut.
+class Md5Code
+{
+public:
+    static constexpr int Capacity = 32;
+
+    Md5Code() = default;
+    Md5Code(QStringView text) { assign(text); }
+    Md5Code &operator=(QStringView text)
+    {
+        assign(text);
+        return *this;
+    }
+
+    void assign(QStringView text);
+    void clear() { m_length = 0; }
+    bool isEmpty() const { return m_length == 0; }
+    int size() const { return m_length; }
+    QStringView view() const { return QStringView(m_chars.data(), m_length); }
+    QString toString() const { return view().toString(); }
+
+    friend bool operator==(const Md5Code &a, const Md5Code &b) { return a.view() == b.view(); }
+
+private:
+    std::array<char16_t, Capacity> m_chars{};
+    quint8 m_length = 0;
+};
+
+// One catalogued file. Records live at stable addresses, owned by their folder, so the digest
+// queue, list rows and duplicate sets hold plain pointers to them.
+struct FileDat
+{
+    QString name;         // file name without folder
+    qint64 size = 0;      // bytes; -1 when the file was not found when the record was made
+    double fileDate = 0;  // local last-write time as a day count; -1 when not found
+    QString realPath;     // disk folder of the real file; empty once the user removed it
+    Md5Code md5;          // 32 lower-case hex digits, or empty
+    QString comment;
+    quint8 state = StatePending;
+    Folder *folder = nullptr; // the folder whose record list holds this record; not owning
+
+    // The real file: realPath, a separator unless realPath ends with one, then name.
+    QString filePath() const;
+};
+
+// The digest queue: records waiting for their digest, oldest first. It owns nothing, may hold a
+// record more than once and may hold records that are no longer pending.
+using DigestQueue = std::deque<FileDat *>;

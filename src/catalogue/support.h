@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <random>
+
+// Sizes as the user reads them: decimal thresholds, binary units, two decimals with the
+// decimal separator of QLocale(). With withByteCount the exact size follows a KB/MB/GB text.
+QString formatSize(qint64 size, bool withByteCount = false);
+
+// Day counts: whole days since 30 December 1899 (local time), the fraction being the time of
+// day. Before that day the whole part counts backwards while the fraction still counts forward
+// through the day, so 29 December 1899 06:00 is -1.25.
+// UTC and other time zones are first turned into local time; an invalid QDateTime gives 0.
+double toDayCount(const QDateTime &local);
+// Invalid for NaN, infinities and values outside the years 1 to 9999; rounds to the millisecond.
+QDateTime fromDayCount(double days);
+
+// "mm/dd/yy hh:nn" whatever the locale says; empty when the value is not a date.
+QString dateToText(double days);
+// Reads "m/d[/y] [h:m[:s]]"; a year of one or two digits falls in the hundred years starting
+// fifty years before currentYear, a text without year takes currentYear. 0 when it does not parse.
+double textToDate(const QString &text, int currentYear = QDate::currentDate().year());
+
+// The ELF (PJW) hash over 8-bit characters; the top four bits of the result are always 0.
+quint32 hashText(QByteArrayView text);
+// The same over the text's UTF-8 bytes.
+quint32 hashText(QStringView text);
+
+// The generator kept for the run. It is never seeded, so every run draws the same sequence.
+std::mt19937 &runRandomGenerator();
+// count characters drawn uniformly from a fixed set of letters and digits.
+QString randomText(int count, std::mt19937 &generator);
+QString randomText(int count);
+
+// The system's temporary folder with a trailing '/'.
+QString tempFolder();
+// Creates a new empty file named tempFolder() + 8 random characters + ".dat" exclusively, so
+// nothing can be planted at the name, and returns that name. Throws FileError when the
+// folder does not let us create a file.
+QString newTempFileName();
+
+// Size and last-write time of a regular file (hidden ones included, symbolic links followed);
+// -1 for anything else: missing paths, folders, devices, pipes, sockets.
+qint64 getFileSizeOf(const QString &path);
+// The date is a day count at two-second precision: seconds made even, milliseconds dropped.
+double getFileDateOf(const QString &path);
+
+// Writes the whole source as one zlib stream. A missing source does nothing.
+// level: 0 stored, 1 fastest, 3 best, anything else zlib's default.
+// Throws FileError for files that cannot be opened, created, read or written, and
+// CompressionError for zlib failures.
+void compressFile(const QString &source, const QString &target, int level);
+// Writes the data of the zlib stream the source begins with. Bytes after the stream are
+// ignored; a stream that ends early yields what was decoded. A missing source does nothing.
+void decompressFile(const QString &source, const QString &target);

@@ -1,0 +1,699 @@
+#include "sumvaneform.h"
+
+#include "decodetext.h"
+#include "support.h"
+#include "filelistmodel.h"
+#include "folderstreeview.h"
+#include "foldertreemodel.h"
+#include "imagebt.h"
+#include "panel.h"
+#include "progresscyl.h"
+#include "prompts.h"
+#include "titlegradient.h"
+#include "windowframe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using Pictures::Picture;
+
+namespace {
+
+constexpr QSize ClientSize(700, 450);
+constexpr int StatusClearMs = 5000;
+constexpr int HintDurationMs = 10000;
+const QColor TitleColour(0xB0, 0xBE, 0xDF);
+const QColor BottomColour(0xDC, 0xE3, 0xF1);
+const QColor ListColour(0xE9, 0xF1, 0xF8);
+const QColor StatusColour(0xCD, 0xD7, 0xEB);
+const QColor StatusTextColour(0x00, 0x40, 0x80);
+const QColor HintColour(0xD0, 0xDD, 0xDD);
+
+// The interface is Chinese and laid out in pixels for a 12-pixel SimSun; where that face is
+// missing, a CJK face of the same size keeps the layout.
+QFont interfaceFont()
+{
+    QFont font;
+    font.setFamilies({u"SimSun"_s, u"宋体"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
+    font.setPixelSize(12);
+    return font;
+}
+
+void setBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+void setHint(QWidget *widget, const QString &hint)
+{
+    widget->setToolTip(hint);
+    widget->setToolTipDuration(HintDurationMs);
+}
+
+// Menus in the colours of the original menu painter.
+const QString MenuStyle = uR"(
+QMenu { background: #D6D6D6; color: black; font-family: "SimSun", "WenQuanYi Micro Hei";
+        font-size: 12px; border: 1px solid #808080; padding: 1px; }
+QMenu::item { padding: 4px 24px 4px 30px; border: 1px solid transparent; }
+QMenu::item:selected { color: black; border: 1px solid blue;
+        background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E0E0E0, stop:1 #C8C8C8); }
+QMenu::item:disabled { color: #D1D3B8; }
+QMenu::icon { padding-left: 4px; width: 24px; background: silver; }
+QMenu::separator { height: 1px; background: palette(button); margin: 3px 2px 3px 30px; }
+QMenu::right-arrow { width: 8px; height: 8px; }
+)"_s;
+
+QMenu *newMenu(const char *name, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QLatin1StringView(name));
+    menu->setStyleSheet(MenuStyle);
+    return menu;
+}
+
+ImageBt *newTitleButton(const char *name, QPoint place, const QString &hint, Picture picture,
+                        QWidget *parent)
+{
+    auto *button = new ImageBt(parent);
+    button->setObjectName(QLatin1StringView(name));
+    button->setGeometry(QRect(place, QSize(21, 21)));
+    const Pictures::TitleButtonPictures pictures = Pictures::titleButtonPictures(picture);
+    button->setPictNorm(pictures.normal);
+    button->setPictOver(pictures.hover);
+    button->setPictPres(pictures.pressed);
+    button->setTransparent(false);
+    button->setCursor(Qt::PointingHandCursor);
+    setHint(button, hint);
+    return button;
+}
+
+} // namespace
+
+SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_prompts(prompts),
+      m_queue(std::make_unique<DigestQueue>()),
+      m_folderTreeModel(new FolderTreeModel(m_catalogue, this)),
+      m_fileListModel(new FileListModel(this)),
+      m_frame(new WindowFrame(this)),
+      m_cleTimer(new QTimer(this))
+{
+    setObjectName(u"SumvaneForm"_s);
+    setWindowTitle(u"Sumvane"_s);
+    setFont(interfaceFont());
+    resize(ClientSize);
+    setMinimumSize(ClientSize);
+
+    QPalette hintPalette = QToolTip::palette();
+    hintPalette.setColor(QPalette::ToolTipBase, HintColour);
+    hintPalette.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(hintPalette);
+
+    m_cleTimer->setObjectName(u"CleTimer"_s);
+    m_cleTimer->setInterval(StatusClearMs);
+    connect(m_cleTimer, &QTimer::timeout, this, &SumvaneForm::cleTimerTimer);
+
+    buildMenus();
+    buildTitlePanel();
+    buildWorkArea();
+    buildBottomPanel();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_topPanel);
+    layout->addWidget(m_splitter, 1);
+    layout->addWidget(m_bottomPanel);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+SumvaneForm::~SumvaneForm() = default;
+
+void SumvaneForm::buildTitlePanel()
+{
+    m_topPanel = new Panel(QSize(ClientSize.width(), 32), TitleColour, this);
+    m_topPanel->setObjectName(u"TopPanel"_s);
+    m_topPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_topPanel->setFixedHeight(32);
+
+    m_topImage = new QLabel(m_topPanel);
+    m_topImage->setObjectName(u"TopImage"_s);
+    m_topImage->setGeometry(2, 2, 200, 28);
+    paintTitleGradient(TitleColour, m_topImage);
+
+    m_titleLabel = new QLabel(titleText(), m_topPanel);
+    m_titleLabel->setObjectName(u"TitleLabel"_s);
+    QFont bold = font();
+    bold.setBold(true);
+    m_titleLabel->setFont(bold);
+    QPalette titlePalette = m_titleLabel->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::black);
+    m_titleLabel->setPalette(titlePalette);
+    m_titleLabel->setAttribute(Qt::WA_TranslucentBackground);
+    m_titleLabel->move(8, 9);
+    m_titleLabel->adjustSize();
+
+    m_minimizeBt = newTitleButton("MinimizeBt", {652, 5}, u"最小化"_s, Picture::Minimize, m_topPanel);
+    m_exitBt = newTitleButton("ExitBt", {675, 5}, u"退出"_s, Picture::Exit, m_topPanel);
+    m_topPanel->anchor(m_minimizeBt, Qt::TopEdge | Qt::RightEdge);
+    m_topPanel->anchor(m_exitBt, Qt::TopEdge | Qt::RightEdge);
+    connect(m_minimizeBt, &ImageBt::clicked, this, &SumvaneForm::minimizeBtClick);
+    connect(m_exitBt, &ImageBt::clicked, this, &SumvaneForm::exitBtClick);
+
+    for (QWidget *dragArea : {static_cast<QWidget *>(m_topPanel), static_cast<QWidget *>(m_topImage),
+                              static_cast<QWidget *>(m_titleLabel)})
+        dragArea->installEventFilter(this);
+}
+
+void SumvaneForm::buildWorkArea()
+{
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(u"Splitter1"_s);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(3);
+
+    m_foldersTree = new FoldersTreeView(m_splitter);
+    m_foldersTree->setObjectName(u"FoldersTree"_s);
+    m_foldersTree->setModel(m_folderTreeModel);
+    m_foldersTree->setHeaderHidden(true);
+    m_foldersTree->setIndentation(19);
+    m_foldersTree->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    m_foldersTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    setBackground(m_foldersTree, ListColour);
+    connect(m_foldersTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_foldersMenu->popup(m_foldersTree->viewport()->mapToGlobal(pos)); });
+
+    m_filesList = new QTableView(m_splitter);
+    m_filesList->setObjectName(u"FilesList"_s);
+    m_filesList->setModel(m_fileListModel);
+    m_filesList->setShowGrid(true);
+    m_filesList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_filesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_filesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_filesList->setWordWrap(false);
+    m_filesList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_filesList->verticalHeader()->hide();
+    m_filesList->verticalHeader()->setDefaultSectionSize(17);
+    m_filesList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setBackground(m_filesList, ListColour);
+    connect(m_filesList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_filesMenu->popup(m_filesList->viewport()->mapToGlobal(pos)); });
+
+    QHeaderView *header = m_filesList->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(20);
+    struct ColumnWidth
+    {
+        int width;
+        int minimum;
+    };
+    static constexpr ColumnWidth widths[FileListModel::ColumnCount] = {
+        {160, 160}, {90, 90}, {100, 100}, {250, 0}, {80, 0}, {80, 0}};
+    for (int column = 0; column < FileListModel::ColumnCount; ++column)
+        header->resizeSection(column, widths[column].width);
+    // The header knows one minimum for all sections; the first three columns keep their own.
+    connect(header, &QHeaderView::sectionResized, header, [header](int column, int, int width) {
+        if (column < FileListModel::ColumnCount && width < widths[column].minimum)
+            header->resizeSection(column, widths[column].minimum);
+    });
+
+    m_splitter->addWidget(m_foldersTree);
+    m_splitter->addWidget(m_filesList);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({180, ClientSize.width() - 180});
+
+    m_foldersTree->installEventFilter(this);
+    m_filesList->installEventFilter(this);
+    connect(m_foldersTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = m_foldersTree->selectionModel()->selectedIndexes();
+        foldersTreeChange(selected.isEmpty() ? nullptr : FolderTreeModel::folderAt(selected.first()));
+    });
+}
+
+QToolButton *SumvaneForm::addCommandButton(const char *name, QPoint place, const QString &caption,
+                                           const QString &hint, Picture picture, bool enabled,
+                                           void (SumvaneForm::*handler)())
+{
+    auto *button = new QToolButton(m_bottomPanel);
+    button->setObjectName(QLatin1StringView(name));
+    button->setGeometry(QRect(place, QSize(120, 24)));
+    button->setText(caption);
+    button->setIcon(Pictures::commandIcon(picture));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setEnabled(enabled);
+    setHint(button, hint);
+    connect(button, &QToolButton::clicked, this, handler);
+    return button;
+}
+
+void SumvaneForm::buildBottomPanel()
+{
+    m_bottomPanel = new Panel(QSize(ClientSize.width(), 85), BottomColour, this);
+    m_bottomPanel->setObjectName(u"BottomPanel"_s);
+    m_bottomPanel->setFixedHeight(85);
+
+    m_createFolderBt = addCommandButton("CreateFolderBt", {5, 5}, u"新建"_s, u"创建新的根文件夹"_s,
+                                        Picture::NewFolder, true, &SumvaneForm::createFolderBtClick);
+    m_removeFolderBt = addCommandButton("RemoveFolderBt", {5, 33}, u"移除"_s, u"移除文件夹"_s,
+                                        Picture::RemoveFolder, false, &SumvaneForm::removeFolderBtClick);
+    m_addFilesBt = addCommandButton("AddFilesBt", {140, 5}, u"添加文件"_s,
+                                    u"添加新文件至效验值 (键 <Insert>)"_s, Picture::AddFiles, false,
+                                    &SumvaneForm::addFilesBtClick);
+    m_addFoldersBt = addCommandButton("AddFoldersBt", {140, 33}, u"添加文件夹"_s,
+                                      u"添加文件夹构成效验值"_s, Picture::AddFolder, true,
+                                      &SumvaneForm::addFoldersBtClick);
+    m_commentsBt = addCommandButton("CommentsBt", {270, 5}, u"备注"_s, u"增加或修改文件备注"_s,
+                                    Picture::Comments, false, &SumvaneForm::commentsBtClick);
+    m_removeFilesBt = addCommandButton("RemoveFilesBt", {270, 33}, u"移除"_s,
+                                       u"移除效验值中文件 (键<Delete>)"_s, Picture::RemoveFiles, false,
+                                       &SumvaneForm::removeFilesBtClick);
+    m_checkDupBt = addCommandButton("CheckDupBt", {400, 5}, u"查看"_s,
+                                    u"检查当前文件夹是否有相同文件使用 MD5 码"_s,
+                                    Picture::CheckDuplicates, false, &SumvaneForm::checkDupBtClick);
+    m_searchAllDupBt = addCommandButton("SearchAllDupBt", {400, 33}, u"查看全部"_s,
+                                        u"在全部文件夹中检查所有使用 MD5 码的副本文件"_s,
+                                        Picture::CheckAllDuplicates, false,
+                                        &SumvaneForm::searchAllDupBtClick);
+    m_loadMdRegBt = addCommandButton("LoadMdRegBt", {535, 5}, u"加载效验值"_s, u"加载 MD5 效验值"_s,
+                                     Picture::LoadCatalogue, true, &SumvaneForm::loadMdRegBtClick);
+    m_saveMdBt = addCommandButton("SaveMdBt", {535, 33}, u"保存效验值"_s, u"保存 MD5 效验值"_s,
+                                  Picture::SaveCatalogue, false, &SumvaneForm::saveMdBtClick);
+
+    for (const auto &[name, x] : {std::pair{"Bevel1", 131}, std::pair{"Bevel2", 526}}) {
+        auto *bevel = new QFrame(m_bottomPanel);
+        bevel->setObjectName(QLatin1StringView(name));
+        bevel->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+        bevel->setGeometry(x, 6, 3, 50);
+    }
+
+    m_optionsBt = new QToolButton(m_bottomPanel);
+    m_optionsBt->setObjectName(u"OptionsBt"_s);
+    m_optionsBt->setGeometry(665, 6, 22, 22);
+    m_optionsBt->setAutoRaise(true);
+    m_optionsBt->setIcon(Pictures::commandIcon(Picture::MoreOptions));
+    m_optionsBt->setFocusPolicy(Qt::NoFocus);
+    m_optionsBt->setCursor(Qt::PointingHandCursor);
+    setHint(m_optionsBt, u"更多选项..."_s);
+    connect(m_optionsBt, &QToolButton::clicked, this, &SumvaneForm::optionsBtClick);
+
+    m_statusPanel = new QLabel(m_bottomPanel);
+    m_statusPanel->setObjectName(u"StatusPanel"_s);
+    m_statusPanel->setGeometry(3, 62, 480, 20);
+    m_statusPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_statusPanel->setAutoFillBackground(true);
+    QPalette statusPalette = m_statusPanel->palette();
+    statusPalette.setColor(QPalette::Window, StatusColour);
+    statusPalette.setColor(QPalette::WindowText, StatusTextColour);
+    m_statusPanel->setPalette(statusPalette);
+    m_bottomPanel->anchor(m_statusPanel, Qt::LeftEdge | Qt::BottomEdge);
+
+    m_progressBar = new ProgressCyl(m_bottomPanel);
+    m_progressBar->setObjectName(u"ProgressBar"_s);
+    m_progressBar->setGeometry(485, 61, 210, 20);
+    m_progressBar->setMax(100);
+    m_progressBar->setPosition(0);
+    m_progressBar->setStep(1);
+    m_progressBar->setShowText(false);
+    m_progressBar->setBevelInner(ProgressCyl::BevelCut::None);
+    m_progressBar->setBevelOuter(ProgressCyl::BevelCut::None);
+    m_progressBar->setBorderWidth(0);
+    m_progressBar->setBackColor(QColor(0xDD, 0xE6, 0xEE));
+    m_progressBar->setBackBorderColor(Qt::black);
+    m_progressBar->setForeColor(QColor(0x00, 0x80, 0xFF));
+    m_progressBar->setCylinderEffect(ProgressCyl::CylinderEffect::Medium);
+    m_progressBar->setOrientation(Qt::Horizontal);
+    m_progressBar->setColor(BottomColour);
+    m_bottomPanel->anchor(m_progressBar, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+}
+
+QAction *SumvaneForm::addMenuItem(QMenu *menu, const char *name, const QString &caption,
+                                  Picture picture, void (SumvaneForm::*handler)())
+{
+    QAction *action = menu->addAction(Pictures::commandIcon(picture), caption);
+    action->setObjectName(QLatin1StringView(name));
+    action->setIconVisibleInMenu(true);
+    if (handler)
+        connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void SumvaneForm::buildMenus()
+{
+    m_filesMenu = newMenu("FilesMenu", this);
+    addMenuItem(m_filesMenu, "FilSelectallfiles", u"选择所有文件"_s, Picture::SelectAll,
+                &SumvaneForm::filSelectallfilesClick);
+    addMenuItem(m_filesMenu, "FilCountfiles", u"统计文件和大小"_s, Picture::Count,
+                &SumvaneForm::filCountfilesClick);
+    addMenuItem(m_filesMenu, "FilFilecomments", u"增加或修改文件备注"_s, Picture::Comments,
+                &SumvaneForm::commentsBtClick);
+    QMenu *realPaths = newMenu("FilRealfilepathMenu", m_filesMenu);
+    QAction *realPathItem = m_filesMenu->addMenu(realPaths);
+    realPathItem->setObjectName(u"FilRealfilepath"_s);
+    realPathItem->setText(u"真实文件路径"_s);
+    realPathItem->setIcon(Pictures::commandIcon(Picture::RealPath));
+    addMenuItem(realPaths, "FilCheckexistence", u"查看文件存在性"_s, Picture::CheckExistence,
+                &SumvaneForm::filCheckexistenceClick);
+    addMenuItem(realPaths, "FilShellopen", u"外壳打开"_s, Picture::ShellOpen,
+                &SumvaneForm::filShellopenClick);
+    addMenuItem(realPaths, "FilOpenfolder", u"打开所在目录"_s, Picture::OpenFolder,
+                &SumvaneForm::filOpenfolderClick);
+    addMenuItem(realPaths, "FilRemoverealpath", u"移除真实路径"_s, Picture::RemoveRealPath,
+                &SumvaneForm::filRemoverealpathClick);
+    addMenuItem(realPaths, "FilDeletefiles", u"删除硬盘文件"_s, Picture::DeleteFiles,
+                &SumvaneForm::filDeletefilesClick);
+    QAction *separator = realPaths->addSeparator();
+    separator->setObjectName(u"N1"_s);
+    separator->setEnabled(false);
+    addMenuItem(realPaths, "FilTip", u"提示"_s, Picture::Tip, &SumvaneForm::filTipClick);
+    addMenuItem(m_filesMenu, "FilRemovefiles", u"移除当前文件"_s, Picture::RemoveFiles,
+                &SumvaneForm::removeFilesBtClick);
+    addMenuItem(m_filesMenu, "FilCopymd5", u"复制 MD5 码到剪切板"_s, Picture::CopyMd5,
+                &SumvaneForm::filCopymd5Click);
+
+    m_foldersMenu = newMenu("FoldersMenu", this);
+    addMenuItem(m_foldersMenu, "FolCreatenewroot", u"创建新的根文件夹"_s, Picture::NewFolder,
+                &SumvaneForm::folCreatenewrootClick);
+    addMenuItem(m_foldersMenu, "FolAddnewsub", u"添加新的子目录"_s, Picture::AddSubfolder,
+                &SumvaneForm::folAddnewsubClick);
+    m_folChangename = addMenuItem(m_foldersMenu, "FolChangename", u"重命名文件夹"_s,
+                                  Picture::Rename, &SumvaneForm::folChangenameClick);
+    addMenuItem(m_foldersMenu, "FolRemovefolder", u"移除文件夹"_s, Picture::RemoveFolder,
+                &SumvaneForm::removeFolderBtClick);
+    addMenuItem(m_foldersMenu, "FolMovesubfoldertoroot", u"从根目录中移除子目录"_s,
+                Picture::MoveToRoot, &SumvaneForm::folMovesubfoldertorootClick);
+    addMenuItem(m_foldersMenu, "FolCountfiles", u"统计文件和大小"_s, Picture::Count,
+                &SumvaneForm::folCountfilesClick);
+    QMenu *folderPaths = newMenu("FolRealpathsMenu", m_foldersMenu);
+    QAction *folderPathsItem = m_foldersMenu->addMenu(folderPaths);
+    folderPathsItem->setObjectName(u"FolRealpaths"_s);
+    folderPathsItem->setText(u"真实文件路径"_s);
+    folderPathsItem->setIcon(Pictures::commandIcon(Picture::RealPath));
+    addMenuItem(folderPaths, "FolRemoverealpath", u"移除真实路径"_s, Picture::RemoveRealPath,
+                &SumvaneForm::folRemoverealpathClick);
+    folderPaths->addSeparator()->setObjectName(u"N2"_s);
+    addMenuItem(folderPaths, "FolTip", u"提示"_s, Picture::Tip, &SumvaneForm::filTipClick);
+    addMenuItem(m_foldersMenu, "FolSortfolders", u"整理文件夹"_s, Picture::Sort,
+                &SumvaneForm::folSortfoldersClick);
+    addMenuItem(m_foldersMenu, "FolExpandfolders", u"展开文件夹"_s, Picture::Expand,
+                &SumvaneForm::folExpandfoldersClick);
+    addMenuItem(m_foldersMenu, "FolContractfolders", u"合并文件夹"_s, Picture::Collapse,
+                &SumvaneForm::folContractfoldersClick);
+
+    m_optionsPopup = newMenu("OptionsPopup", this);
+    addMenuItem(m_optionsPopup, "MorSearchmd5", u"查找精确 MD5 码"_s, Picture::SearchMd5,
+                &SumvaneForm::morSearchmd5Click);
+    addMenuItem(m_optionsPopup, "MorRestartallmd5", u"重新计算全部 MD5"_s, Picture::RestartAll,
+                &SumvaneForm::morRestartallmd5Click);
+    addMenuItem(m_optionsPopup, "MorRecalculatemd5", u"重新计算已选文件中 MD5"_s,
+                Picture::Recalculate, &SumvaneForm::morRecalculatemd5Click);
+    addMenuItem(m_optionsPopup, "MorSkipfilecalculated", u"跳出已计算的文件"_s, Picture::Skip,
+                &SumvaneForm::morSkipfilecalculatedClick);
+    addMenuItem(m_optionsPopup, "MorStopmd5calculation", u"停止所有 MD5 计算"_s, Picture::Stop,
+                &SumvaneForm::morStopmd5calculationClick);
+    addMenuItem(m_optionsPopup, "MorExportregistry", u"导出效验值 (CSV 格式)"_s, Picture::ExportCsv,
+                &SumvaneForm::exportBtClick);
+}
+
+// ---- Lifecycle
+
+void SumvaneForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        formShow();
+    }
+}
+
+void SumvaneForm::formShow()
+{
+    m_fileListModel->setDateCaption(FileListModel::dateCaptionForLocale(QLocale()));
+    m_working = false;
+    m_busy = false;
+}
+
+void SumvaneForm::closeEvent(QCloseEvent *event)
+{
+    if (!formCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    formClose();
+    event->accept();
+}
+
+bool SumvaneForm::formCloseQuery()
+{
+    if (!m_saveMdBt->isEnabled())
+        return true;
+    switch (m_prompts.confirmOrCancel(u"效验值尚未保存，现在是否保存？"_s)) {
+    case Prompts::Answer::Cancel:
+        return false;
+    case Prompts::Answer::Yes:
+        m_saveMdBt->click(); // the window closes whatever the save did
+        return true;
+    case Prompts::Answer::No:
+        return true;
+    }
+    return true;
+}
+
+void SumvaneForm::formClose()
+{
+    m_catalogue.clearCatalogue();
+    // Released, so a digest step still waiting in the event queue finds nothing to do.
+    m_queue.reset();
+}
+
+void SumvaneForm::exitBtClick()
+{
+    close();
+}
+
+void SumvaneForm::minimizeBtClick()
+{
+    showMinimized();
+}
+
+// ---- Status line and progress
+
+void SumvaneForm::showStatus(const QString &text, bool keep)
+{
+    m_cleTimer->stop();
+    m_statusPanel->setText(text);
+    if (!keep)
+        m_cleTimer->start();
+}
+
+void SumvaneForm::cleTimerTimer()
+{
+    m_cleTimer->stop();
+    m_statusPanel->clear();
+}
+
+void SumvaneForm::showProgress(qint64 step)
+{
+    const qint64 total = m_progressBar->tag();
+    if (total <= 0)
+        return;
+    m_progressBar->setPosition(int(std::min<qint64>(step * 100 / total, 100)));
+    QCoreApplication::processEvents();
+}
+
+// ---- Commands and keys
+
+void SumvaneForm::setCommandsEnabled(bool enabled)
+{
+    m_loadMdRegBt->setEnabled(enabled);
+    m_addFoldersBt->setEnabled(enabled);
+    if (!enabled) {
+        for (QToolButton *button : {m_addFilesBt, m_checkDupBt, m_removeFilesBt, m_commentsBt,
+                                    m_searchAllDupBt, m_removeFolderBt})
+            button->setEnabled(false);
+        return;
+    }
+    if (m_fileListModel->rowCount() > 0)
+        m_checkDupBt->setEnabled(true);
+    if (m_filesList->selectionModel()->hasSelection()) {
+        m_removeFilesBt->setEnabled(true);
+        m_commentsBt->setEnabled(true);
+    }
+    if (m_currentFolder)
+        m_addFilesBt->setEnabled(true);
+    if (m_catalogue.hasFolders()) {
+        m_searchAllDupBt->setEnabled(true);
+        if (m_currentFolder)
+            m_removeFolderBt->setEnabled(true);
+    }
+}
+
+bool SumvaneForm::isEditingFolderName() const
+{
+    return m_foldersTree->isEditingName();
+}
+
+void SumvaneForm::formKeyDown(int key, QWidget *focused)
+{
+    if (isEditingFolderName())
+        return;
+    if (focused == m_filesList) {
+        if (key == Qt::Key_Insert && m_addFilesBt->isEnabled())
+            m_addFilesBt->click();
+        else if (key == Qt::Key_Delete && m_removeFilesBt->isEnabled())
+            m_removeFilesBt->click();
+    } else if (focused == m_foldersTree) {
+        if (key == Qt::Key_Insert)
+            m_createFolderBt->click();
+        else if (key == Qt::Key_Delete && m_removeFolderBt->isEnabled())
+            m_removeFolderBt->click();
+        else if (key == Qt::Key_F2)
+            m_folChangename->trigger();
+    }
+}
+
+bool SumvaneForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_filesList || watched == m_foldersTree)) {
+        // Seen before the control, which still receives the key.
+        formKeyDown(static_cast<QKeyEvent *>(event)->key(), static_cast<QWidget *>(watched));
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress
+        && (watched == m_topPanel || watched == m_topImage || watched == m_titleLabel)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            topPanelMouseDown(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SumvaneForm::topPanelMouseDown(const QPoint &globalPos)
+{
+    m_dragging = true;
+    m_frame->startMove(globalPos);
+}
+
+void SumvaneForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    m_dragging = false;
+}
+
+QPoint SumvaneForm::optionsPopupPoint() const
+{
+    return mapToGlobal(QPoint(m_optionsBt->x() + 23, m_bottomPanel->y() + m_optionsBt->y() + 23));
+}
+
+void SumvaneForm::optionsBtClick()
+{
+    m_optionsPopup->popup(optionsPopupPoint());
+}
+
+// ---- Current folder and file list
+
+void SumvaneForm::foldersTreeChange(Folder *node)
+{
+    m_currentFolder = node;
+    updateFolderCommands();
+    showFolderFiles(m_currentFolder);
+}
+
+void SumvaneForm::updateFolderCommands()
+{
+    const bool current = m_currentFolder != nullptr;
+    m_removeFolderBt->setEnabled(current);
+    m_addFilesBt->setEnabled(current);
+    if (!current)
+        m_checkDupBt->setEnabled(false);
+    setHint(m_createFolderBt, current ? u"创建新的子文件夹"_s : u"创建新的根文件夹"_s);
+}
+
+void SumvaneForm::showFolderFiles(Folder *folder)
+{
+    m_fileListModel->showRecords(folder);
+    const int rows = m_fileListModel->rowCount();
+    if (!folder || rows == 0) {
+        if (folder)
+            m_checkDupBt->setEnabled(false);
+        cleTimerTimer(); // the status line is cleared at once
+        return;
+    }
+    qint64 total = 0;
+    for (int row = 0; row < rows; ++row)
+        total += m_fileListModel->recordAt(row)->size;
+    m_checkDupBt->setEnabled(true);
+    showStatus(QString::number(rows) + (rows == 1 ? u" file, "_s : u" files, "_s) + formatSize(total),
+               false);
+}
+
+// ---- Catalogue
+
+Folder *SumvaneForm::addRecordAtPath(QStringView path, const FileDat &record)
+{
+    return m_catalogue.addRecordAtPath(path, record, *m_queue);
+}
+
+void SumvaneForm::clearCatalogue()
+{
+    m_catalogue.clearCatalogue();
+}
+
+// ---- Commands still to be built: they do nothing yet.
+
+void SumvaneForm::createFolderBtClick() {}
+void SumvaneForm::removeFolderBtClick() {}
+void SumvaneForm::addFilesBtClick() {}
+void SumvaneForm::addFoldersBtClick() {}
+void SumvaneForm::commentsBtClick() {}
+void SumvaneForm::removeFilesBtClick() {}
+void SumvaneForm::checkDupBtClick() {}
+void SumvaneForm::searchAllDupBtClick() {}
+void SumvaneForm::loadMdRegBtClick() {}
+void SumvaneForm::saveMdBtClick() {}
+void SumvaneForm::filSelectallfilesClick() {}
+void SumvaneForm::filCountfilesClick() {}
+void SumvaneForm::filCheckexistenceClick() {}
+void SumvaneForm::filShellopenClick() {}
+void SumvaneForm::filOpenfolderClick() {}
+void SumvaneForm::filRemoverealpathClick() {}
+void SumvaneForm::filDeletefilesClick() {}
+void SumvaneForm::filTipClick() {}
+void SumvaneForm::filCopymd5Click() {}
+void SumvaneForm::folCreatenewrootClick() {}
+void SumvaneForm::folAddnewsubClick() {}
+void SumvaneForm::folChangenameClick() {}
+void SumvaneForm::folMovesubfoldertorootClick() {}
+void SumvaneForm::folCountfilesClick() {}
+void SumvaneForm::folRemoverealpathClick() {}
+void SumvaneForm::folSortfoldersClick() {}
+void SumvaneForm::folExpandfoldersClick() {}
+void SumvaneForm::folContractfoldersClick() {}
+void SumvaneForm::morSearchmd5Click() {}
+void SumvaneForm::morRestartallmd5Click() {}
+void SumvaneForm::morRecalculatemd5Click() {}
+void SumvaneForm::morSkipfilecalculatedClick() {}
+void SumvaneForm::morStopmd5calculationClick() {}
+void SumvaneForm::exportBtClick() {}

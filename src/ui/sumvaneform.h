@@ -1,0 +1,170 @@
+#pragma once
+
+#include "catalogue.h"
+#include "pictures.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class FileListModel;
+class FolderTreeModel;
+class FoldersTreeView;
+class ImageBt;
+class Panel;
+class ProgressCyl;
+class Prompts;
+class QAbstractItemView;
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTableView;
+class QTimer;
+class QToolButton;
+class WindowFrame;
+
+// The main window: the folder tree, the file list, the command buttons, the status line and
+// the progress bar. It owns the catalogue and the digest queue.
+class SumvaneForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SumvaneForm(Prompts &prompts, QWidget *parent = nullptr);
+    ~SumvaneForm() override;
+
+    Catalogue &catalogue() { return m_catalogue; }
+    // The digest queue; none once the window has closed.
+    const DigestQueue *queue() const { return m_queue.get(); }
+    Folder *currentFolder() const { return m_currentFolder; }
+    bool isBusy() const { return m_busy; }
+
+    // Shows a text in the status line; unless kept, it clears itself after five seconds.
+    void showStatus(const QString &text, bool keep);
+    // Moves the progress bar to step out of the total the caller stored in the bar's tag, and
+    // lets pending events run.
+    void showProgress(qint64 step);
+    // Switches the command buttons off for a long operation, or back on as the situation allows.
+    void setCommandsEnabled(bool enabled);
+
+    // Adds a copy of the record under the catalogue path; a pending record joins the queue.
+    Folder *addRecordAtPath(QStringView path, const FileDat &record);
+    void clearCatalogue();
+    // Fills the file list with a folder's records, or empties it for none.
+    void showFolderFiles(Folder *folder);
+    // Where the options menu opens: just below and right of its button.
+    QPoint optionsPopupPoint() const;
+    bool isDragging() const { return m_dragging; }
+
+public Q_SLOTS:
+    void createFolderBtClick();
+    void removeFolderBtClick();
+    void addFilesBtClick();
+    void addFoldersBtClick();
+    void commentsBtClick();
+    void removeFilesBtClick();
+    void checkDupBtClick();
+    void searchAllDupBtClick();
+    void loadMdRegBtClick();
+    void saveMdBtClick();
+    void optionsBtClick();
+    void exitBtClick();
+    void minimizeBtClick();
+
+    void filSelectallfilesClick();
+    void filCountfilesClick();
+    void filCheckexistenceClick();
+    void filShellopenClick();
+    void filOpenfolderClick();
+    void filRemoverealpathClick();
+    void filDeletefilesClick();
+    void filTipClick();
+    void filCopymd5Click();
+
+    void folCreatenewrootClick();
+    void folAddnewsubClick();
+    void folChangenameClick();
+    void folMovesubfoldertorootClick();
+    void folCountfilesClick();
+    void folRemoverealpathClick();
+    void folSortfoldersClick();
+    void folExpandfoldersClick();
+    void folContractfoldersClick();
+
+    void morSearchmd5Click();
+    void morRestartallmd5Click();
+    void morRecalculatemd5Click();
+    void morSkipfilecalculatedClick();
+    void morStopmd5calculationClick();
+    void exportBtClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    void buildTitlePanel();
+    void buildWorkArea();
+    void buildBottomPanel();
+    void buildMenus();
+    QToolButton *addCommandButton(const char *name, QPoint place, const QString &caption,
+                                  const QString &hint, Pictures::Picture picture, bool enabled,
+                                  void (SumvaneForm::*handler)());
+    QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, Pictures::Picture picture,
+                         void (SumvaneForm::*handler)());
+
+    void foldersTreeChange(Folder *node);
+    void updateFolderCommands();
+    void formShow();
+    bool formCloseQuery();
+    void formClose();
+    void cleTimerTimer();
+    void topPanelMouseDown(const QPoint &globalPos);
+    void formKeyDown(int key, QWidget *focused);
+    bool isEditingFolderName() const;
+
+    Prompts &m_prompts;
+    Catalogue m_catalogue;
+    std::unique_ptr<DigestQueue> m_queue;
+    FolderTreeModel *m_folderTreeModel;
+    FileListModel *m_fileListModel;
+    WindowFrame *m_frame;
+
+    QString m_fileName;
+    Folder *m_currentFolder = nullptr;
+    bool m_busy = false;
+    bool m_working = false;
+    bool m_dragging = false;
+    bool m_shown = false;
+
+    Panel *m_topPanel;
+    QLabel *m_topImage;
+    QLabel *m_titleLabel;
+    ImageBt *m_minimizeBt;
+    ImageBt *m_exitBt;
+    QSplitter *m_splitter;
+    FoldersTreeView *m_foldersTree;
+    QTableView *m_filesList;
+    Panel *m_bottomPanel;
+    QToolButton *m_createFolderBt;
+    QToolButton *m_removeFolderBt;
+    QToolButton *m_addFilesBt;
+    QToolButton *m_addFoldersBt;
+    QToolButton *m_commentsBt;
+    QToolButton *m_removeFilesBt;
+    QToolButton *m_checkDupBt;
+    QToolButton *m_searchAllDupBt;
+    QToolButton *m_loadMdRegBt;
+    QToolButton *m_saveMdBt;
+    QToolButton *m_optionsBt;
+    QLabel *m_statusPanel;
+    ProgressCyl *m_progressBar;
+    QTimer *m_cleTimer;
+    QMenu *m_filesMenu;
+    QMenu *m_foldersMenu;
+    QMenu *m_optionsPopup;
+    QAction *m_folChangename;
+};

@@ -1,0 +1,279 @@
+#include "catalogue.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Records every notification as a line of text, so a test can compare the whole sequence.
+class RecordingObserver : public CatalogueObserver
+{
+public:
+    QStringList events;
+
+    void foldersAboutToBeInserted(Folder *parent, int first, int last) override
+    {
+        events << u"insert %1 %2..%3"_s.arg(parent ? parent->name() : u"-"_s).arg(first).arg(last);
+    }
+    void foldersInserted() override { events << u"inserted"_s; }
+    void folderChanged(Folder *folder) override { events << u"changed "_s + folder->name(); }
+    void catalogueAboutToBeReset() override { events << u"reset"_s; }
+    void catalogueReset() override { events << u"resetDone"_s; }
+};
+
+FileDat makeRecord(const QString &name, quint8 state)
+{
+    FileDat record;
+    record.name = name;
+    record.size = 1234;
+    record.fileDate = 38426.5;
+    record.realPath = u"/media/disk/"_s;
+    record.md5 = u"0123456789abcdef0123456789abcdef"_s;
+    record.comment = u"备注"_s;
+    record.state = state;
+    return record;
+}
+
+QStringList names(const Folder::Children &folders)
+{
+    QStringList result;
+    for (const auto &folder : folders)
+        result << folder->name();
+    return result;
+}
+
+} // namespace
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyPathAddsNothing()
+    {
+        Catalogue catalogue;
+        DigestQueue queue;
+        QCOMPARE(catalogue.addRecordAtPath(u"", makeRecord(u"a"_s, StatePending), queue), nullptr);
+        QVERIFY(!catalogue.hasFolders());
+        QVERIFY(queue.empty());
+    }
+
+    void pathsShareTheirCommonFolders()
+    {
+        Catalogue catalogue;
+        DigestQueue queue;
+        Folder *b = catalogue.addRecordAtPath(u"A\\B\\", makeRecord(u"1"_s, StateDone), queue);
+        Folder *c = catalogue.addRecordAtPath(u"A\\C\\", makeRecord(u"2"_s, StateDone), queue);
+
+        QCOMPARE(names(catalogue.rootFolders()), QStringList{u"A"_s});
+        Folder *a = catalogue.rootFolders().front().get();
+        QCOMPARE(names(a->children()), (QStringList{u"B"_s, u"C"_s}));
+        QCOMPARE(a->child(0), b);
+        QCOMPARE(a->child(1), c);
+        QCOMPARE(b->row(), 0);
+        QCOMPARE(c->row(), 1);
+        QCOMPARE(c->parent(), a);
+
+        // Only folders that received records carry the picture pair of a folder with records.
+        QVERIFY(!a->hasRecords());
+        QCOMPARE(a->imageIndex(), 0);
+        QCOMPARE(a->selectedIndex(), 1);
+        QCOMPARE(b->imageIndex(), 2);
+        QCOMPARE(b->selectedIndex(), 3);
+        QCOMPARE(b->records().size(), size_t(1));
+    }
+
+    void lookupIsCaseSensitive()
+    {
+        Catalogue catalogue;
+        DigestQueue queue;
+        catalogue.addRecordAtPath(u"Photos\\", makeRecord(u"1"_s, StateDone), queue);
+        catalogue.addRecordAtPath(u"photos\\", makeRecord(u"2"_s, StateDone), queue);
+        QCOMPARE(names(catalogue.rootFolders()), (QStringList{u"Photos"_s, u"photos"_s}));
+        QCOMPARE(catalogue.findRootFolder(u"photos")->records().front()->name, u"2"_s);
+        QCOMPARE(catalogue.findRootFolder(u"PHOTOS"), nullptr);
+    }
+
+    void findChildFolderNeedsAParent()
+    {
+        Catalogue catalogue;
+        Folder *root = catalogue.addFolder(nullptr, u"A"_s);
+        Folder *first = catalogue.addFolder(root, u"B"_s);
+        catalogue.addFolder(root, u"B"_s);
+        QCOMPARE(Catalogue::findChildFolder(root, u"B"), first);
+        QCOMPARE(Catalogue::findChildFolder(root, u"b"), nullptr);
+        QCOMPARE(Catalogue::findChildFolder(nullptr, u"A"), nullptr);
+    }
+
+    void addedRecordIsACopy_data()
+    {
+        QTest::addColumn<quint8>("state");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("done") << quint8(StateDone) << false;
+        QTest::newRow("computing") << quint8(StateComputing) << false;
+        QTest::newRow("missing") << quint8(StateMissing) << false;
+        QTest::newRow("pending") << quint8(StatePending) << true;
+    }
+    void addedRecordIsACopy()
+    {
+        QFETCH(quint8, state);
+        QFETCH(bool, queued);
+        Catalogue catalogue;
+        DigestQueue queue;
+        FileDat *earlier = new FileDat; // stands for a record queued before
+        queue.push_back(earlier);
+
+        const FileDat original = makeRecord(u"photo.jpg"_s, state);
+        FileDat given = original;
+        Folder *target = catalogue.addRecordAtPath(u"Disk\\Photos\\", given, queue);
+
+        QVERIFY(target);
+        QCOMPARE(Catalogue::folderPath(target), u"Disk\\Photos\\"_s);
+        QCOMPARE(target->records().size(), size_t(1));
+        FileDat *kept = target->records().front().get();
+        QVERIFY(kept != &given);
+        QCOMPARE(kept->folder, target);
+        QCOMPARE(kept->name, original.name);
+        QCOMPARE(kept->size, original.size);
+        QCOMPARE(kept->fileDate, original.fileDate);
+        QCOMPARE(kept->realPath, original.realPath);
+        QCOMPARE(kept->md5.toString(), original.md5.toString());
+        QCOMPARE(kept->comment, original.comment);
+        QCOMPARE(kept->state, state);
+        QCOMPARE(given.folder, nullptr); // the caller's record is left as it was
+
+        QCOMPARE(queue.size(), size_t(queued ? 2 : 1));
+        QCOMPARE(queue.front(), earlier);
+        if (queued)
+            QCOMPARE(queue.back(), kept);
+        delete earlier;
+    }
+
+    void sameFileTwiceGivesTwoRecords()
+    {
+        Catalogue catalogue;
+        DigestQueue queue;
+        const FileDat record = makeRecord(u"x"_s, StatePending);
+        Folder *first = catalogue.addRecordAtPath(u"A\\", record, queue);
+        Folder *second = catalogue.addRecordAtPath(u"A\\", record, queue);
+        QCOMPARE(first, second);
+        QCOMPARE(first->records().size(), size_t(2));
+        QCOMPARE(queue.size(), size_t(2));
+        QVERIFY(queue[0] != queue[1]);
+    }
+
+    void folderPaths_data()
+    {
+        QTest::addColumn<QStringList>("chain");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("root") << QStringList{u"A"_s} << u"A\\"_s;
+        QTest::newRow("child") << QStringList{u"A"_s, u"B"_s} << u"A\\B\\"_s;
+        QTest::newRow("name ending in a backslash") << QStringList{u"C:\\"_s, u"Data"_s} << u"C:\\Data\\"_s;
+        QTest::newRow("empty name") << QStringList{u"A"_s, QString()} << u"A\\\\"_s;
+    }
+    void folderPaths()
+    {
+        QFETCH(QStringList, chain);
+        QFETCH(QString, path);
+        Catalogue catalogue;
+        Folder *folder = nullptr;
+        for (const QString &name : chain)
+            folder = catalogue.addFolder(folder, name);
+        QCOMPARE(Catalogue::folderPath(folder), path);
+        QCOMPARE(Catalogue::folderPath(nullptr), QString());
+    }
+
+    void notificationsFrameEveryChange()
+    {
+        Catalogue catalogue;
+        RecordingObserver observer;
+        catalogue.setObserver(&observer);
+        DigestQueue queue;
+        catalogue.clearCatalogue(); // an empty catalogue: nothing to tell
+        catalogue.addRecordAtPath(u"A\\B\\", makeRecord(u"1"_s, StateDone), queue);
+        catalogue.addRecordAtPath(u"A\\B\\", makeRecord(u"2"_s, StateDone), queue);
+        catalogue.addFolder(nullptr, u"C"_s);
+        catalogue.clearCatalogue();
+
+        QCOMPARE(observer.events,
+                 (QStringList{u"insert - 0..0"_s, u"inserted"_s, u"insert A 0..0"_s, u"inserted"_s,
+                              u"changed B"_s, u"insert - 1..1"_s, u"inserted"_s, u"reset"_s,
+                              u"resetDone"_s}));
+        QVERIFY(!catalogue.hasFolders());
+    }
+
+    void clearRemovesEverything()
+    {
+        Catalogue catalogue;
+        DigestQueue queue;
+        catalogue.addRecordAtPath(u"A\\B\\", makeRecord(u"1"_s, StatePending), queue);
+        catalogue.addRecordAtPath(u"C\\", makeRecord(u"2"_s, StateDone), queue);
+        queue.clear(); // as every caller does before clearing
+        catalogue.clearCatalogue();
+        QVERIFY(!catalogue.hasFolders());
+        QVERIFY(catalogue.rootFolders().empty());
+        int visited = 0;
+        catalogue.forEachFolder([&](Folder *) { ++visited; });
+        QCOMPARE(visited, 0);
+    }
+
+    void deepNestingIsDisposedWithoutRecursion()
+    {
+        Catalogue catalogue;
+        Folder *folder = nullptr;
+        for (int depth = 0; depth < 300000; ++depth)
+            folder = catalogue.addFolder(folder, u"d"_s);
+        int visited = 0;
+        catalogue.forEachFolder([&](Folder *) { ++visited; });
+        QCOMPARE(visited, 300000);
+        catalogue.clearCatalogue();
+        QVERIFY(!catalogue.hasFolders());
+    }
+
+    void visitsFoldersInPreOrder()
+    {
+        Catalogue catalogue;
+        DigestQueue queue;
+        for (const auto path : {u"A\\B\\D\\", u"A\\C\\", u"E\\"})
+            catalogue.addRecordAtPath(path, makeRecord(u"x"_s, StateDone), queue);
+        QStringList order;
+        catalogue.forEachFolder([&](Folder *folder) { order << folder->name(); });
+        QCOMPARE(order, (QStringList{u"A"_s, u"B"_s, u"D"_s, u"C"_s, u"E"_s}));
+    }
+
+    void filePathJoinsFolderAndName_data()
+    {
+        QTest::addColumn<QString>("realPath");
+        QTest::addColumn<QString>("filePath");
+        QTest::newRow("trailing separator") << u"/media/disk/"_s << u"/media/disk/a.txt"_s;
+        QTest::newRow("no trailing separator") << u"/media/disk"_s << u"/media/disk/a.txt"_s;
+        QTest::newRow("root") << u"/"_s << u"/a.txt"_s;
+        QTest::newRow("removed real path") << QString() << u"/a.txt"_s;
+    }
+    void filePathJoinsFolderAndName()
+    {
+        QFETCH(QString, realPath);
+        QFETCH(QString, filePath);
+        FileDat record;
+        record.name = u"a.txt"_s;
+        record.realPath = realPath;
+        QCOMPARE(record.filePath(), filePath);
+    }
+
+    void md5CodeKeepsThirtyTwoCharacters()
+    {
+        Md5Code code(u"0123456789abcdef0123456789abcdefEXTRA");
+        QCOMPARE(code.toString(), u"0123456789abcdef0123456789abcdef"_s);
+        code = u"短";
+        QCOMPARE(code.size(), 1);
+        QCOMPARE(code.toString(), u"短"_s);
+        code.clear();
+        QVERIFY(code.isEmpty());
+        QVERIFY(Md5Code(u"ab") == Md5Code(u"ab"));
+        QVERIFY(!(Md5Code(u"ab") == Md5Code(u"abc")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Starts the real program: without a display it must refuse with a clear message; on a virtual
+# X server its main window must appear.
+set -u
+bin=$1
+
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" 2>&1 >/dev/null)
+status=$?
+if [ "$status" -eq 0 ] || ! grep -q "xvfb-run" <<<"$message"; then
+  echo "without a display: exit status $status, message: $message"
+  exit 1
+fi
+
+exec env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  "$1" & pid=$!
+  for _ in $(seq 1 150); do
+    if xwininfo -root -tree | grep -q "\"Sumvane\""; then
+      kill "$pid"; wait "$pid" 2>/dev/null; exit 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then echo "sumvane ended before its window appeared"; exit 1; fi
+    sleep 0.2
+  done
+  echo "no Sumvane window appeared"; kill "$pid"; exit 1' smoke "$bin"

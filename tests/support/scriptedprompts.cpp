@@ -1,0 +1,65 @@
+#include "scriptedprompts.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+QStringList ScriptedPrompts::texts() const
+{
+    QStringList result;
+    for (const Message &message : messages)
+        result << message.text;
+    return result;
+}
+
+template <typename T>
+T ScriptedPrompts::next(Kind kind, const QString &text)
+{
+    messages.append({kind, text});
+    if (m_replies.empty() || !std::holds_alternative<T>(m_replies.front())) {
+        QTest::qFail(qPrintable(u"no scripted answer of the right kind for: "_s + text), __FILE__,
+                     __LINE__);
+        return T{};
+    }
+    T reply = std::get<T>(m_replies.front());
+    m_replies.pop_front();
+    return reply;
+}
+
+void ScriptedPrompts::information(const QString &text)
+{
+    messages.append({Kind::Information, text});
+}
+
+void ScriptedPrompts::error(const QString &text)
+{
+    messages.append({Kind::Error, text});
+}
+
+Prompts::Answer ScriptedPrompts::confirm(const QString &text)
+{
+    return next<Answer>(Kind::Confirm, text);
+}
+
+Prompts::Answer ScriptedPrompts::confirmOrCancel(const QString &text)
+{
+    return next<Answer>(Kind::ConfirmOrCancel, text);
+}
+
+std::optional<QString> ScriptedPrompts::inputText(const QString &, const QString &prompt,
+                                                  const QString &)
+{
+    return next<std::optional<QString>>(Kind::Input, prompt);
+}
+
+FileDialogAnswer ScriptedPrompts::openFileName(const FileDialogRequest &request)
+{
+    fileRequests.append(request);
+    return next<FileDialogAnswer>(Kind::OpenFile, request.title);
+}
+
+FileDialogAnswer ScriptedPrompts::saveFileName(const FileDialogRequest &request)
+{
+    fileRequests.append(request);
+    return next<FileDialogAnswer>(Kind::SaveFile, request.title);
+}

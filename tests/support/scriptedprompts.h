@@ -1,0 +1,52 @@
+#pragma once
+
+#include "prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <variant>
+
+// Answers every prompt from a script and records what was asked, so tests can compare the exact
+// texts. A prompt that finds no answer in the script fails the test that made it.
+class ScriptedPrompts : public Prompts
+{
+public:
+    enum class Kind { Information, Error, Confirm, ConfirmOrCancel, Input, OpenFile, SaveFile };
+
+    struct Message
+    {
+        Kind kind;
+        QString text; // the message, the input prompt or the dialog's title
+        bool operator==(const Message &) const = default;
+    };
+
+    using Reply = std::variant<Answer, std::optional<QString>, FileDialogAnswer>;
+
+    void answer(Answer answer) { m_replies.push_back(answer); }
+    void answerInput(std::optional<QString> text) { m_replies.push_back(std::move(text)); }
+    void answerFile(FileDialogAnswer answer) { m_replies.push_back(std::move(answer)); }
+
+    QList<Message> messages;
+    QList<FileDialogRequest> fileRequests;
+    bool hasUnusedReplies() const { return !m_replies.empty(); }
+    // The texts of all messages so far, for comparing a whole conversation at once.
+    QStringList texts() const;
+
+    void information(const QString &text) override;
+    void error(const QString &text) override;
+    Answer confirm(const QString &text) override;
+    Answer confirmOrCancel(const QString &text) override;
+    std::optional<QString> inputText(const QString &caption, const QString &prompt,
+                                     const QString &initialText) override;
+    FileDialogAnswer openFileName(const FileDialogRequest &request) override;
+    FileDialogAnswer saveFileName(const FileDialogRequest &request) override;
+
+private:
+    template <typename T>
+    T next(Kind kind, const QString &text);
+
+    std::deque<Reply> m_replies;
+};

@@ -1,0 +1,65 @@
+#include "foldertreemodel.h"
+#include "pictures.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+class TestFolderTreeModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The model tester checks every notification against the model's answers before and after.
+    void everyChangeIsAnnounced()
+    {
+        Catalogue catalogue;
+        FolderTreeModel model(catalogue);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTreeView view;
+        view.setModel(&model);
+        DigestQueue queue;
+        FileDat record;
+        record.state = StatePending;
+
+        catalogue.addRecordAtPath(u"A\\B\\C\\", record, queue);
+        catalogue.addRecordAtPath(u"A\\D\\", record, queue);
+        catalogue.addFolder(nullptr, u"E"_s);
+        view.expandAll();
+        QCOMPARE(model.rowCount(), 2);
+        const QModelIndex a = model.index(0, 0);
+        QCOMPARE(a.data().toString(), u"A"_s);
+        QCOMPARE(model.rowCount(a), 2);
+        const QModelIndex c = model.index(0, 0, model.index(0, 0, a));
+        QCOMPARE(c.data().toString(), u"C"_s);
+        QCOMPARE(model.parent(c).data().toString(), u"B"_s);
+        QCOMPARE(FolderTreeModel::folderAt(c)->name(), u"C"_s);
+        QCOMPARE(model.indexOf(FolderTreeModel::folderAt(c)), c);
+
+        queue.clear();
+        catalogue.clearCatalogue();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void pictureFollowsRecords()
+    {
+        Catalogue catalogue;
+        FolderTreeModel model(catalogue);
+        Folder *folder = catalogue.addFolder(nullptr, u"A"_s);
+        const QModelIndex index = model.indexOf(folder);
+        const auto iconKey = [&] { return index.data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage(); };
+        QCOMPARE(iconKey(), Pictures::folderIcon(0).pixmap(16).toImage());
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        catalogue.appendRecord(folder, std::make_unique<FileDat>());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().value<QModelIndex>(), index);
+        QCOMPARE(iconKey(), Pictures::folderIcon(2).pixmap(16).toImage());
+    }
+};
+
+QTEST_MAIN(TestFolderTreeModel)
+#include "tst_foldertreemodel.moc"
