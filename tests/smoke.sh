@@ -4,6 +4,20 @@
 set -u
 bin=$1
 
+if [ "${2:-}" = "--on-display" ]; then
+  "$bin" & pid=$!
+  for _ in $(seq 1 150); do
+    # The main window: mapped, 700 x 450, with the program's class.
+    id=$(xwininfo -root -tree | awk '/"Sumvane": \("sumvane" "Sumvane"\) +700x450/ {print $1; exit}')
+    if [ -n "$id" ] && xwininfo -id "$id" | grep -q "Map State: IsViewable"; then
+      kill "$pid"; wait "$pid" 2>/dev/null; exit 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then echo "sumvane ended before its window appeared"; exit 1; fi
+    sleep 0.2
+  done
+  echo "no Sumvane window appeared"; kill "$pid"; exit 1
+fi
+
 message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" 2>&1 >/dev/null)
 status=$?
 if [ "$status" -eq 0 ] || ! grep -q "xvfb-run" <<<"$message"; then
@@ -11,13 +25,4 @@ if [ "$status" -eq 0 ] || ! grep -q "xvfb-run" <<<"$message"; then
   exit 1
 fi
 
-exec env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  "$1" & pid=$!
-  for _ in $(seq 1 150); do
-    if xwininfo -root -tree | grep -q "\"Sumvane\""; then
-      kill "$pid"; wait "$pid" 2>/dev/null; exit 0
-    fi
-    if ! kill -0 "$pid" 2>/dev/null; then echo "sumvane ended before its window appeared"; exit 1; fi
-    sleep 0.2
-  done
-  echo "no Sumvane window appeared"; kill "$pid"; exit 1' smoke "$bin"
+exec env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$bin" --on-display
