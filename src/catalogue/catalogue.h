@@ -78,6 +78,20 @@ public:
         }
     }
 
+    // The first record in catalogue order that satisfies the predicate, or none.
+    template <typename Predicate>
+    FileDat *findFirstRecord(Predicate matches) const
+    {
+        FileDat *found = nullptr;
+        forEachFolder([&](Folder *folder) {
+            for (const auto &record : folder->records()) {
+                if (!found && matches(*record))
+                    found = record.get();
+            }
+        });
+        return found;
+    }
+
 private:
     Folder::Children &mutableChildrenOf(Folder *parent);
     void setPicture(Folder *folder, int imageIndex);

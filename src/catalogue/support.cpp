@@ -354,6 +354,11 @@ qint64 getFileSizeOf(const QString &path)
     return info.isFile() ? info.size() : -1;
 }
 
+bool fileExists(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
 double getFileDateOf(const QString &path)
 {
     const QFileInfo info(path);

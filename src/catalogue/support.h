@@ -50,6 +50,9 @@ qint64 getFileSizeOf(const QString &path);
 // The date is a day count at two-second precision: seconds made even, milliseconds dropped.
 double getFileDateOf(const QString &path);
 
+// Whether a regular file (not a folder, device or pipe) stands at the path.
+bool fileExists(const QString &path);
+
 // Writes the whole source as one zlib stream. A missing source does nothing.
 // level: 0 stored, 1 fastest, 3 best, anything else zlib's default.
 // Throws FileError for files that cannot be opened, created, read or written, and

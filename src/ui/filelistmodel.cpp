@@ -1,12 +1,22 @@
 #include "filelistmodel.h"
 
 #include "folder.h"
+#include "pictures.h"
 #include "support.h"
 
+#include <QBrush>
+#include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+constexpr double OneMillisecond = 1.0 / 86400000.0; // in days
+}
 
 FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -19,12 +29,80 @@ void FileListModel::showRecords(const Folder *folder)
         for (const auto &record : folder->records())
             m_rows.push_back(record.get());
     }
+    indexRows();
     endResetModel();
+}
+
+void FileListModel::indexRows()
+{
+    m_rowOf.clear();
+    m_rowOf.reserve(qsizetype(m_rows.size()));
+    for (int row = 0; row < int(m_rows.size()); ++row)
+        m_rowOf.insert(m_rows[size_t(row)], row);
 }
 
 FileDat *FileListModel::recordAt(int row) const
 {
     return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)] : nullptr;
+}
+
+int FileListModel::rowOf(const FileDat *record) const
+{
+    return m_rowOf.value(record, -1);
+}
+
+void FileListModel::recordChanged(const FileDat *record)
+{
+    const int row = rowOf(record);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+bool FileListModel::sortRows(int column)
+{
+    if (!isSortable(column))
+        return false;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const FileDat *> recordsBefore;
+    recordsBefore.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        recordsBefore.push_back(recordAt(index.row()));
+
+    switch (column) {
+    case NameColumn: {
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<std::pair<QCollatorSortKey, FileDat *>> keyed;
+        keyed.reserve(m_rows.size());
+        for (FileDat *record : m_rows)
+            keyed.emplace_back(collator.sortKey(record->name), record);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+        for (size_t row = 0; row < keyed.size(); ++row)
+            m_rows[row] = keyed[row].second;
+        break;
+    }
+    case SizeColumn:
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [](const FileDat *a, const FileDat *b) { return a->size < b->size; });
+        break;
+    case DateColumn:
+        // Dates closer than a millisecond count as equal.
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const FileDat *a, const FileDat *b) {
+            return b->fileDate - a->fileDate >= OneMillisecond;
+        });
+        break;
+    }
+    indexRows();
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i)
+        after << index(rowOf(recordsBefore[size_t(i)]), before[i].column());
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
 }
 
 void FileListModel::setDateCaption(const QString &caption)
@@ -37,6 +115,38 @@ QString FileListModel::dateCaptionForLocale(const QLocale &locale)
 {
     return u"日期 / 时间 ("_s + locale.dateFormat(QLocale::ShortFormat).toLower() + u' '
            + locale.timeFormat(QLocale::ShortFormat).toLower() + u')';
+}
+
+QString FileListModel::dateCellText(double fileDate, const QLocale &locale)
+{
+    const QDateTime dateTime = fromDayCount(fileDate);
+    if (!dateTime.isValid())
+        return {};
+    QString text = locale.toString(dateTime.date(), QLocale::ShortFormat);
+    if (dateTime.time() != QTime(0, 0))
+        text += u' ' + locale.toString(dateTime.time(), longTimeFormatWithoutZone(locale));
+    return text;
+}
+
+QString FileListModel::longTimeFormatWithoutZone(const QLocale &locale)
+{
+    // The list shows local times; a zone name would only widen the column.
+    static const QRegularExpression zone(uR"(\s*\bt+\b\s*)"_s);
+    return locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+}
+
+int FileListModel::imageIndexForState(quint8 state)
+{
+    switch (state) {
+    case StateDone:
+        return 1;
+    case StateComputing:
+        return 3;
+    case StateMissing:
+        return 2;
+    default:
+        return 0;
+    }
 }
 
 int FileListModel::rowCount(const QModelIndex &parent) const
@@ -56,7 +166,22 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
         return cellText(*record, index.column());
+    case Qt::DecorationRole:
+        if (index.column() == NameColumn)
+            return Pictures::fileImage(imageIndexForState(record->state));
+        return {};
+    case Qt::ForegroundRole:
+        if (record->state == StateComputing)
+            return QBrush(Qt::blue);
+        if (record->state == StateMissing)
+            return QBrush(Qt::white);
+        return {};
+    case Qt::BackgroundRole:
+        if (record->state == StateMissing)
+            return QBrush(Qt::red);
+        return {};
     case Qt::TextAlignmentRole:
         if (index.column() == SizeColumn)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
@@ -64,24 +189,6 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-}
-
-QString FileListModel::dateCellText(double fileDate, const QLocale &locale)
-{
-    const QDateTime dateTime = fromDayCount(fileDate);
-    if (!dateTime.isValid())
-        return {};
-    QString text = locale.toString(dateTime.date(), QLocale::ShortFormat);
-    if (dateTime.time() != QTime(0, 0))
-        text += u' ' + locale.toString(dateTime.time(), longTimeFormatWithoutZone(locale));
-    return text;
-}
-
-QString FileListModel::longTimeFormatWithoutZone(const QLocale &locale)
-{
-    // The list shows local times; a zone name would only widen the column.
-    static const QRegularExpression zone(uR"(\s*\bt+\b\s*)"_s);
-    return locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
 }
 
 QString FileListModel::cellText(const FileDat &record, int column)

@@ -3,12 +3,15 @@
 #include "filedat.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 #include <vector>
 
 class Folder;
+class QLocale;
 
-// The records of the current folder, one row each, in the file list.
+// The records of the current folder, one row each, in the file list. The rows may be sorted;
+// the folder's own record list keeps its order.
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -21,12 +24,21 @@ public:
     // Shows the records of a folder, or nothing for none.
     void showRecords(const Folder *folder);
     FileDat *recordAt(int row) const;
+    // The row that shows a record, or -1.
+    int rowOf(const FileDat *record) const;
+    // Repaints the row of a record whose fields changed; a record not shown is ignored.
+    void recordChanged(const FileDat *record);
+    // Sorts the rows ascending by name, size or date; other columns are not sortable.
+    bool sortRows(int column);
+    static bool isSortable(int column) { return column >= NameColumn && column <= DateColumn; }
 
     // The date column's caption names the user's date and time formats.
     void setDateCaption(const QString &caption);
     static QString dateCaptionForLocale(const QLocale &locale);
     // The date and, unless it is midnight exactly, the time with seconds.
     static QString dateCellText(double fileDate, const QLocale &locale);
+    // The picture of a record's digest state in the file image list.
+    static int imageIndexForState(quint8 state);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -36,7 +48,9 @@ public:
 private:
     static QString cellText(const FileDat &record, int column);
     static QString longTimeFormatWithoutZone(const QLocale &locale);
+    void indexRows();
 
     std::vector<FileDat *> m_rows;
+    QHash<const FileDat *, int> m_rowOf;
     QString m_dateCaption;
 };

@@ -6,6 +6,7 @@
 #include "folderstreeview.h"
 #include "foldertreemodel.h"
 #include "imagebt.h"
+#include "md5thread.h"
 #include "panel.h"
 #include "progresscyl.h"
 #include "prompts.h"
@@ -112,6 +113,7 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
       m_folderTreeModel(new FolderTreeModel(m_catalogue, this)),
       m_fileListModel(new FileListModel(this)),
       m_frame(new WindowFrame(this)),
+      m_worker(new Md5Thread(this)),
       m_cleTimer(new QTimer(this))
 {
     setObjectName(u"SumvaneForm"_s);
@@ -128,6 +130,16 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     m_cleTimer->setObjectName(u"CleTimer"_s);
     m_cleTimer->setInterval(StatusClearMs);
     connect(m_cleTimer, &QTimer::timeout, this, &SumvaneForm::cleTimerTimer);
+    connect(m_worker, &Md5Thread::finished, this,
+            [this](Md5Thread::Outcome outcome, const QString &digest) {
+                if (outcome == Md5Thread::Outcome::Digest) {
+                    digestFinished(digest);
+                } else { // a file that cannot be read is as good as missing
+                    m_workerRecord->state = StateMissing;
+                    m_fileListModel->recordChanged(m_workerRecord);
+                }
+                workerTerminated();
+            });
 
     buildMenus();
     buildTitlePanel();
@@ -214,11 +226,19 @@ void SumvaneForm::buildWorkArea()
     m_filesList->verticalHeader()->setDefaultSectionSize(17);
     m_filesList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setBackground(m_filesList, ListColour);
+    connect(m_filesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SumvaneForm::filesListSelectItem);
+    connect(m_filesList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &SumvaneForm::filesListColumnClick);
     connect(m_filesList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_filesMenu->popup(m_filesList->viewport()->mapToGlobal(pos)); });
 
     QHeaderView *header = m_filesList->horizontalHeader();
     header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    // A click on a caption sorts; it does not select the column.
+    QObject::disconnect(header, SIGNAL(sectionPressed(int)), m_filesList, SLOT(selectColumn(int)));
+    QObject::disconnect(header, SIGNAL(sectionEntered(int)), m_filesList, SLOT(_q_selectColumn(int)));
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(20);
     struct ColumnWidth
@@ -481,6 +501,7 @@ bool SumvaneForm::formCloseQuery()
 
 void SumvaneForm::formClose()
 {
+    stopWorker();
     m_catalogue.clearCatalogue();
     // Released, so a digest step still waiting in the event queue finds nothing to do.
     m_queue.reset();
@@ -579,6 +600,8 @@ bool SumvaneForm::eventFilter(QObject *watched, QEvent *event)
         formKeyDown(static_cast<QKeyEvent *>(event)->key(), static_cast<QWidget *>(watched));
         return false;
     }
+    if (event->type() == QEvent::Resize && watched == m_filesList)
+        filesListResize();
     if (event->type() == QEvent::MouseButtonPress
         && (watched == m_topPanel || watched == m_topImage || watched == m_titleLabel)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -673,8 +696,6 @@ void SumvaneForm::checkDupBtClick() {}
 void SumvaneForm::searchAllDupBtClick() {}
 void SumvaneForm::loadMdRegBtClick() {}
 void SumvaneForm::saveMdBtClick() {}
-void SumvaneForm::filSelectallfilesClick() {}
-void SumvaneForm::filCountfilesClick() {}
 void SumvaneForm::filCheckexistenceClick() {}
 void SumvaneForm::filShellopenClick() {}
 void SumvaneForm::filOpenfolderClick() {}
@@ -691,9 +712,4 @@ void SumvaneForm::folRemoverealpathClick() {}
 void SumvaneForm::folSortfoldersClick() {}
 void SumvaneForm::folExpandfoldersClick() {}
 void SumvaneForm::folContractfoldersClick() {}
-void SumvaneForm::morSearchmd5Click() {}
-void SumvaneForm::morRestartallmd5Click() {}
-void SumvaneForm::morRecalculatemd5Click() {}
-void SumvaneForm::morSkipfilecalculatedClick() {}
-void SumvaneForm::morStopmd5calculationClick() {}
 void SumvaneForm::exportBtClick() {}

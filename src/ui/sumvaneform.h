@@ -8,6 +8,7 @@
 #include <memory>
 
 class FileListModel;
+class Md5Thread;
 class FolderTreeModel;
 class FoldersTreeView;
 class ImageBt;
@@ -15,6 +16,7 @@ class Panel;
 class ProgressCyl;
 class Prompts;
 class QAbstractItemView;
+class QItemSelection;
 class QAction;
 class QLabel;
 class QMenu;
@@ -53,6 +55,15 @@ public:
     void clearCatalogue();
     // Fills the file list with a folder's records, or empties it for none.
     void showFolderFiles(Folder *folder);
+    // The list row that shows a record, or -1.
+    int findListIndexOfRecord(const FileDat *record) const;
+    bool isWorking() const { return m_working; }
+    // The record being digested, or none.
+    FileDat *workerRecord() const { return m_workerRecord; }
+    // Queues a call of the digest pump; each call works off at most one queue entry.
+    void postDigestNext();
+    // Stops the running digest and waits for it; its record becomes pending again, unqueued.
+    void stopWorker();
     // Where the options menu opens: just below and right of its button.
     QPoint optionsPopupPoint() const;
     bool isDragging() const { return m_dragging; }
@@ -117,6 +128,16 @@ private:
                          void (SumvaneForm::*handler)());
 
     void foldersTreeChange(Folder *node);
+    void showFolder(Folder *folder);
+    void pumpDigestQueue();
+    void digestFinished(const QString &digest);
+    void workerTerminated();
+    void queueForDigest(FileDat *record, int &withoutPath, int &missing);
+    QString analysisReport(int analysed, int withoutPath, int missing) const;
+    void filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
+    void filesListResize();
+    void filesListColumnClick(int column);
+    QList<FileDat *> selectedRecords() const;
     void updateFolderCommands();
     void formShow();
     bool formCloseQuery();
@@ -139,6 +160,8 @@ private:
     bool m_working = false;
     bool m_dragging = false;
     bool m_shown = false;
+    Md5Thread *m_worker;
+    FileDat *m_workerRecord = nullptr;
 
     Panel *m_topPanel;
     QLabel *m_topImage;

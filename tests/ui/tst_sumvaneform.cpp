@@ -1,8 +1,7 @@
 #include "filelistmodel.h"
 #include "foldertreemodel.h"
 #include "progresscyl.h"
-#include "scriptedprompts.h"
-#include "sumvaneform.h"
+#include "formfixture.h"
 #include "decodetext.h"
 
 #include <QAction>
@@ -20,66 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QStringList CommandButtons = {u"CreateFolderBt"_s, u"RemoveFolderBt"_s, u"AddFilesBt"_s,
-                                    u"AddFoldersBt"_s,   u"CommentsBt"_s,     u"RemoveFilesBt"_s,
-                                    u"CheckDupBt"_s,     u"SearchAllDupBt"_s, u"LoadMdRegBt"_s,
-                                    u"SaveMdBt"_s,       u"OptionsBt"_s};
-
-struct Window
-{
-    ScriptedPrompts prompts;
-    std::unique_ptr<SumvaneForm> form = std::make_unique<SumvaneForm>(prompts);
-
-    Window()
-    {
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qFatal("the main window was not exposed");
-    }
-
-    template <typename T = QWidget>
-    T *child(const QString &name) const
-    {
-        T *found = form->findChild<T *>(name);
-        if (!found)
-            qFatal("no child named %s", qPrintable(name));
-        return found;
-    }
-    QToolButton *button(const QString &name) const { return child<QToolButton>(name); }
-    QTreeView *tree() const { return child<QTreeView>(u"FoldersTree"_s); }
-    QTableView *list() const { return child<QTableView>(u"FilesList"_s); }
-
-    QHash<QString, bool> enabledStates() const
-    {
-        QHash<QString, bool> states;
-        for (const QString &name : CommandButtons)
-            states.insert(name, button(name)->isEnabled());
-        return states;
-    }
-    void setAllButtons(bool enabled)
-    {
-        for (const QString &name : CommandButtons)
-            button(name)->setEnabled(enabled);
-    }
-    // Makes a folder with records current, as selecting it in the tree does.
-    Folder *selectFolderWithRecords(int records)
-    {
-        Folder *folder = form->catalogue().addFolder(nullptr, u"A"_s);
-        for (int i = 0; i < records; ++i) {
-            auto record = std::make_unique<FileDat>();
-            record->name = u"file%1"_s.arg(i);
-            record->size = 600;
-            form->catalogue().appendRecord(folder, std::move(record));
-        }
-        auto *model = static_cast<FolderTreeModel *>(tree()->model());
-        tree()->setCurrentIndex(model->indexOf(folder));
-        return folder;
-    }
-};
-
-} // namespace
+using Window = FormFixture;
+const QStringList &CommandButtons = FormFixture::CommandButtons;
 
 class TestSumvaneForm : public QObject
 {

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Times the benchmark programs against their peers on this machine and prints a Markdown table.
+#
+#   bench/run.sh [BUILD_DIR] [WORK_DIR] [RUNS]
+#
+# BUILD_DIR holds the built benchmark programs (default /work/main/build; this script builds
+# nothing). WORK_DIR holds the fixtures, made once and reused (default /tmp/sumvane-bench).
+# Each tool runs RUNS times (default 3), the runs of the tools of one row interleaved; the best
+# time counts. A row whose tools disagree on the result is reported and fails the script.
+#
+# Adding a benchmark: write a function case_<name> that prepares its fixture, times the tools
+# with time_best and hands each comparison to add_row; then list it in CASES.
+
+set -euo pipefail
+
+BUILD_DIR=${1:-/work/main/build}
+WORK_DIR=${2:-/tmp/sumvane-bench}
+RUNS=${3:-3}
+CASES=(case_md5_page_cache)
+
+GNU_TIME=/usr/bin/time
+[[ -x $GNU_TIME ]] && $GNU_TIME -f %M true >/dev/null 2>&1 || GNU_TIME=
+
+ROWS=()
+FAILED=0
+
+# ---- common helpers ---------------------------------------------------------------------
+
+die() { echo "run.sh: $*" >&2; exit 1; }
+
+program() {
+    local path="$BUILD_DIR/bench/$1"
+    [[ -x $path ]] || die "$path is missing: build the target $1 in $BUILD_DIR first"
+    echo "$path"
+}
+
+machine_facts() {
+    local cpu
+    cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores, $(uname -sr)"
+}
+
+# A file of SIZE pseudo-random bytes at PATH, made once.
+random_file() {
+    local path=$1 size=$2
+    if [[ ! -f $path || $(stat -c %s "$path") -ne $size ]]; then
+        head -c "$size" /dev/urandom > "$path.part"
+        mv "$path.part" "$path"
+    fi
+}
+
+# Reads the files once so the timed runs find them in the page cache.
+warm_cache() { cat "$@" > /dev/null; }
+
+# Runs a command once; sets LAST_SECONDS, LAST_KB (peak resident memory, empty without GNU
+# time) and LAST_OUTPUT (its standard output).
+time_once() {
+    local out mem start end
+    out=$(mktemp) mem=$(mktemp)
+    start=$(date +%s.%N)
+    if [[ -n $GNU_TIME ]]; then
+        $GNU_TIME -f %M -o "$mem" "$@" > "$out"
+    else
+        "$@" > "$out"
+    fi
+    end=$(date +%s.%N)
+    LAST_SECONDS=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
+    LAST_KB=$(tail -n 1 "$mem")
+    LAST_OUTPUT=$(cat "$out")
+    rm -f "$out" "$mem"
+}
+
+# time_best NAME... : each NAME names an array holding a command. Runs them RUNS times in
+# turn and keeps, per NAME, BEST_<NAME> (seconds), KB_<NAME> (peak memory of the best run)
+# and OUT_<NAME> (standard output of the last run).
+time_best() {
+    local name run
+    for name in "$@"; do
+        printf -v "BEST_$name" '%s' ''
+    done
+    for ((run = 0; run < RUNS; run++)); do
+        for name in "$@"; do
+            local -n command=$name
+            time_once "${command[@]}"
+            local -n best="BEST_$name"
+            if [[ -z $best ]] || awk -v a="$LAST_SECONDS" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+                printf -v "BEST_$name" '%s' "$LAST_SECONDS"
+                printf -v "KB_$name" '%s' "$LAST_KB"
+            fi
+            printf -v "OUT_$name" '%s' "$LAST_OUTPUT"
+            unset -n command best
+        done
+    done
+}
+
+# The first 32-digit lower-case hexadecimal code in a text.
+md5_of_output() { grep -oE '[0-9a-f]{32}' <<< "$1" | head -n 1; }
+
+# add_row TASK OURS_SECONDS PEER PEER_SECONDS OURS_KB OURS_RESULT PEER_RESULT
+add_row() {
+    local task=$1 ours=$2 peer=$3 theirs=$4 kb=$5 ours_result=$6 peer_result=$7
+    local ratio memory=''
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+    [[ -n $kb ]] && memory=$(awk -v k="$kb" 'BEGIN { printf "%.1f MB", k / 1024 }')
+    if [[ -z $ours_result || $ours_result != "$peer_result" ]]; then
+        echo "MISMATCH in \"$task\": ours gave '$ours_result', $peer gave '$peer_result'" >&2
+        FAILED=1
+        ratio="$ratio (results differ)"
+    fi
+    ROWS+=("| $task | $ours | \`$peer\` | $theirs | $ratio | $memory |")
+}
+
+print_table() {
+    echo "| task | ours (s) | peer | peer (s) | ratio | peak memory (ours) |"
+    echo "|---|---:|---|---:|---:|---:|"
+    printf '%s\n' "${ROWS[@]}"
+}
+
+# ---- cases ------------------------------------------------------------------------------
+
+case_md5_page_cache() {
+    local file="$WORK_DIR/random-1GiB.bin"
+    random_file "$file" $((1024 * 1024 * 1024))
+    warm_cache "$file"
+    local ours=("$(program bench_md5)" "$file")
+    local openssl=(openssl md5 "$file")
+    local md5sum=(md5sum "$file")
+    time_best ours openssl md5sum
+    local task="MD5 of 1 GiB (page cache)" digest
+    digest=$(md5_of_output "$OUT_ours")
+    add_row "$task" "$BEST_ours" "openssl md5" "$BEST_openssl" "$KB_ours" \
+        "$digest" "$(md5_of_output "$OUT_openssl")"
+    add_row "$task" "$BEST_ours" "md5sum" "$BEST_md5sum" "$KB_ours" \
+        "$digest" "$(md5_of_output "$OUT_md5sum")"
+}
+
+# ---- main -------------------------------------------------------------------------------
+
+mkdir -p "$WORK_DIR"
+for case_function in "${CASES[@]}"; do
+    "$case_function"
+done
+machine_facts
+echo "Best of $RUNS runs each; ratio = ours / peer."
+echo
+print_table
+exit "$FAILED"

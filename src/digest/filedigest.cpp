@@ -1,0 +1,145 @@
+#include "filedigest.h"
+
+#include "errors.h"
+#include "md5engine.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fileMessage(QStringView action, const QString &path, const QString &reason)
+{
+    return u"Cannot %1 file \"%2\": %3"_s.arg(action, QDir::toNativeSeparators(path), reason);
+}
+
+QString notRegularReason(mode_t mode)
+{
+    return S_ISDIR(mode) ? qt_error_string(EISDIR) : u"Not a regular file"_s;
+}
+
+// Closes its descriptor on every path, also when InputFile's constructor throws.
+struct Descriptor
+{
+    int value = -1;
+    ~Descriptor()
+    {
+        if (value >= 0)
+            ::close(value);
+    }
+};
+
+// A file opened for reading that only a regular file can become: pipes, devices and sockets
+// are refused before they are opened, and the open itself cannot block should the path be
+// replaced by a pipe in between.
+class InputFile
+{
+public:
+    explicit InputFile(const QString &path)
+        : m_path(path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat status;
+        if (::stat(name.constData(), &status) != 0)
+            failWithErrno(u"open");
+        if (!S_ISREG(status.st_mode))
+            fail(u"open", notRegularReason(status.st_mode));
+
+        // O_NONBLOCK only keeps the open from waiting; reads of a regular file ignore it.
+        m_descriptor.value =
+            ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (m_descriptor.value < 0 || ::fstat(m_descriptor.value, &status) != 0)
+            failWithErrno(u"open");
+        if (!S_ISREG(status.st_mode))
+            fail(u"open", notRegularReason(status.st_mode));
+        m_size = status.st_size;
+        ::posix_fadvise(m_descriptor.value, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+
+    // The size when the file was opened.
+    qint64 size() const { return m_size; }
+
+    // Fills target with the next length bytes. A file that ends first changed under us: its
+    // digest would be wrong, so that fails like an error of the device.
+    void readExactly(unsigned char *target, qint64 length) const
+    {
+        while (length > 0) {
+            const ssize_t count = ::read(m_descriptor.value, target, size_t(length));
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                failWithErrno(u"read");
+            }
+            if (count == 0)
+                fail(u"read", u"The file became shorter while it was read"_s);
+            target += count;
+            length -= count;
+        }
+    }
+
+private:
+    [[noreturn]] void fail(QStringView action, const QString &reason) const
+    {
+        throw FileError(fileMessage(action, m_path, reason));
+    }
+
+    [[noreturn]] void failWithErrno(QStringView action) const
+    {
+        fail(action, qt_error_string(errno));
+    }
+
+    QString m_path;
+    Descriptor m_descriptor;
+    qint64 m_size = 0;
+};
+
+QString upperHex(const std::array<unsigned char, 16> &digest)
+{
+    return QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(digest.data()), digest.size())
+            .toHex()
+            .toUpper());
+}
+
+} // namespace
+
+QString digestFile(const QString &path, const std::atomic<bool> &stopRequested)
+{
+    return digestFile(path, stopRequested, {});
+}
+
+QString digestFile(const QString &path, const std::atomic<bool> &stopRequested,
+                   const DigestBlockObserver &afterBlock)
+{
+    InputFile file(path);
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(DigestBlockSize);
+    Md5Context context;
+    md5Init(context);
+
+    const qint64 fullBlocks = file.size() / DigestBlockSize;
+    const qint64 rest = file.size() % DigestBlockSize;
+    for (qint64 block = 0; block < fullBlocks; ++block) {
+        file.readExactly(buffer.get(), DigestBlockSize);
+        md5UpdateBuffer(context, buffer.get(), DigestBlockSize);
+        if (afterBlock)
+            afterBlock(block);
+        if (stopRequested)
+            break;
+    }
+    if (!stopRequested && rest > 0) {
+        file.readExactly(buffer.get(), rest);
+        md5UpdateBuffer(context, buffer.get(), size_t(rest));
+    }
+    if (stopRequested)
+        return {};
+    return upperHex(md5Final(context));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+// The size of each read from a file being digested.
+constexpr qint64 DigestBlockSize = 31744;
+
+// The MD5 of the regular file at path as 32 upper-case hexadecimal digits, or empty text when
+// stopRequested was set before the digest was complete; the flag is polled after every full
+// block and before the last partial one. Throws FileError when the file cannot be opened or
+// read, when it is not a regular file, and when it ends before the size it had when opened.
+// Linux has no share modes: a file that another process is writing can still be opened, so a
+// file that shrinks under the reading is what fails instead of giving a wrong digest.
+QString digestFile(const QString &path, const std::atomic<bool> &stopRequested);
+
+// Called after each full block has been fed, with the block's index from 0, before the stop
+// flag is polled: lets tests act at an exact point of the reading.
+using DigestBlockObserver = std::function<void(qint64 blockIndex)>;
+QString digestFile(const QString &path, const std::atomic<bool> &stopRequested,
+                   const DigestBlockObserver &afterBlock);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// Digests one file at a time on a thread of its own, one step below normal priority. The thread
+// is kept from file to file, so many small files cost little each. The result comes back as the
+// finished signal on the thread that owns this object; a digest that was stopped reports nothing.
+class Md5Thread : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome { Digest, Failed };
+
+    explicit Md5Thread(QObject *parent = nullptr);
+    ~Md5Thread() override;
+
+    bool isRunning() const { return m_job != nullptr; }
+    // Starts digesting the file at path; only one digest runs at a time.
+    void start(const QString &path);
+    // Asks the running digest to stop and waits for its end, letting pending events run every
+    // 50 ms meanwhile. Its finished signal is never emitted.
+    void stopAndWait();
+
+    // Runs on the worker thread before each digest, with the digest's stop request; tests use it
+    // to hold a digest at a known point.
+    using Gate = std::function<void(const std::atomic<bool> &stopRequested)>;
+    void setGate(Gate gate) { m_gate = std::move(gate); }
+
+Q_SIGNALS:
+    // digest: 32 upper-case hex digits; error: why the file could not be digested.
+    void finished(Md5Thread::Outcome outcome, const QString &digest, const QString &error);
+
+private:
+    struct Job;
+    void jobDone(const std::shared_ptr<Job> &job);
+
+    QThread m_thread;
+    QObject *m_context; // lives on m_thread; runs the jobs there
+    std::shared_ptr<Job> m_job;
+    Gate m_gate;
+};

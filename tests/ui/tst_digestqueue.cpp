@@ -1,0 +1,304 @@
+#include "filelistmodel.h"
+#include "formfixture.h"
+#include "md5thread.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString md5Of(const QByteArray &content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+}
+
+// Holds every digest at its start until released; a stop request lets it go on at once.
+struct Gate
+{
+    std::atomic<bool> released{false};
+    std::atomic<int> entered{0};
+
+    void install(SumvaneForm *form)
+    {
+        form->findChild<Md5Thread *>()->setGate([this](const std::atomic<bool> &stop) {
+            ++entered;
+            while (!released && !stop)
+                QThread::msleep(1);
+        });
+    }
+};
+
+// A main window and a folder of real files to catalogue.
+struct Fixture : FormFixture
+{
+    QTemporaryDir dir;
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write the fixture");
+        return file.fileName();
+    }
+    FileDat *addRecord(const QString &name, const QString &folderPath = u"Disk\\"_s,
+                       const QString &realPath = QString())
+    {
+        FileDat record;
+        record.name = name;
+        record.realPath = realPath.isNull() ? dir.path() + u'/' : realPath;
+        record.state = StatePending;
+        Folder *folder = form->addRecordAtPath(folderPath, record);
+        return folder->records().back().get();
+    }
+    Md5Thread *worker() const { return form->findChild<Md5Thread *>(); }
+};
+
+} // namespace
+
+class TestDigestQueue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyQueueReportsCompletion()
+    {
+        Fixture f;
+        f.form->postDigestNext();
+        QTRY_VERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+        QCOMPARE(f.status(), u"操作完成"_s);
+    }
+
+    void pendingRecordsGetTheirDigests()
+    {
+        Fixture f;
+        f.writeFile(u"a.txt"_s, "abc");
+        f.writeFile(u"empty"_s, {});
+        f.writeFile(u"b.bin"_s, QByteArray(100000, 'x'));
+        FileDat *a = f.addRecord(u"a.txt"_s, u"Disk\\One\\"_s);
+        FileDat *empty = f.addRecord(u"empty"_s, u"Disk\\One\\"_s);
+        FileDat *b = f.addRecord(u"b.bin"_s, u"Disk\\Two\\"_s);
+        QCOMPARE(f.form->queue()->size(), size_t(3));
+        QSignalSpy finished(f.worker(), &Md5Thread::finished);
+
+        f.form->postDigestNext();
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
+        QCOMPARE(a->md5.toString(), u"900150983cd24fb0d6963f7d28e17f72"_s);
+        QCOMPARE(empty->md5.toString(), u"d41d8cd98f00b204e9800998ecf8427e"_s);
+        QCOMPARE(b->md5.toString(), md5Of(QByteArray(100000, 'x')));
+        for (const FileDat *record : {a, empty, b})
+            QCOMPARE(record->state, quint8(StateDone));
+        QCOMPARE(finished.count(), 3);
+        QVERIFY(f.form->queue()->empty());
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+        // The tree followed the records; the list shows the last one's digest.
+        QCOMPARE(f.form->currentFolder(), b->folder);
+        QCOMPARE(f.listModel()->index(0, FileListModel::Md5Column).data().toString(), b->md5.toString());
+    }
+
+    void recordQueuedTwiceIsDigestedOnce()
+    {
+        Fixture f;
+        f.writeFile(u"a.txt"_s, "abc");
+        FileDat *a = f.addRecord(u"a.txt"_s);
+        f.form->postDigestNext();
+        f.form->postDigestNext();
+        const_cast<DigestQueue *>(f.form->queue())->push_back(a);
+        QSignalSpy finished(f.worker(), &Md5Thread::finished);
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(a->state, quint8(StateDone));
+    }
+
+    void missingFilesAreMarked_data()
+    {
+        QTest::addColumn<QString>("realPath"); // null: the fixture's folder
+        QTest::addColumn<QString>("name");
+        QTest::newRow("gone") << QString() << u"gone.txt"_s;
+        QTest::newRow("folder, not a file") << QString() << u"sub"_s;
+        QTest::newRow("no real path") << u""_s << u"a.txt"_s;
+    }
+    void missingFilesAreMarked()
+    {
+        QFETCH(QString, realPath);
+        QFETCH(QString, name);
+        Fixture f;
+        f.writeFile(u"a.txt"_s, "abc");
+        QDir(f.dir.path()).mkdir(u"sub"_s);
+        FileDat *record = f.addRecord(name, u"Disk\\"_s, realPath);
+        QSignalSpy finished(f.worker(), &Md5Thread::finished);
+        f.form->postDigestNext();
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
+        QCOMPARE(record->state, quint8(StateMissing));
+        QCOMPARE(finished.count(), 0);
+    }
+
+    // A file the worker cannot read makes its record missing instead of leaving it computing.
+    void unreadableFileBecomesMissing()
+    {
+        Fixture f;
+        QString realPath = f.dir.path() + u'/';
+        QString name = u"locked"_s;
+        if (geteuid() == 0) { // root reads anything but the write-only entries of /proc/sys
+            realPath = u"/proc/sys/vm/"_s;
+            name = u"compact_memory"_s;
+            QFile probe(realPath + name);
+            if (!probe.exists() || probe.open(QIODevice::ReadOnly))
+                QSKIP("no unreadable file is available to this user");
+        } else {
+            f.writeFile(name, "secret");
+            QFile::setPermissions(f.dir.filePath(name), {});
+        }
+        FileDat *record = f.addRecord(name, u"Disk\\"_s, realPath);
+        f.form->postDigestNext();
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
+        QCOMPARE(record->state, quint8(StateMissing));
+        QVERIFY(record->md5.isEmpty());
+    }
+
+    void theRowShowsTheDigestInProgress()
+    {
+        Fixture f;
+        Gate gate;
+        gate.install(f.form.get());
+        f.writeFile(u"a.txt"_s, "abc");
+        FileDat *a = f.addRecord(u"a.txt"_s);
+        f.form->postDigestNext();
+        QTRY_COMPARE(gate.entered.load(), 1);
+        QVERIFY(f.form->isWorking());
+        QCOMPARE(a->state, quint8(StateComputing));
+        QCOMPARE(f.form->currentFolder(), a->folder);
+        const QModelIndex row = f.listModel()->index(f.form->findListIndexOfRecord(a), 0);
+        QCOMPARE(row.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
+        f.form->postDigestNext(); // a call while the worker runs changes nothing
+        QTest::qWait(20);
+        QCOMPARE(a->state, quint8(StateComputing));
+        gate.released = true;
+        QTRY_COMPARE(a->state, quint8(StateDone));
+    }
+
+    void restartAllDuringADigest()
+    {
+        Fixture f;
+        Gate gate;
+        gate.install(f.form.get());
+        f.writeFile(u"a.txt"_s, "abc");
+        FileDat *a = f.addRecord(u"a.txt"_s);
+        f.form->postDigestNext();
+        QTRY_COMPARE(gate.entered.load(), 1);
+
+        f.form->morRestartallmd5Click(); // the computing record has no digest yet: queued again
+        QCOMPARE(a->state, quint8(StatePending));
+        QCOMPARE(f.form->queue()->size(), size_t(1));
+        QVERIFY(f.prompts.messages.isEmpty());
+        gate.released = true;
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
+        QCOMPARE(a->state, quint8(StateDone));
+        QCOMPARE(gate.entered.load(), 1); // the second entry found it done
+        QCOMPARE(a->md5.toString(), u"900150983cd24fb0d6963f7d28e17f72"_s);
+    }
+
+    void skipWithAnEmptyQueue()
+    {
+        Fixture f;
+        Gate gate;
+        gate.install(f.form.get());
+        f.writeFile(u"a.txt"_s, "abc");
+        FileDat *a = f.addRecord(u"a.txt"_s);
+        f.form->postDigestNext();
+        QTRY_COMPARE(gate.entered.load(), 1);
+
+        f.form->morSkipfilecalculatedClick();
+        QCOMPARE(a->state, quint8(StatePending));
+        QVERIFY(a->md5.isEmpty());
+        QVERIFY(!f.form->isWorking());
+        QVERIFY(f.form->queue()->empty());
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+        QCOMPARE(a->state, quint8(StatePending));
+    }
+
+    void skipStartsTheNextRecord()
+    {
+        Fixture f;
+        Gate gate;
+        gate.install(f.form.get());
+        f.writeFile(u"a.txt"_s, "abc");
+        f.writeFile(u"b.txt"_s, "b");
+        FileDat *a = f.addRecord(u"a.txt"_s);
+        FileDat *b = f.addRecord(u"b.txt"_s);
+        f.form->postDigestNext();
+        QTRY_COMPARE(gate.entered.load(), 1);
+        f.form->morSkipfilecalculatedClick();
+        QTRY_COMPARE(gate.entered.load(), 2);
+        QCOMPARE(b->state, quint8(StateComputing));
+        gate.released = true;
+        QTRY_COMPARE(b->state, quint8(StateDone));
+        QCOMPARE(a->state, quint8(StatePending));
+    }
+
+    void stopAll()
+    {
+        Fixture f;
+        Gate gate;
+        gate.install(f.form.get());
+        QList<FileDat *> records;
+        for (const QString &name : {u"a"_s, u"b"_s, u"c"_s}) {
+            f.writeFile(name, name.toLatin1());
+            records << f.addRecord(name);
+        }
+        f.form->postDigestNext();
+        QTRY_COMPARE(gate.entered.load(), 1);
+        f.form->morStopmd5calculationClick();
+        QVERIFY(f.form->queue()->empty());
+        QVERIFY(!f.form->isWorking());
+        QTest::qWait(50); // give a stray call the chance to show itself
+        for (const FileDat *record : records)
+            QCOMPARE(record->state, quint8(StatePending));
+        QVERIFY(f.status() != u"操作完成"_s);
+        QVERIFY(!f.button(u"SaveMdBt"_s)->isEnabled());
+        QCOMPARE(gate.entered.load(), 1);
+    }
+
+    void skipOrStopWithoutAWorker()
+    {
+        Fixture f;
+        f.writeFile(u"a"_s, "a");
+        f.addRecord(u"a"_s);
+        f.form->morSkipfilecalculatedClick();
+        f.form->morStopmd5calculationClick();
+        QCOMPARE(f.prompts.texts(), (QStringList{u"无 MD5 计算进行."_s, u"无 MD5 计算进行."_s}));
+        QCOMPARE(f.form->queue()->size(), size_t(1));
+    }
+
+    void closingDuringADigest()
+    {
+        Fixture f;
+        Gate gate;
+        gate.install(f.form.get());
+        f.writeFile(u"a"_s, "a");
+        f.addRecord(u"a"_s);
+        f.form->postDigestNext();
+        QTRY_COMPARE(gate.entered.load(), 1);
+        f.prompts.answer(Prompts::Answer::No); // the catalogue changed: it asks first
+        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        QVERIFY(f.form->close());
+        QVERIFY(!f.form->isWorking());
+        QVERIFY(!f.form->catalogue().hasFolders());
+        QCOMPARE(f.form->queue(), nullptr);
+        QTest::qWait(50); // a call still queued finds no queue
+    }
+};
+
+QTEST_MAIN(TestDigestQueue)
+#include "tst_digestqueue.moc"

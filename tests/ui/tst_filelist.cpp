@@ -1,0 +1,221 @@
+#include "filelistmodel.h"
+#include "formfixture.h"
+#include "pictures.h"
+#include "support.h"
+
+#include <QBrush>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<FileDat> record(const QString &name, qint64 size = 0, double date = 40000, quint8 state = StateDone)
+{
+    auto made = std::make_unique<FileDat>();
+    made->name = name;
+    made->size = size;
+    made->fileDate = date;
+    made->state = state;
+    return made;
+}
+
+QStringList rowNames(const FileListModel *model)
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->recordAt(row)->name;
+    return names;
+}
+
+} // namespace
+
+class TestFileList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cellsShowTheRecord()
+    {
+        FormFixture f;
+        Folder *folder = f.form->catalogue().addFolder(nullptr, u"A"_s);
+        auto made = record(u"photo.jpg"_s, 3221225472, toDayCount(QDateTime(QDate(2005, 3, 15), QTime(14, 7, 30))));
+        made->comment = u"备注"_s;
+        made->md5 = u"900150983cd24fb0d6963f7d28e17f72"_s;
+        made->realPath = u"/media/disk/"_s;
+        f.form->catalogue().appendRecord(folder, std::move(made));
+        f.form->catalogue().appendRecord(folder, record(u"midnight"_s, 1, toDayCount(QDateTime(QDate(2005, 3, 15), QTime(0, 0)))));
+        f.selectFolder(folder);
+
+        const QStringList expected = {u"photo.jpg"_s, u"3221225472"_s, u"15 Mar 2005 14:07:30"_s, u"备注"_s,
+                                      u"900150983cd24fb0d6963f7d28e17f72"_s, u"/media/disk/"_s};
+        for (int column = 0; column < FileListModel::ColumnCount; ++column)
+            QCOMPARE(f.listModel()->index(0, column).data().toString(), expected[column]);
+        QCOMPARE(f.listModel()->index(1, FileListModel::DateColumn).data().toString(), u"15 Mar 2005"_s);
+        QCOMPARE(f.listModel()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+                 Qt::AlignRight);
+    }
+
+    void dateTextFollowsTheLocale()
+    {
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        const double date = toDayCount(QDateTime(QDate(2005, 3, 15), QTime(9, 5, 7)));
+        QCOMPARE(FileListModel::dateCellText(date, chinese), u"2005/3/15 09:05:07"_s);
+    }
+
+    void picturesAndColoursByState_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("image");
+        QTest::addColumn<QVariant>("text");
+        QTest::addColumn<QVariant>("background");
+        QTest::newRow("done") << 0 << 1 << QVariant() << QVariant();
+        QTest::newRow("computing") << 1 << 3 << QVariant(QBrush(Qt::blue)) << QVariant();
+        QTest::newRow("missing") << 2 << 2 << QVariant(QBrush(Qt::white)) << QVariant(QBrush(Qt::red));
+        QTest::newRow("pending") << 3 << 0 << QVariant() << QVariant();
+    }
+    void picturesAndColoursByState()
+    {
+        QFETCH(int, state);
+        QFETCH(int, image);
+        QFETCH(QVariant, text);
+        QFETCH(QVariant, background);
+        FormFixture f;
+        Folder *folder = f.form->catalogue().addFolder(nullptr, u"A"_s);
+        f.form->catalogue().appendRecord(folder, record(u"x"_s, 1, 1, quint8(state)));
+        f.selectFolder(folder);
+        const QModelIndex cell = f.listModel()->index(0, 0);
+        QCOMPARE(cell.data(Qt::DecorationRole).value<QPixmap>().toImage(), Pictures::fileImage(image).toImage());
+        QCOMPARE(cell.data(Qt::ForegroundRole), text);
+        QCOMPARE(cell.data(Qt::BackgroundRole), background);
+    }
+
+    void statusCountsTheRows_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("checkable");
+        QTest::newRow("none") << 0 << QString() << false;
+        QTest::newRow("one") << 1 << u"1 file, 600Bytes"_s << true;
+        QTest::newRow("two") << 2 << u"2 files, 1.17KB"_s << true;
+    }
+    void statusCountsTheRows()
+    {
+        QFETCH(int, records);
+        QFETCH(QString, status);
+        QFETCH(bool, checkable);
+        FormFixture f;
+        f.form->showStatus(u"earlier"_s, true);
+        f.selectFolderWithRecords(records);
+        QCOMPARE(f.status(), status);
+        QCOMPARE(f.button(u"CheckDupBt"_s)->isEnabled(), checkable);
+    }
+
+    void sortingByColumns_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<bool>("changed");
+        // Rows are made in the order b, A, c, a2 with sizes and dates that sort differently.
+        QTest::newRow("name ignores case") << 0 << QStringList{u"A"_s, u"a2"_s, u"b"_s, u"c"_s} << true;
+        QTest::newRow("size numerically") << 1 << QStringList{u"c"_s, u"a2"_s, u"A"_s, u"b"_s} << true;
+        QTest::newRow("date") << 2 << QStringList{u"a2"_s, u"b"_s, u"c"_s, u"A"_s} << true;
+        QTest::newRow("comment does not sort") << 3 << QStringList{u"b"_s, u"A"_s, u"c"_s, u"a2"_s} << false;
+        QTest::newRow("MD5 does not sort") << 4 << QStringList{u"b"_s, u"A"_s, u"c"_s, u"a2"_s} << false;
+        QTest::newRow("path does not sort") << 5 << QStringList{u"b"_s, u"A"_s, u"c"_s, u"a2"_s} << false;
+    }
+    void sortingByColumns()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, order);
+        QFETCH(bool, changed);
+        FormFixture f;
+        Folder *folder = f.form->catalogue().addFolder(nullptr, u"A"_s);
+        f.form->catalogue().appendRecord(folder, record(u"b"_s, 3000000000, 200.5));
+        f.form->catalogue().appendRecord(folder, record(u"A"_s, 2048, 300.0));
+        f.form->catalogue().appendRecord(folder, record(u"c"_s, 5, 200.75));
+        f.form->catalogue().appendRecord(folder, record(u"a2"_s, 2047, 100.0));
+        f.selectFolder(folder);
+        QHeaderView *header = f.list()->horizontalHeader();
+        const QPoint caption(header->sectionViewportPosition(column) + 10, header->height() / 2);
+
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+        QCOMPARE(rowNames(f.listModel()), order);
+        QCOMPARE(f.button(u"SaveMdBt"_s)->isEnabled(), changed);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption); // again ascending
+        QCOMPARE(rowNames(f.listModel()), order);
+        QVERIFY(!f.list()->selectionModel()->hasSelection()); // a caption click selects nothing
+        // The folder's own list keeps its order; lookups follow the rows.
+        QCOMPARE(folder->records().front()->name, u"b"_s);
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(f.form->findListIndexOfRecord(f.listModel()->recordAt(row)), row);
+    }
+
+    void findsOnlyRecordsOfTheShownFolder()
+    {
+        FormFixture f;
+        Folder *shown = f.selectFolderWithRecords(2);
+        Folder *other = f.form->catalogue().addFolder(nullptr, u"B"_s);
+        FileDat *elsewhere = f.form->catalogue().appendRecord(other, record(u"x"_s));
+        QCOMPARE(f.form->findListIndexOfRecord(elsewhere), -1);
+        QCOMPARE(f.form->findListIndexOfRecord(shown->records()[1].get()), 1);
+    }
+
+    void selectionDrivesTheRowCommands()
+    {
+        FormFixture f;
+        f.selectFolderWithRecords(3);
+        f.selectRows({0, 2});
+        QVERIFY(f.button(u"RemoveFilesBt"_s)->isEnabled());
+        QVERIFY(f.button(u"CommentsBt"_s)->isEnabled());
+        f.selectRows({2}); // control-click deselects one of two
+        QCOMPARE(f.list()->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(!f.button(u"RemoveFilesBt"_s)->isEnabled());
+        QVERIFY(!f.button(u"CommentsBt"_s)->isEnabled());
+    }
+
+    void nameColumnFollowsTheListWidth()
+    {
+        FormFixture f;
+        QHeaderView *header = f.list()->horizontalHeader();
+        QCOMPARE(header->sectionSize(0), std::max(160, f.list()->width() - 357));
+        f.form->resize(1200, 450);
+        QTRY_COMPARE(header->sectionSize(0), f.list()->width() - 357);
+        f.form->resize(700, 450);
+        f.child<QSplitter>(u"Splitter1"_s)->setSizes({300, 397});
+        QTRY_COMPARE(f.list()->width(), 397);
+        QCOMPARE(header->sectionSize(0), 160);
+    }
+
+    void selectAll()
+    {
+        FormFixture f;
+        f.form->filSelectallfilesClick();
+        QCOMPARE(f.prompts.texts(), QStringList{u"请选择文件夹并重试"_s});
+        f.selectFolderWithRecords(3);
+        f.form->filSelectallfilesClick();
+        QCOMPARE(f.list()->selectionModel()->selectedRows().size(), 3);
+    }
+
+    void countFiles()
+    {
+        FormFixture f;
+        f.form->filCountfilesClick();
+        QCOMPARE(f.prompts.texts(), QStringList{u"请选择文件夹并重试"_s});
+        f.selectFolderWithRecords(3);
+        f.selectRows({0, 1});
+        f.form->filCountfilesClick();
+        QVERIFY(!f.list()->selectionModel()->hasSelection());
+        f.form->filCountfilesClick();
+        QCOMPARE(f.prompts.texts(), (QStringList{u"请选择文件夹并重试"_s, u"2 文件, 总计 1.17KB (1200Bytes)"_s,
+                                                 u"3 文件, 总计 1.76KB (1800Bytes)"_s}));
+    }
+};
+
+QTEST_MAIN(TestFileList)
+#include "tst_filelist.moc"
