@@ -16,12 +16,13 @@ set -euo pipefail
 BUILD_DIR=${1:-/work/main/build}
 WORK_DIR=${2:-/tmp/sumvane-bench}
 RUNS=${3:-3}
-CASES=(case_md5_page_cache)
+CASES=(case_md5_page_cache case_queue_small_files case_queue_stall)
 
 GNU_TIME=/usr/bin/time
 [[ -x $GNU_TIME ]] && $GNU_TIME -f %M true >/dev/null 2>&1 || GNU_TIME=
 
 ROWS=()
+FIGURES=()
 FAILED=0
 
 # ---- common helpers ---------------------------------------------------------------------
@@ -110,10 +111,23 @@ add_row() {
     ROWS+=("| $task | $ours | \`$peer\` | $theirs | $ratio | $memory |")
 }
 
+# add_figure TASK VALUE LIMIT OURS_KB: a measured figure that has a limit instead of a peer.
+add_figure() {
+    local task=$1 value=$2 limit=$3 kb=$4 memory=''
+    [[ -n $kb ]] && memory=$(awk -v k="$kb" 'BEGIN { printf "%.1f MB", k / 1024 }')
+    FIGURES+=("| $task | $value | $limit | $memory |")
+}
+
 print_table() {
     echo "| task | ours (s) | peer | peer (s) | ratio | peak memory (ours) |"
     echo "|---|---:|---|---:|---:|---:|"
     printf '%s\n' "${ROWS[@]}"
+    if ((${#FIGURES[@]})); then
+        echo
+        echo "| figure | measured | limit | peak memory (ours) |"
+        echo "|---|---:|---:|---:|"
+        printf '%s\n' "${FIGURES[@]}"
+    fi
 }
 
 # ---- cases ------------------------------------------------------------------------------
@@ -132,6 +146,50 @@ case_md5_page_cache() {
         "$digest" "$(md5_of_output "$OUT_openssl")"
     add_row "$task" "$BEST_ours" "md5sum" "$BEST_md5sum" "$KB_ours" \
         "$digest" "$(md5_of_output "$OUT_md5sum")"
+}
+
+# 50,000 small files (1 byte to 8 KiB) in 500 nested folders, made once.
+small_files_tree() {
+    local root=$1
+    [[ -f $root/.complete ]] && return
+    rm -rf "$root"
+    python3 - "$root" <<'PY'
+import os, random, sys
+root = sys.argv[1]
+random.seed(7)
+for d in range(50):
+    for s in range(10):
+        folder = os.path.join(root, f"d{d:02}", f"s{s}")
+        os.makedirs(folder, exist_ok=True)
+        for f in range(100):
+            with open(os.path.join(folder, f"f{f:03}.bin"), "wb") as out:
+                out.write(os.urandom(random.randint(1, 8192)))
+PY
+    touch "$root/.complete"
+}
+
+# md5sum-style lines, sorted by path, reduced to one code: equal codes, equal results.
+digest_of_listing() { sort -k 2 <<< "$1" | md5sum | cut -c 1-32; }
+
+case_queue_small_files() {
+    local root="$WORK_DIR/small-files"
+    small_files_tree "$root"
+    find "$root" -type f -exec cat {} + > /dev/null
+    local ours=("$(program bench_queue)" small "$root")
+    local md5sum=(bash -c 'find "$1" -type f -print0 | xargs -0 md5sum' find "$root")
+    time_best ours md5sum
+    add_row "50,000 small files through the digest queue" "$BEST_ours" "md5sum" "$BEST_md5sum" \
+        "$KB_ours" "$(digest_of_listing "$OUT_ours")" "$(digest_of_listing "$OUT_md5sum")"
+}
+
+case_queue_stall() {
+    local file="$WORK_DIR/sparse-4GiB.bin"
+    [[ -f $file ]] || truncate -s 4G "$file"
+    local ours=("$(program bench_queue)" stall "$file")
+    time_once "${ours[@]}"
+    local stall
+    stall=$(sed -n 's/^stall \([0-9]*\) ms$/\1/p' <<< "$LAST_OUTPUT")
+    add_figure "longest event-loop stall while a 4 GiB file is digested" "$stall ms" "100 ms" "$LAST_KB"
 }
 
 # ---- main -------------------------------------------------------------------------------

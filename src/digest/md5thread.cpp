@@ -4,55 +4,127 @@
 #include "filedigest.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSemaphore>
 
-#include <atomic>
+#include <thread>
+
+namespace {
+// How long the worker looks for the next file before it sleeps: long enough to cover the round
+// trip through the owner's event loop, short enough to cost nothing when the queue is empty.
+constexpr std::chrono::microseconds NextFileWait(300);
+
+} // namespace
 
 struct Md5Thread::Job
 {
     QString path;
+    Gate gate;
     std::atomic<bool> stopRequested{false};
     QSemaphore ended;
+    // Who reports the result: the worker posts it unless the owner is waiting for it right then.
+    enum Report { Unclaimed, OwnerWaiting, Done };
+    std::atomic<int> report{Unclaimed};
     Outcome outcome = Outcome::Failed;
     QString digest;
     QString error;
+
+    void run()
+    {
+        if (gate)
+            gate(stopRequested);
+        try {
+            digest = digestFile(path, stopRequested);
+            outcome = Outcome::Digest;
+        } catch (const Error &failure) {
+            error = failure.message();
+        }
+    }
 };
 
-Md5Thread::Md5Thread(QObject *parent) : QObject(parent), m_context(new QObject)
+class Md5Thread::Runner : public QThread
 {
-    m_thread.setObjectName(QStringLiteral("Md5Thread"));
-    m_context->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-    m_thread.start(QThread::LowPriority);
+public:
+    explicit Runner(Md5Thread &owner) : m_owner(owner) { setObjectName(QStringLiteral("Md5Thread")); }
+
+protected:
+    void run() override
+    {
+        while (std::shared_ptr<Job> job = nextJob()) {
+            job->run();
+            job->ended.release();
+            if (job->report.exchange(Job::Done) == Job::Unclaimed && !job->stopRequested)
+                QMetaObject::invokeMethod(&m_owner, [owner = &m_owner, job] { owner->jobDone(job); },
+                                          Qt::QueuedConnection);
+        }
+    }
+
+private:
+    std::shared_ptr<Job> nextJob()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + NextFileWait;
+        while (!m_owner.m_jobWaiting.load(std::memory_order_acquire)
+               && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        QMutexLocker lock(&m_owner.m_mutex);
+        while (!m_owner.m_handedOver && !m_owner.m_quit)
+            m_owner.m_wake.wait(&m_owner.m_mutex);
+        m_owner.m_jobWaiting.store(false, std::memory_order_relaxed);
+        return std::exchange(m_owner.m_handedOver, nullptr);
+    }
+
+    Md5Thread &m_owner;
+};
+
+Md5Thread::Md5Thread(QObject *parent) : QObject(parent), m_runner(std::make_unique<Runner>(*this))
+{
+    m_runner->start(QThread::LowPriority);
 }
 
 Md5Thread::~Md5Thread()
 {
-    if (m_job)
-        m_job->stopRequested = true;
-    m_thread.quit();
-    m_thread.wait();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_job)
+            m_job->stopRequested = true;
+        m_quit = true;
+        m_handedOver.reset();
+        m_wake.wakeOne();
+    }
+    m_runner->wait();
 }
 
 void Md5Thread::start(const QString &path)
 {
     auto job = std::make_shared<Job>();
     job->path = path;
+    job->gate = m_gate;
     m_job = job;
-    m_thread.setPriority(QThread::LowPriority);
-    QMetaObject::invokeMethod(m_context, [this, job, gate = m_gate] {
-        if (gate)
-            gate(job->stopRequested);
-        try {
-            job->digest = digestFile(job->path, job->stopRequested);
-            job->outcome = Outcome::Digest;
-        } catch (const Error &error) {
-            job->error = error.message();
+    if (std::exchange(m_priorityRaised, false))
+        m_runner->setPriority(QThread::LowPriority);
+    QMutexLocker lock(&m_mutex);
+    m_handedOver = std::move(job);
+    m_jobWaiting.store(true, std::memory_order_release);
+    m_wake.wakeOne();
+}
+
+void Md5Thread::finishIfDoneWithin(std::chrono::microseconds wait)
+{
+    const std::shared_ptr<Job> job = m_job;
+    if (!job)
+        return;
+    job->report = Job::OwnerWaiting;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (job->report.load() != Job::Done) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            int waiting = Job::OwnerWaiting;
+            if (job->report.compare_exchange_strong(waiting, Job::Unclaimed))
+                return; // the worker reports it when it ends
+            break;      // it ended just now
         }
-        job->ended.release();
-        if (!job->stopRequested)
-            QMetaObject::invokeMethod(this, [this, job] { jobDone(job); }, Qt::QueuedConnection);
-    });
+        std::this_thread::yield();
+    }
+    jobDone(job);
 }
 
 void Md5Thread::jobDone(const std::shared_ptr<Job> &job)
@@ -68,7 +140,8 @@ void Md5Thread::stopAndWait()
     const std::shared_ptr<Job> job = m_job;
     if (!job)
         return;
-    m_thread.setPriority(QThread::NormalPriority);
+    m_runner->setPriority(QThread::NormalPriority); // a stop should not wait on a low priority
+    m_priorityRaised = true;
     job->stopRequested = true;
     while (!job->ended.tryAcquire(1, 50))
         QCoreApplication::processEvents();

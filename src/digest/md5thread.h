@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 // Digests one file at a time on a thread of its own, one step below normal priority. The thread
-// is kept from file to file, so many small files cost little each. The result comes back as the
-// finished signal on the thread that owns this object; a digest that was stopped reports nothing.
+// is kept from file to file and waits a moment for the next one before it sleeps, so a stream of
+// small files costs little each. The result comes back as the finished signal on the thread
+// that owns this object; a digest that was stopped reports nothing.
 class Md5Thread : public QObject
 {
     Q_OBJECT
@@ -24,6 +28,9 @@ public:
     bool isRunning() const { return m_job != nullptr; }
     // Starts digesting the file at path; only one digest runs at a time.
     void start(const QString &path);
+    // Waits up to the given time for the running digest and reports it at once if it ended: a
+    // small file is done sooner than the owner's event loop could hear of it.
+    void finishIfDoneWithin(std::chrono::microseconds wait);
     // Asks the running digest to stop and waits for its end, letting pending events run every
     // 50 ms meanwhile. Its finished signal is never emitted.
     void stopAndWait();
@@ -39,10 +46,18 @@ Q_SIGNALS:
 
 private:
     struct Job;
+    class Runner;
     void jobDone(const std::shared_ptr<Job> &job);
 
-    QThread m_thread;
-    QObject *m_context; // lives on m_thread; runs the jobs there
-    std::shared_ptr<Job> m_job;
+    std::shared_ptr<Job> m_job; // the running digest, as the owner's thread sees it
     Gate m_gate;
+    bool m_priorityRaised = false;
+
+    // Hand-over to the worker thread.
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    std::shared_ptr<Job> m_handedOver;
+    std::atomic<bool> m_jobWaiting{false};
+    bool m_quit = false;
+    std::unique_ptr<Runner> m_runner;
 };

@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -16,13 +17,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr double OneMillisecond = 1.0 / 86400000.0; // in days
-}
+constexpr int RepaintDelayMs = 40;                   // as often as the eye follows
+} // namespace
 
-FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
+FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent), m_repaintTimer(new QTimer(this))
+{
+    m_repaintTimer->setSingleShot(true);
+    m_repaintTimer->setInterval(RepaintDelayMs);
+    connect(m_repaintTimer, &QTimer::timeout, this, &FileListModel::repaintChangedRows);
+}
 
 void FileListModel::showRecords(const Folder *folder)
 {
     beginResetModel();
+    m_firstChanged = m_lastChanged = -1; // the whole list is drawn anew
     m_rows.clear();
     if (folder) {
         m_rows.reserve(folder->records().size());
@@ -54,8 +62,20 @@ int FileListModel::rowOf(const FileDat *record) const
 void FileListModel::recordChanged(const FileDat *record)
 {
     const int row = rowOf(record);
-    if (row >= 0)
-        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    if (row < 0)
+        return;
+    m_firstChanged = m_firstChanged < 0 ? row : std::min(m_firstChanged, row);
+    m_lastChanged = std::max(m_lastChanged, row);
+    if (!m_repaintTimer->isActive())
+        m_repaintTimer->start();
+}
+
+void FileListModel::repaintChangedRows()
+{
+    const int last = std::min(m_lastChanged, rowCount() - 1);
+    if (m_firstChanged >= 0 && m_firstChanged <= last)
+        Q_EMIT dataChanged(index(m_firstChanged, 0), index(last, ColumnCount - 1));
+    m_firstChanged = m_lastChanged = -1;
 }
 
 bool FileListModel::sortRows(int column)
@@ -95,6 +115,7 @@ bool FileListModel::sortRows(int column)
         break;
     }
     indexRows();
+    m_firstChanged = m_lastChanged = -1; // the whole list is drawn anew
 
     QModelIndexList after;
     after.reserve(before.size());

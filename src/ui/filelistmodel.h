@@ -9,6 +9,7 @@
 
 class Folder;
 class QLocale;
+class QTimer;
 
 // The records of the current folder, one row each, in the file list. The rows may be sorted;
 // the folder's own record list keeps its order.
@@ -26,7 +27,8 @@ public:
     FileDat *recordAt(int row) const;
     // The row that shows a record, or -1.
     int rowOf(const FileDat *record) const;
-    // Repaints the row of a record whose fields changed; a record not shown is ignored.
+    // Repaints the row of a record whose fields changed; a record not shown is ignored. Rows
+    // are repainted together a moment later, so a stream of small changes costs one repaint.
     void recordChanged(const FileDat *record);
     // Sorts the rows ascending by name, size or date; other columns are not sortable.
     bool sortRows(int column);
@@ -46,6 +48,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    void repaintChangedRows();
     static QString cellText(const FileDat &record, int column);
     static QString longTimeFormatWithoutZone(const QLocale &locale);
     void indexRows();
@@ -53,4 +56,7 @@ private:
     std::vector<FileDat *> m_rows;
     QHash<const FileDat *, int> m_rowOf;
     QString m_dateCaption;
+    int m_firstChanged = -1;
+    int m_lastChanged = -1;
+    QTimer *m_repaintTimer;
 };

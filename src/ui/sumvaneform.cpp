@@ -36,6 +36,7 @@ namespace {
 constexpr QSize ClientSize(700, 450);
 constexpr int StatusClearMs = 5000;
 constexpr int HintDurationMs = 10000;
+constexpr int HoverSelectMs = 400; // the platform's usual hover time
 const QColor TitleColour(0xB0, 0xBE, 0xDF);
 const QColor BottomColour(0xDC, 0xE3, 0xF1);
 const QColor ListColour(0xE9, 0xF1, 0xF8);
@@ -114,6 +115,8 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
       m_fileListModel(new FileListModel(this)),
       m_frame(new WindowFrame(this)),
       m_worker(new Md5Thread(this)),
+      m_scrollTimer(new QTimer(this)),
+      m_hoverTimer(new QTimer(this)),
       m_cleTimer(new QTimer(this))
 {
     setObjectName(u"SumvaneForm"_s);
@@ -130,6 +133,12 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     m_cleTimer->setObjectName(u"CleTimer"_s);
     m_cleTimer->setInterval(StatusClearMs);
     connect(m_cleTimer, &QTimer::timeout, this, &SumvaneForm::cleTimerTimer);
+    m_scrollTimer->setSingleShot(true);
+    m_scrollTimer->setInterval(40);
+    connect(m_scrollTimer, &QTimer::timeout, this, &SumvaneForm::scrollToShownRecord);
+    m_hoverTimer->setSingleShot(true);
+    m_hoverTimer->setInterval(HoverSelectMs);
+    connect(m_hoverTimer, &QTimer::timeout, this, &SumvaneForm::filesListHoverRested);
     connect(m_worker, &Md5Thread::finished, this,
             [this](Md5Thread::Outcome outcome, const QString &digest) {
                 if (outcome == Md5Thread::Outcome::Digest) {
@@ -264,6 +273,8 @@ void SumvaneForm::buildWorkArea()
 
     m_foldersTree->installEventFilter(this);
     m_filesList->installEventFilter(this);
+    m_filesList->viewport()->installEventFilter(this);
+    m_filesList->viewport()->setMouseTracking(true);
     connect(m_foldersTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = m_foldersTree->selectionModel()->selectedIndexes();
         foldersTreeChange(selected.isEmpty() ? nullptr : FolderTreeModel::folderAt(selected.first()));
@@ -602,6 +613,12 @@ bool SumvaneForm::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::Resize && watched == m_filesList)
         filesListResize();
+    if (watched == m_filesList->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            filesListHover(static_cast<QMouseEvent *>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave)
+            filesListHover({-1, -1});
+    }
     if (event->type() == QEvent::MouseButtonPress
         && (watched == m_topPanel || watched == m_topImage || watched == m_titleLabel)) {
         auto *mouse = static_cast<QMouseEvent *>(event);

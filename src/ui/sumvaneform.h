@@ -132,10 +132,15 @@ private:
     void pumpDigestQueue();
     void digestFinished(const QString &digest);
     void workerTerminated();
+    // Scrolls the list to a record's row a moment later: a stream of digests scrolls once.
+    void scrollToRecordSoon(const FileDat *record);
+    void scrollToShownRecord();
     void queueForDigest(FileDat *record, int &withoutPath, int &missing);
     QString analysisReport(int analysed, int withoutPath, int missing) const;
     void filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
     void filesListResize();
+    void filesListHover(const QPoint &pos);
+    void filesListHoverRested();
     void filesListColumnClick(int column);
     QList<FileDat *> selectedRecords() const;
     void updateFolderCommands();
@@ -162,6 +167,10 @@ private:
     bool m_shown = false;
     Md5Thread *m_worker;
     FileDat *m_workerRecord = nullptr;
+    const FileDat *m_recordToShow = nullptr;
+    QTimer *m_scrollTimer;
+    QTimer *m_hoverTimer;
+    int m_hoverRow = -1;
 
     Panel *m_topPanel;
     QLabel *m_topImage;

@@ -10,6 +10,7 @@
 #include "support.h"
 
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString LineBreak = u"\n"_s;
 const QString NoDigestRunning = u"无 MD5 计算进行."_s;
+// A small file is digested in well under this; waiting for it spares a trip through the event
+// loop per file and never holds the window noticeably.
+constexpr std::chrono::microseconds SmallFileWait(250);
 } // namespace
 
 void SumvaneForm::postDigestNext()
@@ -48,11 +52,10 @@ void SumvaneForm::pumpDigestQueue()
             // nothing can dispose of the record or its folder meanwhile.
             if (record->folder != m_currentFolder && !m_busy)
                 showFolder(record->folder);
-            const int row = findListIndexOfRecord(record);
-            if (row >= 0)
-                m_filesList->scrollTo(m_fileListModel->index(row, 0));
+            scrollToRecordSoon(record);
             m_fileListModel->recordChanged(record);
             m_worker->start(path);
+            m_worker->finishIfDoneWithin(SmallFileWait);
             return;
         }
     }
@@ -65,11 +68,23 @@ void SumvaneForm::digestFinished(const QString &digest)
     record->md5 = digest.toLower();
     record->state = StateDone;
     if (m_currentFolder && m_currentFolder == record->folder) {
-        const int row = findListIndexOfRecord(record);
-        if (row >= 0)
-            m_filesList->scrollTo(m_fileListModel->index(row, 0));
+        scrollToRecordSoon(record);
         m_fileListModel->recordChanged(record);
     }
+}
+
+void SumvaneForm::scrollToRecordSoon(const FileDat *record)
+{
+    m_recordToShow = record;
+    if (!m_scrollTimer->isActive())
+        m_scrollTimer->start();
+}
+
+void SumvaneForm::scrollToShownRecord()
+{
+    const int row = findListIndexOfRecord(m_recordToShow); // only looked up: it may be gone
+    if (row >= 0)
+        m_filesList->scrollTo(m_fileListModel->index(row, 0));
 }
 
 void SumvaneForm::workerTerminated()

@@ -179,6 +179,28 @@ private Q_SLOTS:
         QVERIFY(!f.button(u"CommentsBt"_s)->isEnabled());
     }
 
+    void restingPointerSelectsTheRow()
+    {
+        FormFixture f;
+        f.selectFolderWithRecords(3);
+        QWidget *viewport = f.list()->viewport();
+        const QPoint row1 = f.list()->visualRect(f.listModel()->index(1, 1)).center();
+        QTest::mouseMove(viewport, row1);
+        QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
+        QTRY_COMPARE(f.list()->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(f.list()->selectionModel()->selectedRows().first().row(), 1);
+        QVERIFY(f.button(u"RemoveFilesBt"_s)->isEnabled());
+
+        // Resting on one row of a selection keeps the selection.
+        f.selectRows({0});
+        QTest::mouseMove(viewport, row1 + QPoint(1, 0));
+        QTest::qWait(600);
+        QCOMPARE(f.list()->selectionModel()->selectedRows().size(), 2);
+
+        QTest::mouseMove(viewport, QPoint(5, viewport->height() - 5)); // below the rows
+        QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+    }
+
     void nameColumnFollowsTheListWidth()
     {
         FormFixture f;

@@ -1,0 +1,113 @@
+// Drives the main window's digest queue as the program does, without a display.
+//
+//   bench_queue small DIR   digests every regular file under DIR through the queue and prints
+//                           one md5sum-style line per file
+//   bench_queue stall FILE  digests one (large) file and prints the longest stall of the event
+//                           loop meanwhile, in milliseconds, then the md5sum-style line
+
+#include "prompts.h"
+#include "sumvaneform.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Prompts that nobody answers: the queue asks nothing.
+class SilentPrompts : public Prompts
+{
+public:
+    void information(const QString &) override {}
+    void error(const QString &) override {}
+    Answer confirm(const QString &) override { return Answer::No; }
+    Answer confirmOrCancel(const QString &) override { return Answer::No; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
+    FileDialogAnswer openFileName(const FileDialogRequest &) override { return {}; }
+    FileDialogAnswer saveFileName(const FileDialogRequest &) override { return {}; }
+};
+
+// Each disk folder becomes a catalogue folder of the same relative path.
+void queueFiles(SumvaneForm &form, const QString &root, const QStringList &files)
+{
+    for (const QString &path : files) {
+        const QFileInfo info(path);
+        FileDat record;
+        record.name = info.fileName();
+        record.size = info.size();
+        record.realPath = info.path() + u'/';
+        record.state = StatePending;
+        QString folder = QFileInfo(root).fileName() + u'/' + QDir(root).relativeFilePath(info.path());
+        folder = QDir::cleanPath(folder).replace(u'/', u'\\') + u'\\';
+        form.addRecordAtPath(folder, record);
+    }
+}
+
+bool queueDrained(const SumvaneForm &form)
+{
+    return form.queue()->empty() && !form.isWorking();
+}
+
+void printDigests(Catalogue &catalogue)
+{
+    catalogue.forEachFolder([](Folder *folder) {
+        for (const auto &record : folder->records())
+            std::printf("%s  %s\n", qPrintable(record->md5.toString()), qPrintable(record->filePath()));
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 3 || (qstrcmp(argv[1], "small") != 0 && qstrcmp(argv[1], "stall") != 0)) {
+        std::fputs("usage: bench_queue small DIR | stall FILE\n", stderr);
+        return 2;
+    }
+    const bool stall = qstrcmp(argv[1], "stall") == 0;
+    const QString target = QString::fromLocal8Bit(argv[2]);
+
+    SilentPrompts prompts;
+    SumvaneForm form(prompts);
+    if (qEnvironmentVariableIsEmpty("NOSHOW")) form.show();
+
+    QStringList files;
+    if (stall) {
+        files << QFileInfo(target).absoluteFilePath();
+    } else {
+        QDirIterator it(target, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    queueFiles(form, QFileInfo(target).absolutePath(), files);
+
+    // The longest gap between two ticks of a 10 ms timer is the longest stall of the loop.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QEventLoop loop; // not the application's: quitting that would close the window first
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        if (queueDrained(form))
+            loop.quit();
+    });
+    sinceTick.start();
+    ticker.start();
+    form.postDigestNext();
+    loop.exec();
+
+    if (stall)
+        std::printf("stall %lld ms\n", static_cast<long long>(longestGap));
+    printDigests(form.catalogue());
+    return 0;
+}
