@@ -318,6 +318,7 @@ private Q_SLOTS:
     {
         Window w;
         auto *timer = w.form->findChild<QTimer *>(u"CleTimer"_s);
+        timer->setTimerType(Qt::PreciseTimer); // a coarse timer reports its remaining time loosely
         w.form->showStatus(u"first"_s, false);
         QTest::qWait(300);
         const int before = timer->remainingTime();
