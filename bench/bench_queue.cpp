@@ -32,6 +32,8 @@ public:
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
     FileDialogAnswer openFileName(const FileDialogRequest &) override { return {}; }
     FileDialogAnswer saveFileName(const FileDialogRequest &) override { return {}; }
+    QStringList chooseFiles() override { return {}; }
+    QStringList chooseFolders() override { return {}; }
 };
 
 // Each disk folder becomes a catalogue folder of the same relative path.

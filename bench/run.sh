@@ -17,6 +17,7 @@ BUILD_DIR=${1:-/work/main/build}
 WORK_DIR=${2:-/tmp/sumvane-bench}
 RUNS=${3:-3}
 CASES=(case_md5_page_cache case_queue_small_files case_queue_stall)
+CASES+=(case_storage_save case_storage_load)
 
 GNU_TIME=/usr/bin/time
 [[ -x $GNU_TIME ]] && $GNU_TIME -f %M true >/dev/null 2>&1 || GNU_TIME=
@@ -68,6 +69,11 @@ time_once() {
     LAST_SECONDS=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
     LAST_KB=$(tail -n 1 "$mem")
     LAST_OUTPUT=$(cat "$out")
+    # A program that times the part it measures itself (a save after an untimed load) prints
+    # it as a line "seconds N", which then counts instead of the whole run.
+    local reported
+    reported=$(sed -n 's/^seconds \([0-9.]*\)$/\1/p' "$out")
+    [[ -n $reported ]] && LAST_SECONDS=$reported
     rm -f "$out" "$mem"
 }
 
@@ -190,6 +196,64 @@ case_queue_stall() {
     local stall
     stall=$(sed -n 's/^stall \([0-9]*\) ms$/\1/p' <<< "$LAST_OUTPUT")
     add_figure "longest event-loop stall while a 4 GiB file is digested" "$stall ms" "100 ms" "$LAST_KB"
+}
+
+# A catalogue of 1,000,000 records in 20,000 folders, its uncompressed document and that
+# document compressed by gzip, made once.
+storage_fixture() {
+    STORAGE_DAT="$WORK_DIR/catalogue-1M.dat"
+    STORAGE_XML="$WORK_DIR/catalogue-1M.xml"
+    STORAGE_GZ="$WORK_DIR/catalogue-1M.xml.gz"
+    local bench
+    bench=$(program bench_storage)
+    if [[ ! -f $STORAGE_DAT ]]; then
+        "$bench" make "$STORAGE_DAT.part" > /dev/null
+        mv "$STORAGE_DAT.part" "$STORAGE_DAT"
+    fi
+    if [[ ! -f $STORAGE_XML ]]; then
+        "$bench" xml "$STORAGE_DAT" "$STORAGE_XML.part" > /dev/null
+        mv "$STORAGE_XML.part" "$STORAGE_XML"
+    fi
+    if [[ ! -f $STORAGE_GZ ]]; then
+        gzip -9 -c "$STORAGE_XML" > "$STORAGE_GZ.part"
+        mv "$STORAGE_GZ.part" "$STORAGE_GZ"
+    fi
+}
+
+# The MD5 of the data of a zlib stream.
+inflated_md5() {
+    python3 -c 'import hashlib, sys, zlib
+print(hashlib.md5(zlib.decompress(open(sys.argv[1], "rb").read())).hexdigest())' "$1"
+}
+
+# Ours loads the catalogue (untimed) and saves it; gzip -9 compresses the same document. The
+# saved file must hold exactly that document.
+case_storage_save() {
+    storage_fixture
+    warm_cache "$STORAGE_DAT" "$STORAGE_XML"
+    local saved="$WORK_DIR/saved-1M.dat"
+    local ours=("$(program bench_storage)" save "$STORAGE_DAT" "$saved")
+    local gzip9=(bash -c 'gzip -9 -c "$1" > /dev/null' gzip "$STORAGE_XML")
+    time_best ours gzip9
+    add_row "save 1,000,000 records in 20,000 folders" "$BEST_ours" "gzip -9" "$BEST_gzip9" \
+        "$KB_ours" "$(inflated_md5 "$saved")" "$(md5_of_output "$(md5sum "$STORAGE_XML")")"
+    rm -f "$saved"
+}
+
+# Ours loads the catalogue; gzip -dc decompresses the same document. Ours must find every
+# record and folder that the document holds.
+case_storage_load() {
+    storage_fixture
+    warm_cache "$STORAGE_DAT" "$STORAGE_GZ"
+    local ours=("$(program bench_storage)" load "$STORAGE_DAT")
+    local gunzip=(bash -c 'gzip -dc "$1" > /dev/null' gunzip "$STORAGE_GZ")
+    time_best ours gunzip
+    local expected
+    expected="records $(grep -o '<File ' "$STORAGE_XML" | wc -l) folders $(grep -o '<Folder ' "$STORAGE_XML" | wc -l)"
+    add_row "load 1,000,000 records in 20,000 folders" "$BEST_ours" "gzip -dc" "$BEST_gunzip" \
+        "$KB_ours" "$(grep -oE '^records [0-9]+ folders [0-9]+' <<< "$OUT_ours")" "$expected"
+    add_figure "peak memory while loading 1,000,000 records" \
+        "$(awk -v k="$KB_ours" 'BEGIN { printf "%.0f MB", k / 1024 }')" "400 MB" "$KB_ours"
 }
 
 # ---- main -------------------------------------------------------------------------------

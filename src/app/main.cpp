@@ -2,6 +2,7 @@
 #include "sumvaneform.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -32,5 +33,13 @@ int main(int argc, char *argv[])
     SumvaneForm form(prompts);
     prompts.setParent(&form);
     form.show();
+
+    // A catalogue named on the command line (a double-clicked .dat file) is loaded once the
+    // window is up, as the load command would load it.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (!arguments.isEmpty()) {
+        const QString catalogue = arguments.constFirst();
+        QTimer::singleShot(0, &form, [&form, catalogue] { form.loadCatalogue(catalogue); });
+    }
     return app.exec();
 }

@@ -1,5 +1,9 @@
 #include "catalogue.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace {
 constexpr char16_t PathSeparator = u'\\';
 
@@ -54,7 +58,7 @@ Folder *Catalogue::addFolder(Folder *parent, const QString &name)
     return added;
 }
 
-void Catalogue::setPicture(Folder *folder, int imageIndex)
+void Catalogue::setFolderPicture(Folder *folder, int imageIndex)
 {
     if (folder->m_imageIndex == imageIndex)
         return;
@@ -63,12 +67,118 @@ void Catalogue::setPicture(Folder *folder, int imageIndex)
         m_observer->folderChanged(folder);
 }
 
+void Catalogue::renumber(Folder::Children &children, size_t from)
+{
+    for (size_t row = from; row < children.size(); ++row)
+        children[row]->m_row = int(row);
+}
+
+void Catalogue::renameFolder(Folder *folder, const QString &name)
+{
+    folder->m_name = name;
+    if (m_observer)
+        m_observer->folderChanged(folder);
+}
+
+void Catalogue::removeFolder(Folder *folder)
+{
+    Folder *parent = folder->parent();
+    auto &siblings = mutableChildrenOf(parent);
+    const int row = folder->row();
+    if (m_observer)
+        m_observer->foldersAboutToBeRemoved(parent, row, row);
+    // Taken out first, then dismantled deepest and last first by its destructor.
+    std::unique_ptr<Folder> removed = std::move(siblings[size_t(row)]);
+    siblings.erase(siblings.begin() + row);
+    renumber(siblings, size_t(row));
+    removed.reset();
+    if (m_observer)
+        m_observer->foldersRemoved();
+}
+
+void Catalogue::moveFolder(Folder *folder, Folder *newParent)
+{
+    Folder *oldParent = folder->parent();
+    auto &from = mutableChildrenOf(oldParent);
+    auto &to = mutableChildrenOf(newParent);
+    const int row = folder->row();
+    const int toRow = int(to.size());
+    if (m_observer)
+        m_observer->folderAboutToBeMoved(oldParent, row, newParent, toRow);
+    std::unique_ptr<Folder> moving = std::move(from[size_t(row)]);
+    from.erase(from.begin() + row);
+    renumber(from, size_t(row));
+    moving->m_parent = newParent;
+    moving->m_row = int(to.size());
+    to.push_back(std::move(moving));
+    if (m_observer)
+        m_observer->folderMoved();
+}
+
+void Catalogue::moveRecords(const std::vector<FileDat *> &records, Folder *target)
+{
+    std::unordered_set<const FileDat *> moving(records.begin(), records.end());
+    std::vector<Folder *> sources;
+    for (FileDat *record : records) {
+        if (std::find(sources.begin(), sources.end(), record->folder) == sources.end())
+            sources.push_back(record->folder);
+    }
+    std::unordered_map<const FileDat *, std::unique_ptr<FileDat>> taken;
+    for (Folder *source : sources) {
+        auto &list = source->m_records;
+        auto kept = std::stable_partition(list.begin(), list.end(),
+                                          [&](const auto &record) { return !moving.count(record.get()); });
+        for (auto it = kept; it != list.end(); ++it)
+            taken.emplace(it->get(), std::move(*it));
+        list.erase(kept, list.end());
+        if (list.empty())
+            setFolderPicture(source, Folder::PictureWithoutRecords);
+    }
+    for (FileDat *record : records)
+        appendRecord(target, std::move(taken.at(record)));
+}
+
+bool Catalogue::isBelow(const Folder *folder, const Folder *ancestor)
+{
+    for (const Folder *above = folder ? folder->parent() : nullptr; above; above = above->parent()) {
+        if (above == ancestor)
+            return true;
+    }
+    return false;
+}
+
+void Catalogue::sortChildren(Folder *parent, const std::function<bool(const Folder *, const Folder *)> &less)
+{
+    auto &children = mutableChildrenOf(parent);
+    if (m_observer)
+        m_observer->foldersAboutToBeReordered();
+    std::stable_sort(children.begin(), children.end(),
+                     [&](const auto &a, const auto &b) { return less(a.get(), b.get()); });
+    renumber(children, 0);
+    if (m_observer)
+        m_observer->foldersReordered();
+}
+
 FileDat *Catalogue::appendRecord(Folder *folder, std::unique_ptr<FileDat> record)
 {
     record->folder = folder;
     folder->m_records.push_back(std::move(record));
-    setPicture(folder, Folder::PictureWithRecords);
+    setFolderPicture(folder, Folder::PictureWithRecords);
     return folder->m_records.back().get();
+}
+
+Folder *Catalogue::findOrAddFolder(Folder *parent, const QString &name)
+{
+    Folder *found = parent ? findChildFolder(parent, name) : findRootFolder(name);
+    return found ? found : addFolder(parent, name);
+}
+
+FileDat *Catalogue::addRecord(Folder *folder, const FileDat &record, DigestQueue &queue)
+{
+    FileDat *added = appendRecord(folder, std::make_unique<FileDat>(record));
+    if (added->state == StatePending)
+        queue.push_back(added);
+    return added;
 }
 
 Folder *Catalogue::addRecordAtPath(QStringView path, const FileDat &record, DigestQueue &queue)
@@ -82,10 +192,7 @@ Folder *Catalogue::addRecordAtPath(QStringView path, const FileDat &record, Dige
     }
     if (!target)
         return nullptr;
-
-    FileDat *added = appendRecord(target, std::make_unique<FileDat>(record));
-    if (added->state == StatePending)
-        queue.push_back(added);
+    addRecord(target, record, queue);
     return target;
 }
 
@@ -98,6 +205,23 @@ void Catalogue::clearCatalogue()
     m_roots.clear();
     if (m_observer)
         m_observer->catalogueReset();
+}
+
+void Catalogue::takeFrom(Catalogue &other)
+{
+    if (m_observer)
+        m_observer->catalogueAboutToBeReset();
+    m_roots = std::move(other.m_roots);
+    other.m_roots.clear();
+    if (m_observer)
+        m_observer->catalogueReset();
+}
+
+qint64 Catalogue::folderCount() const
+{
+    qint64 count = 0;
+    forEachFolder([&](Folder *) { ++count; });
+    return count;
 }
 
 QString Catalogue::folderPath(const Folder *folder)

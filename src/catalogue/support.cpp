@@ -246,6 +246,32 @@ QDateTime fromDayCount(double days)
     return parts ? QDateTime(parts->date, parts->time) : QDateTime();
 }
 
+DateTimeFormatter::DateTimeFormatter(const QLocale &locale) : m_locale(locale)
+{
+    // Local times: a zone name would only widen the text.
+    static const QRegularExpression zone(QStringLiteral(R"(\s*\bt+\b\s*)"));
+    m_timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+}
+
+QString DateTimeFormatter::text(double days) const
+{
+    const QDateTime dateTime = fromDayCount(days);
+    if (!dateTime.isValid())
+        return {};
+    const QDate date = dateTime.date();
+    auto day = m_dayTexts.constFind(date.toJulianDay());
+    if (day == m_dayTexts.cend())
+        day = m_dayTexts.insert(date.toJulianDay(), m_locale.toString(date, QLocale::ShortFormat));
+    if (dateTime.time() == QTime(0, 0))
+        return *day;
+    return *day + u' ' + m_locale.toString(dateTime.time(), m_timeFormat);
+}
+
+QString dateTimeText(double days, const QLocale &locale)
+{
+    return DateTimeFormatter(locale).text(days);
+}
+
 QString dateToText(double days)
 {
     const std::optional<DayParts> parts = splitDayCount(days);

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 
@@ -22,6 +24,24 @@ QDateTime fromDayCount(double days);
 
 // "mm/dd/yy hh:nn" whatever the locale says; empty when the value is not a date.
 QString dateToText(double days);
+
+// File dates as a locale shows them: the short date and, unless the time is midnight exactly,
+// the long time without a zone name; empty for a value that is no date. Keep one formatter for
+// many dates: it prepares the formats once and remembers the text of each day.
+class DateTimeFormatter
+{
+public:
+    explicit DateTimeFormatter(const QLocale &locale = QLocale());
+    QString text(double days) const;
+
+private:
+    QLocale m_locale;
+    QString m_timeFormat;
+    mutable QHash<qint64, QString> m_dayTexts;
+};
+
+// One date, formatted as above.
+QString dateTimeText(double days, const QLocale &locale);
 // Reads "m/d[/y] [h:m[:s]]"; a year of one or two digits falls in the hundred years starting
 // fifty years before currentYear, a text without year takes currentYear. 0 when it does not parse.
 double textToDate(const QString &text, int currentYear = QDate::currentDate().year());

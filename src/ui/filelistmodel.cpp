@@ -7,7 +7,8 @@
 #include <QBrush>
 #include <QCollator>
 #include <QLocale>
-#include <QRegularExpression>
+#include <QMimeData>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -78,6 +79,37 @@ void FileListModel::repaintChangedRows()
     m_firstChanged = m_lastChanged = -1;
 }
 
+const QString FileListModel::RecordsMimeType = u"application/x-sumvane-records"_s;
+
+void FileListModel::forgetRecords(const QList<FileDat *> &records)
+{
+    const QSet<const FileDat *> gone(records.cbegin(), records.cend());
+    beginResetModel();
+    std::erase_if(m_rows, [&](const FileDat *record) { return gone.contains(record); });
+    indexRows();
+    m_firstChanged = m_lastChanged = -1;
+    endResetModel();
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
+{
+    return QAbstractTableModel::flags(index) | (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+}
+
+QStringList FileListModel::mimeTypes() const
+{
+    return {RecordsMimeType};
+}
+
+QMimeData *FileListModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(RecordsMimeType, {});
+    return data;
+}
+
 bool FileListModel::sortRows(int column)
 {
     if (!isSortable(column))
@@ -138,24 +170,6 @@ QString FileListModel::dateCaptionForLocale(const QLocale &locale)
            + locale.timeFormat(QLocale::ShortFormat).toLower() + u')';
 }
 
-QString FileListModel::dateCellText(double fileDate, const QLocale &locale)
-{
-    const QDateTime dateTime = fromDayCount(fileDate);
-    if (!dateTime.isValid())
-        return {};
-    QString text = locale.toString(dateTime.date(), QLocale::ShortFormat);
-    if (dateTime.time() != QTime(0, 0))
-        text += u' ' + locale.toString(dateTime.time(), longTimeFormatWithoutZone(locale));
-    return text;
-}
-
-QString FileListModel::longTimeFormatWithoutZone(const QLocale &locale)
-{
-    // The list shows local times; a zone name would only widen the column.
-    static const QRegularExpression zone(uR"(\s*\bt+\b\s*)"_s);
-    return locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
-}
-
 int FileListModel::imageIndexForState(quint8 state)
 {
     switch (state) {
@@ -212,7 +226,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QString FileListModel::cellText(const FileDat &record, int column)
+QString FileListModel::cellText(const FileDat &record, int column) const
 {
     switch (column) {
     case NameColumn:
@@ -220,7 +234,7 @@ QString FileListModel::cellText(const FileDat &record, int column)
     case SizeColumn:
         return QString::number(record.size);
     case DateColumn:
-        return dateCellText(record.fileDate, QLocale());
+        return m_dates.text(record.fileDate);
     case CommentColumn:
         return record.comment;
     case Md5Column:

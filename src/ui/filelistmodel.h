@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filedat.h"
+#include "support.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -30,6 +31,8 @@ public:
     // Repaints the row of a record whose fields changed; a record not shown is ignored. Rows
     // are repainted together a moment later, so a stream of small changes costs one repaint.
     void recordChanged(const FileDat *record);
+    // Drops the rows of records that no longer belong to the folder shown.
+    void forgetRecords(const QList<FileDat *> &records);
     // Sorts the rows ascending by name, size or date; other columns are not sortable.
     bool sortRows(int column);
     static bool isSortable(int column) { return column >= NameColumn && column <= DateColumn; }
@@ -37,8 +40,6 @@ public:
     // The date column's caption names the user's date and time formats.
     void setDateCaption(const QString &caption);
     static QString dateCaptionForLocale(const QLocale &locale);
-    // The date and, unless it is midnight exactly, the time with seconds.
-    static QString dateCellText(double fileDate, const QLocale &locale);
     // The picture of a record's digest state in the file image list.
     static int imageIndexForState(quint8 state);
 
@@ -46,16 +47,23 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+
+    // Dragged rows: the selected records of the list, named by the drop's handler.
+    static const QString RecordsMimeType;
 
 private:
     void repaintChangedRows();
-    static QString cellText(const FileDat &record, int column);
-    static QString longTimeFormatWithoutZone(const QLocale &locale);
+    QString cellText(const FileDat &record, int column) const;
     void indexRows();
 
     std::vector<FileDat *> m_rows;
     QHash<const FileDat *, int> m_rowOf;
     QString m_dateCaption;
+    DateTimeFormatter m_dates;
     int m_firstChanged = -1;
     int m_lastChanged = -1;
     QTimer *m_repaintTimer;

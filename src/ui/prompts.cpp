@@ -1,5 +1,8 @@
 #include "prompts.h"
 
+#include "filesdialog.h"
+#include "foldersdialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -74,6 +77,9 @@ FileDialogAnswer QtPrompts::runFileDialog(const FileDialogRequest &request, bool
 {
     QFileDialog dialog(m_parent, request.title, request.directory, request.filter);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Saving replaces a file of the chosen name without a question: the catalogue keeps the
+    // previous one as its backup, and an export is written anew.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     // The open dialog takes names that do not exist yet as well.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
@@ -83,4 +89,18 @@ FileDialogAnswer QtPrompts::runFileDialog(const FileDialogRequest &request, bool
         return {};
     return {dialog.selectedFiles().constFirst(),
             int(dialog.nameFilters().indexOf(dialog.selectedNameFilter()))};
+}
+
+QStringList QtPrompts::chooseFiles()
+{
+    QStringList chosen;
+    ::chooseFiles(m_parent, *this, chosen);
+    return chosen;
+}
+
+QStringList QtPrompts::chooseFolders()
+{
+    QStringList chosen;
+    ::chooseFolders(m_parent, *this, chosen);
+    return chosen;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -43,6 +44,9 @@ public:
                                              const QString &initialText) = 0;
     virtual FileDialogAnswer openFileName(const FileDialogRequest &request) = 0;
     virtual FileDialogAnswer saveFileName(const FileDialogRequest &request) = 0;
+    // The program's own picker windows: the chosen disk files or folders, none when cancelled.
+    virtual QStringList chooseFiles() = 0;
+    virtual QStringList chooseFolders() = 0;
 };
 
 // The real dialogs, parented to the given window.
@@ -60,6 +64,8 @@ public:
                                      const QString &initialText) override;
     FileDialogAnswer openFileName(const FileDialogRequest &request) override;
     FileDialogAnswer saveFileName(const FileDialogRequest &request) override;
+    QStringList chooseFiles() override;
+    QStringList chooseFolders() override;
 
 private:
     FileDialogAnswer runFileDialog(const FileDialogRequest &request, bool saving);

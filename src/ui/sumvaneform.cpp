@@ -43,6 +43,7 @@ const QColor ListColour(0xE9, 0xF1, 0xF8);
 const QColor StatusColour(0xCD, 0xD7, 0xEB);
 const QColor StatusTextColour(0x00, 0x40, 0x80);
 const QColor HintColour(0xD0, 0xDD, 0xDD);
+const QColor CurrentFolderColour(0x80, 0x80, 0xFF);
 
 // The interface is Chinese and laid out in pixels for a 12-pixel SimSun; where that face is
 // missing, a CJK face of the same size keeps the layout.
@@ -166,7 +167,12 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-SumvaneForm::~SumvaneForm() = default;
+SumvaneForm::~SumvaneForm()
+{
+    // An editor that closes with the window must not reach a window half taken down.
+    m_folderTreeModel->renamed = nullptr;
+    m_folderTreeModel->dropped = nullptr;
+}
 
 void SumvaneForm::buildTitlePanel()
 {
@@ -214,6 +220,25 @@ void SumvaneForm::buildWorkArea()
     m_foldersTree = new FoldersTreeView(m_splitter);
     m_foldersTree->setObjectName(u"FoldersTree"_s);
     m_foldersTree->setModel(m_folderTreeModel);
+    m_foldersTree->selectionLocked = [this] { return m_busy; };
+    m_foldersTree->setEditTriggers(QAbstractItemView::SelectedClicked);
+    m_foldersTree->setDragEnabled(true);
+    m_foldersTree->setAcceptDrops(true);
+    m_foldersTree->setDropIndicatorShown(true);
+    m_foldersTree->setDragDropMode(QAbstractItemView::DragDrop);
+    m_foldersTree->setDefaultDropAction(Qt::MoveAction);
+    m_foldersTree->setDragDropOverwriteMode(true); // a drop lands on the folder under the pointer
+    m_folderTreeModel->renamed = [this](Folder *folder, const QString &name) { foldersTreeEdited(folder, name); };
+    m_folderTreeModel->dropped = [this](Folder *target, bool records) {
+        foldersTreeDragDrop(target, records ? DragSource::FilesList : DragSource::FoldersTree);
+    };
+    // The current folder stands out, also while the tree has no focus.
+    QPalette treePalette = m_foldersTree->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        treePalette.setColor(group, QPalette::Highlight, CurrentFolderColour);
+        treePalette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    m_foldersTree->setPalette(treePalette);
     m_foldersTree->setHeaderHidden(true);
     m_foldersTree->setIndentation(19);
     m_foldersTree->setFocusPolicy(Qt::ClickFocus); // not a tab stop
@@ -231,6 +256,9 @@ void SumvaneForm::buildWorkArea()
     m_filesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_filesList->setWordWrap(false);
     m_filesList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_filesList->setDragEnabled(true);
+    m_filesList->setDragDropMode(QAbstractItemView::DragOnly);
+    m_filesList->setDefaultDropAction(Qt::MoveAction);
     m_filesList->verticalHeader()->hide();
     m_filesList->verticalHeader()->setDefaultSectionSize(17);
     m_filesList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -513,7 +541,7 @@ bool SumvaneForm::formCloseQuery()
 void SumvaneForm::formClose()
 {
     stopWorker();
-    m_catalogue.clearCatalogue();
+    clearCatalogue();
     // Released, so a digest step still waiting in the event queue finds nothing to do.
     m_queue.reset();
 }
@@ -551,6 +579,13 @@ void SumvaneForm::showProgress(qint64 step)
         return;
     m_progressBar->setPosition(int(std::min<qint64>(step * 100 / total, 100)));
     QCoreApplication::processEvents();
+}
+
+ProgressReport SumvaneForm::progressReport()
+{
+    return {[this](qint64 total) { m_progressBar->setTag(int(std::clamp<qint64>(total, INT_MIN, INT_MAX))); },
+            [this](qint64 step) { showProgress(step); },
+            [] { QCoreApplication::processEvents(); }};
 }
 
 // ---- Commands and keys
@@ -698,21 +733,19 @@ Folder *SumvaneForm::addRecordAtPath(QStringView path, const FileDat &record)
 
 void SumvaneForm::clearCatalogue()
 {
+    m_foldersTree->clearSelection(); // the list lets go of the records first
+    if (m_currentFolder)
+        foldersTreeChange(nullptr);
     m_catalogue.clearCatalogue();
 }
 
 // ---- Commands still to be built: they do nothing yet.
 
-void SumvaneForm::createFolderBtClick() {}
-void SumvaneForm::removeFolderBtClick() {}
 void SumvaneForm::addFilesBtClick() {}
-void SumvaneForm::addFoldersBtClick() {}
 void SumvaneForm::commentsBtClick() {}
 void SumvaneForm::removeFilesBtClick() {}
 void SumvaneForm::checkDupBtClick() {}
 void SumvaneForm::searchAllDupBtClick() {}
-void SumvaneForm::loadMdRegBtClick() {}
-void SumvaneForm::saveMdBtClick() {}
 void SumvaneForm::filCheckexistenceClick() {}
 void SumvaneForm::filShellopenClick() {}
 void SumvaneForm::filOpenfolderClick() {}
@@ -720,13 +753,3 @@ void SumvaneForm::filRemoverealpathClick() {}
 void SumvaneForm::filDeletefilesClick() {}
 void SumvaneForm::filTipClick() {}
 void SumvaneForm::filCopymd5Click() {}
-void SumvaneForm::folCreatenewrootClick() {}
-void SumvaneForm::folAddnewsubClick() {}
-void SumvaneForm::folChangenameClick() {}
-void SumvaneForm::folMovesubfoldertorootClick() {}
-void SumvaneForm::folCountfilesClick() {}
-void SumvaneForm::folRemoverealpathClick() {}
-void SumvaneForm::folSortfoldersClick() {}
-void SumvaneForm::folExpandfoldersClick() {}
-void SumvaneForm::folContractfoldersClick() {}
-void SumvaneForm::exportBtClick() {}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "catalogue.h"
+#include "progress.h"
 #include "pictures.h"
+#include "prompts.h"
 
 #include <QWidget>
 
@@ -14,7 +16,7 @@ class FoldersTreeView;
 class ImageBt;
 class Panel;
 class ProgressCyl;
-class Prompts;
+struct CatalogueTotals;
 class QAbstractItemView;
 class QItemSelection;
 class QAction;
@@ -33,6 +35,9 @@ class SumvaneForm : public QWidget
     Q_OBJECT
 
 public:
+    // Where a drag onto the folder tree came from.
+    enum class DragSource { FoldersTree, FilesList };
+
     explicit SumvaneForm(Prompts &prompts, QWidget *parent = nullptr);
     ~SumvaneForm() override;
 
@@ -49,10 +54,17 @@ public:
     void showProgress(qint64 step);
     // Switches the command buttons off for a long operation, or back on as the situation allows.
     void setCommandsEnabled(bool enabled);
+    // Progress of core work, shown in the progress bar: the total goes to its tag.
+    ProgressReport progressReport();
 
     // Adds a copy of the record under the catalogue path; a pending record joins the queue.
     Folder *addRecordAtPath(QStringView path, const FileDat &record);
+    // Empties the catalogue and the views that show it.
     void clearCatalogue();
+    // Reads a catalogue file in place of the catalogue, as the load command does after its
+    // dialog; a name that does not exist leaves the catalogue empty.
+    void loadCatalogue(const QString &fileName);
+    const QString &fileName() const { return m_fileName; }
     // Fills the file list with a folder's records, or empties it for none.
     void showFolderFiles(Folder *folder);
     // The list row that shows a record, or -1.
@@ -67,6 +79,8 @@ public:
     // Where the options menu opens: just below and right of its button.
     QPoint optionsPopupPoint() const;
     bool isDragging() const { return m_dragging; }
+    // A drop onto a folder of the tree (none: beside every folder).
+    void foldersTreeDragDrop(Folder *target, DragSource source);
 
 public Q_SLOTS:
     void createFolderBtClick();
@@ -128,6 +142,19 @@ private:
                          void (SumvaneForm::*handler)());
 
     void foldersTreeChange(Folder *node);
+    bool folderNameExists(Folder *parent, const QString &name) const;
+    void selectFolder(Folder *folder);
+    void createRootFolder();
+    void createSubFolder(Folder *parent);
+    void foldersTreeEdited(Folder *folder, const QString &name);
+    void removeFolder(Folder *folder);
+    void setSubtreeExpanded(bool expanded);
+    void moveFolder(Folder *folder, Folder *target);
+    void addDiskFolder(Folder *base, const QString &path, const ProgressReport &progress);
+    void saveCatalogue();
+    void writeCatalogueSafely(const QString &fileName, CatalogueTotals &totals);
+    static void moveToBackup(const QString &fileName);
+    FileDialogRequest catalogueDialog(const QString &title, const QString &filter) const;
     void showFolder(Folder *folder);
     void pumpDigestQueue();
     void digestFinished(const QString &digest);

@@ -17,6 +17,18 @@ public:
         events << u"insert %1 %2..%3"_s.arg(parent ? parent->name() : u"-"_s).arg(first).arg(last);
     }
     void foldersInserted() override { events << u"inserted"_s; }
+    void foldersAboutToBeRemoved(Folder *parent, int first, int last) override
+    {
+        events << u"remove %1 %2..%3"_s.arg(parent ? parent->name() : u"-"_s).arg(first).arg(last);
+    }
+    void foldersRemoved() override { events << u"removed"_s; }
+    void folderAboutToBeMoved(Folder *from, int row, Folder *to, int toRow) override
+    {
+        events << u"move %1 %2 to %3 %4"_s.arg(from ? from->name() : u"-"_s).arg(row).arg(to ? to->name() : u"-"_s).arg(toRow);
+    }
+    void folderMoved() override { events << u"moved"_s; }
+    void foldersAboutToBeReordered() override { events << u"reorder"_s; }
+    void foldersReordered() override { events << u"reordered"_s; }
     void folderChanged(Folder *folder) override { events << u"changed "_s + folder->name(); }
     void catalogueAboutToBeReset() override { events << u"reset"_s; }
     void catalogueReset() override { events << u"resetDone"_s; }

@@ -63,3 +63,13 @@ FileDialogAnswer ScriptedPrompts::saveFileName(const FileDialogRequest &request)
     fileRequests.append(request);
     return next<FileDialogAnswer>(Kind::SaveFile, request.title);
 }
+
+QStringList ScriptedPrompts::chooseFiles()
+{
+    return next<QStringList>(Kind::ChooseFiles, u"选择文件"_s);
+}
+
+QStringList ScriptedPrompts::chooseFolders()
+{
+    return next<QStringList>(Kind::ChooseFolders, u"选择文件夹"_s);
+}

@@ -14,7 +14,7 @@
 class ScriptedPrompts : public Prompts
 {
 public:
-    enum class Kind { Information, Error, Confirm, ConfirmOrCancel, Input, OpenFile, SaveFile };
+    enum class Kind { Information, Error, Confirm, ConfirmOrCancel, Input, OpenFile, SaveFile, ChooseFiles, ChooseFolders };
 
     struct Message
     {
@@ -23,11 +23,12 @@ public:
         bool operator==(const Message &) const = default;
     };
 
-    using Reply = std::variant<Answer, std::optional<QString>, FileDialogAnswer>;
+    using Reply = std::variant<Answer, std::optional<QString>, FileDialogAnswer, QStringList>;
 
     void answer(Answer answer) { m_replies.push_back(answer); }
     void answerInput(std::optional<QString> text) { m_replies.push_back(std::move(text)); }
     void answerFile(FileDialogAnswer answer) { m_replies.push_back(std::move(answer)); }
+    void answerChoice(QStringList paths) { m_replies.push_back(std::move(paths)); }
 
     QList<Message> messages;
     QList<FileDialogRequest> fileRequests;
@@ -43,6 +44,8 @@ public:
                                      const QString &initialText) override;
     FileDialogAnswer openFileName(const FileDialogRequest &request) override;
     FileDialogAnswer saveFileName(const FileDialogRequest &request) override;
+    QStringList chooseFiles() override;
+    QStringList chooseFolders() override;
 
 private:
     template <typename T>

@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         const QLocale chinese(QLocale::Chinese, QLocale::China);
         const double date = toDayCount(QDateTime(QDate(2005, 3, 15), QTime(9, 5, 7)));
-        QCOMPARE(FileListModel::dateCellText(date, chinese), u"2005/3/15 09:05:07"_s);
+        QCOMPARE(dateTimeText(date, chinese), u"2005/3/15 09:05:07"_s);
     }
 
     void picturesAndColoursByState_data()

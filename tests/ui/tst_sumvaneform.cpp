@@ -237,6 +237,7 @@ private Q_SLOTS:
         QFETCH(QString, precondition);
         QFETCH(QString, expected);
         Window w;
+        w.prompts.answerInput(std::nullopt); // a new folder's name, should one be asked
         if (!precondition.isEmpty())
             w.button(precondition)->setEnabled(true);
 
@@ -275,14 +276,18 @@ private Q_SLOTS:
         w.button(u"SaveMdBt"_s)->setEnabled(unsaved);
         if (answer >= 0)
             w.prompts.answer(Prompts::Answer(answer));
+        if (saves)
+            w.prompts.answerFile({}); // the save dialog, cancelled: the window closes all the same
         QSignalSpy saveClicks(w.button(u"SaveMdBt"_s), &QToolButton::clicked);
 
         QCOMPARE(w.form->close(), closes);
 
         using Message = ScriptedPrompts::Message;
-        const QList<Message> asked = unsaved
-            ? QList<Message>{{ScriptedPrompts::Kind::ConfirmOrCancel, u"效验值尚未保存，现在是否保存？"_s}}
-            : QList<Message>{};
+        QList<Message> asked;
+        if (unsaved)
+            asked << Message{ScriptedPrompts::Kind::ConfirmOrCancel, u"效验值尚未保存，现在是否保存？"_s};
+        if (saves)
+            asked << Message{ScriptedPrompts::Kind::SaveFile, u"保存效验值"_s};
         QCOMPARE(w.prompts.messages, asked);
         QCOMPARE(saveClicks.count(), saves);
         QCOMPARE(w.form->isVisible(), !closes);

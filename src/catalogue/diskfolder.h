@@ -1,0 +1,21 @@
+#pragma once
+
+#include "progress.h"
+
+#include <QString>
+#include <QStringList>
+
+// Reading disk folders for the catalogue. Hidden entries count; only regular files (or links to
+// them) are files; links to folders are never followed, and devices, pipes and sockets are
+// never listed. A folder that cannot be read contributes nothing.
+
+// Appends the entries of one disk folder to list: its subfolders, or its files.
+void scanDiskFolder(const QString &path, bool subfolders, QStringList &list);
+
+// Every file in root and in all folders below it, breadth-first: root's files, then those of
+// each folder of the next level in the order found, and so on. The progress runs twice: while
+// folders are discovered and while their files are listed.
+QStringList readDiskFolder(const QString &root, const ProgressReport &progress = {});
+
+// The catalogue folder name for a chosen disk folder: its last name, or "/" for the root.
+QString diskFolderName(const QString &path);

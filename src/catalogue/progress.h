@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+// How a long piece of core work reports its progress: the total is announced (again whenever
+// it changes), then steps up to it.
+struct ProgressReport
+{
+    std::function<void(qint64 total)> total;
+    std::function<void(qint64 step)> step;
+    // Called now and then during work that has no steps to show, so a window stays alive.
+    std::function<void()> pulse;
+
+    void setTotal(qint64 value) const
+    {
+        if (total)
+            total(value);
+    }
+    void advance(qint64 value) const
+    {
+        if (step)
+            step(value);
+    }
+    void beat() const
+    {
+        if (pulse)
+            pulse();
+    }
+};

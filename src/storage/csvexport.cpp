@@ -1,0 +1,128 @@
+#include "csvexport.h"
+
+#include "catalogue.h"
+#include "errors.h"
+#include "support.h"
+
+#include <QFile>
+#include <QStringEncoder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Header = u"MD5 代码;路径;文件名;大小;文件日期/时间;备注;真实文件路径;"_s;
+constexpr qsizetype FlushSize = 1 << 20;
+
+// GBK for every character it has, GB18030 (which extends GBK) for the others.
+class GbkEncoder
+{
+public:
+    QByteArray encode(QStringView text)
+    {
+        m_gbk.resetState();
+        QByteArray bytes = m_gbk.encode(text);
+        if (!m_gbk.hasError())
+            return bytes;
+        bytes.clear();
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QStringView character = text.mid(i, length);
+            m_gbk.resetState();
+            QByteArray encoded = m_gbk.encode(character);
+            if (m_gbk.hasError()) {
+                m_gb18030.resetState();
+                encoded = m_gb18030.encode(character);
+            }
+            bytes += encoded;
+            i += length;
+        }
+        return bytes;
+    }
+
+private:
+    QStringEncoder m_gbk{"GBK"};
+    QStringEncoder m_gb18030{"GB18030"};
+};
+
+class CsvFile
+{
+public:
+    explicit CsvFile(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail();
+    }
+    void writeLine(const QString &line)
+    {
+        m_buffer += m_encoder.encode(line);
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= FlushSize)
+            flush();
+    }
+    void flush()
+    {
+        if (m_file.write(m_buffer) != m_buffer.size())
+            fail();
+        m_buffer.clear();
+    }
+    void close()
+    {
+        flush();
+        if (!m_file.flush())
+            fail();
+        m_file.close();
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(m_file.fileName(), m_file.errorString()));
+    }
+
+    QFile m_file;
+    GbkEncoder m_encoder;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+qint64 exportCsv(const Catalogue &catalogue, const QString &path,
+                 const std::function<void(qint64 folderIndex)> &progress)
+{
+    CsvFile csv(path);
+    csv.writeLine(Header);
+    const DateTimeFormatter dates;
+    qint64 records = 0;
+    qint64 folderIndex = 0;
+    QString line;
+    catalogue.forEachFolder([&](Folder *folder) {
+        if (folder->hasRecords()) {
+            const QString folderPath = Catalogue::folderPath(folder);
+            for (const auto &record : folder->records()) {
+                line.clear();
+                line += record->md5.view();
+                line += u';';
+                line += folderPath;
+                line += u';';
+                line += record->name;
+                line += u';';
+                line += QString::number(record->size);
+                line += u';';
+                line += dates.text(record->fileDate);
+                line += u';';
+                line += record->comment;
+                line += u';';
+                line += record->realPath;
+                line += u';';
+                csv.writeLine(line);
+                ++records;
+            }
+        }
+        if (progress)
+            progress(folderIndex);
+        ++folderIndex;
+    });
+    csv.close();
+    return records;
+}

@@ -1,0 +1,377 @@
+#include "documenttree.h"
+
+#include "cataloguefile.h"
+#include "support.h"
+#include "zlibstreams.h"
+
+#include <QDateTime>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// No element or text of a catalogue comes near this; a document that holds one is refused
+// before the parser's buffers grow without bound.
+constexpr qint64 TokenByteLimit = 16 * 1024 * 1024;
+
+// Decimal with an optional minus sign and white space around it; nothing on overflow.
+std::optional<qint64> parseInteger(QStringView text)
+{
+    text = text.trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative)
+        text = text.mid(1);
+    if (text.isEmpty())
+        return std::nullopt;
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < u'0' || unit > u'9')
+            return std::nullopt;
+        const quint64 digit = unit - u'0';
+        if (value > (limit - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? qint64(0 - value) : qint64(value);
+}
+
+QString positionMessage(const QXmlStreamReader &reader, const QString &problem)
+{
+    return u"XML error at line %1, column %2: %3"_s.arg(reader.lineNumber())
+        .arg(reader.columnNumber())
+        .arg(problem);
+}
+
+ElementKind kindOf(QStringView name)
+{
+    if (name == u"Folder")
+        return ElementKind::Folder;
+    if (name == u"Files")
+        return ElementKind::Files;
+    if (name == u"File")
+        return ElementKind::File;
+    return ElementKind::Other;
+}
+
+// textToDate, made fast for the millions of dates of a large catalogue. The form the writer
+// uses, "mm/dd/yy hh:nn", takes its day from a table filled by textToDate once per day and adds
+// the time of day as textToDate does; every other text goes to textToDate itself.
+class DateReader
+{
+public:
+    double read(QStringView text)
+    {
+        if (!hasWriterForm(text))
+            return textToDate(text.toString(), m_currentYear);
+        const int month = number(text, 0);
+        const int day = number(text, 3);
+        const int hour = number(text, 9);
+        const int minute = number(text, 12);
+        if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59)
+            return textToDate(text.toString(), m_currentYear);
+        double &whole = m_days[size_t(((month - 1) * 31 + day - 1) * 100 + number(text, 6))];
+        if (std::isnan(whole))
+            whole = textToDate(text.left(8).toString(), m_currentYear);
+        // Day 0 and before would count the time of day backwards; textToDate knows how.
+        if (whole <= 0)
+            return textToDate(text.toString(), m_currentYear);
+        return whole + (hour * 3'600'000 + minute * 60'000) / 86'400'000.0;
+    }
+
+private:
+    static bool hasWriterForm(QStringView text)
+    {
+        if (text.size() != 14)
+            return false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            const char16_t separator = i == 2 || i == 5 ? u'/' : i == 8 ? u' ' : i == 11 ? u':' : 0;
+            if (separator ? c != separator : (c < u'0' || c > u'9'))
+                return false;
+        }
+        return true;
+    }
+    static int number(QStringView text, qsizetype at)
+    {
+        return (text[at].unicode() - u'0') * 10 + (text[at + 1].unicode() - u'0');
+    }
+
+    const int m_currentYear = QDate::currentDate().year();
+    std::vector<double> m_days = std::vector<double>(12 * 31 * 100, std::nan(""));
+};
+
+} // namespace
+
+// Builds the tree from the parser's element tokens.
+class DocumentTreeBuilder
+{
+public:
+    void startElement(const QXmlStreamReader &reader);
+    void endElement() { m_open.pop_back(); }
+    DocumentTree take() { return std::move(m_tree); }
+
+private:
+    using Index = DocumentTree::Index;
+    using Count = DocumentTree::Count;
+    using NumberAttribute = DocumentTree::NumberAttribute;
+
+    struct OpenElement
+    {
+        Index index;
+        Index lastChild = DocumentTree::None;
+        bool hasNonFolderChild = false;
+        // The first child not named "Folder": the one whose "File" children a folder reads.
+        bool holdsRecords = false;
+    };
+
+    Index appendElement(ElementKind kind, bool &holdsRecords);
+    void readAttributes(Index index, DocumentTree::Element &element,
+                        const QXmlStreamAttributes &attributes, FileDat *record);
+    void readRecordAttribute(Index index, FileDat &record, char16_t key, QStringView value);
+    Count count(Index index, NumberAttribute attribute, QStringView text);
+    void readTotal(QStringView text);
+    DocumentTree::FolderAttributes &folderAttributes(DocumentTree::Element &element);
+    double now();
+
+    DocumentTree m_tree;
+    std::vector<OpenElement> m_open;
+    QString m_lastRealPath;
+    DateReader m_dates;
+    std::optional<double> m_now;
+};
+
+void DocumentTreeBuilder::startElement(const QXmlStreamReader &reader)
+{
+    const ElementKind kind = kindOf(reader.qualifiedName());
+    bool holdsRecords = false;
+    const Index index = appendElement(kind, holdsRecords);
+    DocumentTree::Element &element = m_tree.m_elements[index];
+
+    std::unique_ptr<FileDat> record;
+    if (kind == ElementKind::File && !m_open.empty() && m_open.back().holdsRecords) {
+        record = std::make_unique<FileDat>();
+    }
+    readAttributes(index, element, reader.attributes(), record.get());
+    if (record) {
+        element.record = Index(m_tree.m_records.size());
+        m_tree.m_records.push_back(std::move(record));
+    }
+    m_open.push_back({index, DocumentTree::None, false, holdsRecords});
+}
+
+DocumentTreeBuilder::Index DocumentTreeBuilder::appendElement(ElementKind kind, bool &holdsRecords)
+{
+    if (m_tree.m_elements.size() >= DocumentTree::None)
+        throw FormatError(u"The document holds more elements than can be read."_s);
+    const Index index = Index(m_tree.m_elements.size());
+    DocumentTree::Element element;
+    element.kind = kind;
+    if (!m_open.empty()) {
+        OpenElement &parent = m_open.back();
+        element.parent = parent.index;
+        if (parent.lastChild == DocumentTree::None)
+            m_tree.m_elements[parent.index].firstChild = index;
+        else
+            m_tree.m_elements[parent.lastChild].nextSibling = index;
+        parent.lastChild = index;
+        if (kind != ElementKind::Folder && !parent.hasNonFolderChild) {
+            parent.hasNonFolderChild = true;
+            holdsRecords = true;
+        }
+    }
+    m_tree.m_elements.push_back(element);
+    return index;
+}
+
+void DocumentTreeBuilder::readAttributes(Index index, DocumentTree::Element &element,
+                                         const QXmlStreamAttributes &attributes, FileDat *record)
+{
+    if (record)
+        record->fileDate = now(); // unless "d" tells otherwise
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringView key = attribute.qualifiedName();
+        const QStringView value = attribute.value();
+        if (record && key.size() == 1)
+            readRecordAttribute(index, *record, key.front().unicode(), value);
+        else if (key == u"Folders")
+            element.folders = count(index, NumberAttribute::Folders, value);
+        else if (key == u"Name")
+            folderAttributes(element).name = value.toString();
+        else if (key == u"Files")
+            folderAttributes(element).files = count(index, NumberAttribute::Files, value);
+        else if (index == 0 && key == u"Total")
+            readTotal(value);
+    }
+    if (record)
+        record->state = record->md5.isEmpty() ? StatePending : StateDone;
+}
+
+void DocumentTreeBuilder::readTotal(QStringView text)
+{
+    if (const std::optional<qint64> total = parseInteger(text))
+        m_tree.m_total = *total;
+    else
+        m_tree.m_notNumbers.insert(DocumentTree::numberKey(0, NumberAttribute::Total),
+                                   text.toString());
+}
+
+void DocumentTreeBuilder::readRecordAttribute(Index index, FileDat &record, char16_t key,
+                                              QStringView value)
+{
+    switch (key) {
+    case u'n':
+        record.name = value.toString();
+        break;
+    case u's':
+        if (const std::optional<qint64> size = parseInteger(value))
+            record.size = *size;
+        else
+            m_tree.m_notNumbers.insert(DocumentTree::numberKey(index, NumberAttribute::Size),
+                                       value.toString());
+        break;
+    case u'd':
+        record.fileDate = m_dates.read(value);
+        break;
+    case u'r':
+        // Records of one folder mostly share their real path: share the text too.
+        if (value != m_lastRealPath)
+            m_lastRealPath = value.toString();
+        record.realPath = m_lastRealPath;
+        break;
+    case u'm':
+        record.md5 = value;
+        break;
+    case u'c':
+        record.comment = value.toString();
+        break;
+    default:
+        break;
+    }
+}
+
+DocumentTree::Count DocumentTreeBuilder::count(Index index, NumberAttribute attribute,
+                                               QStringView text)
+{
+    const std::optional<qint64> value = parseInteger(text);
+    if (!value) {
+        m_tree.m_notNumbers.insert(DocumentTree::numberKey(index, attribute), text.toString());
+        return Count::NotANumber;
+    }
+    return *value >= 1 ? Count::AtLeastOne : Count::BelowOne;
+}
+
+DocumentTree::FolderAttributes &
+DocumentTreeBuilder::folderAttributes(DocumentTree::Element &element)
+{
+    if (element.folderAttributes == DocumentTree::None) {
+        element.folderAttributes = Index(m_tree.m_folderAttributes.size());
+        m_tree.m_folderAttributes.emplace_back();
+    }
+    return m_tree.m_folderAttributes[element.folderAttributes];
+}
+
+// Records without a date get the time of reading, taken once for the whole document.
+double DocumentTreeBuilder::now()
+{
+    if (!m_now)
+        m_now = toDayCount(QDateTime::currentDateTime());
+    return *m_now;
+}
+
+DocumentTree DocumentTree::parse(InflatingDevice &device, const ProgressReport &progress)
+{
+    QXmlStreamReader reader(&device);
+    reader.setNamespaceProcessing(false);
+    DocumentTreeBuilder builder;
+    constexpr quint64 PulseElements = 4096;
+    quint64 elements = 0;
+    // Whatever stopped the parser, damage further on in the stream comes first: the file is
+    // then no catalogue at all.
+    const auto fail = [&](const QString &problem) {
+        device.drain();
+        device.throwIfFailed();
+        throw FormatError(positionMessage(reader, problem));
+    };
+    while (!reader.atEnd()) {
+        device.limitNextReads(TokenByteLimit);
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            builder.startElement(reader);
+            if (++elements % PulseElements == 0)
+                progress.beat();
+            break;
+        case QXmlStreamReader::EndElement:
+            builder.endElement();
+            break;
+        case QXmlStreamReader::DTD:
+            // A catalogue declares no entities; refusing them rules out expansion attacks.
+            if (!reader.entityDeclarations().isEmpty())
+                fail(u"Entity declarations are not accepted."_s);
+            break;
+        default:
+            break;
+        }
+    }
+    if (device.limitReached())
+        fail(u"An element or text is larger than %1 MiB."_s.arg(TokenByteLimit / (1024 * 1024)));
+    if (reader.hasError())
+        fail(reader.errorString());
+    device.throwIfFailed();
+    return builder.take();
+}
+
+qint64 DocumentTree::total() const
+{
+    if (m_notNumbers.contains(numberKey(0, NumberAttribute::Total)))
+        throwNotANumber(0, NumberAttribute::Total);
+    return m_total;
+}
+
+bool DocumentTree::hasSubfolders(Index element) const
+{
+    return isAtLeastOne(m_elements[element].folders, element, NumberAttribute::Folders);
+}
+
+bool DocumentTree::hasFileCount(Index element) const
+{
+    const Index attributes = m_elements[element].folderAttributes;
+    return attributes != None
+        && isAtLeastOne(m_folderAttributes[attributes].files, element, NumberAttribute::Files);
+}
+
+QString DocumentTree::folderName(Index element) const
+{
+    const Index attributes = m_elements[element].folderAttributes;
+    return attributes == None ? QString() : m_folderAttributes[attributes].name;
+}
+
+std::unique_ptr<FileDat> DocumentTree::takeRecord(Index element)
+{
+    if (!m_notNumbers.isEmpty() && m_notNumbers.contains(numberKey(element, NumberAttribute::Size)))
+        throwNotANumber(element, NumberAttribute::Size);
+    const Index record = m_elements[element].record;
+    Q_ASSERT(record != None && m_records[record]);
+    return std::move(m_records[record]);
+}
+
+bool DocumentTree::isAtLeastOne(Count count, Index element, NumberAttribute attribute) const
+{
+    if (count == Count::NotANumber)
+        throwNotANumber(element, attribute);
+    return count == Count::AtLeastOne;
+}
+
+void DocumentTree::throwNotANumber(Index element, NumberAttribute attribute) const
+{
+    throw FormatError(u"'%1' is not a valid integer value"_s.arg(
+        m_notNumbers.value(numberKey(element, attribute))));
+}

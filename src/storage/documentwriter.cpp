@@ -1,0 +1,279 @@
+#include "documentwriter.h"
+
+#include <QChar>
+#include <QDate>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype BufferSize = 64 * 1024;
+// The longest form of one UTF-16 code unit is "&#65533;", of a surrogate pair "&#1114111;".
+constexpr qsizetype MaxBytesPerUnit = 10;
+constexpr qsizetype TextSlice = 2048;
+constexpr qsizetype MaxIntegerBytes = 20;
+constexpr qsizetype DateTextBytes = 14;
+constexpr char32_t ReplacementCharacter = 0xFFFD;
+constexpr int FolderStepInterval = 10;
+
+// Written as themselves: printable ASCII and DEL, except what markup and attribute-value
+// normalisation would change. Everything else becomes a character reference.
+constexpr std::array<bool, 128> plainCharacters = [] {
+    std::array<bool, 128> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[size_t(c)] = true;
+    for (const char c : {'&', '<', '>', '"'})
+        plain[size_t(c)] = false;
+    return plain;
+}();
+
+// The characters an XML 1.0 document can carry at all, as text or as a reference.
+bool isXmlCharacter(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+        || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+char *putBytes(char *out, std::string_view bytes)
+{
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
+char *putReference(char *out, char32_t c)
+{
+    switch (c) {
+    case '&':
+        return putBytes(out, "&amp;");
+    case '<':
+        return putBytes(out, "&lt;");
+    case '>':
+        return putBytes(out, "&gt;");
+    case '"':
+        return putBytes(out, "&quot;");
+    default:
+        break;
+    }
+    if (!isXmlCharacter(c))
+        c = ReplacementCharacter;
+    out = putBytes(out, "&#");
+    out = std::to_chars(out, out + 7, quint32(c)).ptr;
+    *out++ = ';';
+    return out;
+}
+
+char *putTwoDigits(char *out, int value)
+{
+    *out++ = char('0' + value / 10);
+    *out++ = char('0' + value % 10);
+    return out;
+}
+
+// The text dateToText gives, "mm/dd/yy hh:nn", built without QString for speed; nothing for a
+// value that is not a date. Same range, same rounding to the millisecond.
+char *putDateText(char *out, double days)
+{
+    constexpr double firstDay = -693593.0; // 1 January 0001
+    constexpr double endDay = 2958466.0; // 1 January 10000
+    constexpr qint64 msecsPerDay = 86'400'000;
+    static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
+
+    if (!(days > firstDay - 1 && days < endDay))
+        return out;
+    const double whole = std::trunc(days);
+    qint64 msecs = std::llround(std::abs(days - whole) * double(msecsPerDay));
+    qint64 julianDay = dayZero + qint64(whole);
+    if (msecs == msecsPerDay) {
+        ++julianDay;
+        msecs = 0;
+    }
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+    if (year > 9999)
+        return out;
+    out = putTwoDigits(out, month);
+    *out++ = '/';
+    out = putTwoDigits(out, day);
+    *out++ = '/';
+    out = putTwoDigits(out, year % 100);
+    *out++ = ' ';
+    out = putTwoDigits(out, int(msecs / 3'600'000));
+    *out++ = ':';
+    return putTwoDigits(out, int(msecs / 60'000 % 60));
+}
+
+class DocumentWriter
+{
+public:
+    explicit DocumentWriter(ByteSink &sink)
+        : m_sink(sink)
+        , m_buffer(size_t(BufferSize))
+    {}
+
+    void writeCatalogue(const Catalogue &catalogue, CatalogueTotals &totals,
+                        const ProgressReport &progress);
+
+private:
+    struct OpenFolder
+    {
+        const Folder *folder;
+        int nextChild;
+    };
+
+    bool writeFolderStart(const Folder &folder, CatalogueTotals &totals);
+    void writeRecord(const FileDat &record);
+
+    void putLiteral(std::string_view text)
+    {
+        m_used = putBytes(reserve(qsizetype(text.size())), text) - begin();
+    }
+    void putInteger(qint64 value)
+    {
+        char *out = reserve(MaxIntegerBytes);
+        m_used = std::to_chars(out, out + MaxIntegerBytes, value).ptr - begin();
+    }
+    void putDate(double days) { m_used = putDateText(reserve(DateTextBytes), days) - begin(); }
+    void putText(QStringView text);
+
+    char *begin() { return m_buffer.data(); }
+    // Where the next bytes go, with room for at least size of them.
+    char *reserve(qsizetype size)
+    {
+        if (m_used + size > BufferSize)
+            flush();
+        return begin() + m_used;
+    }
+    void flush()
+    {
+        m_sink.write(begin(), m_used);
+        m_used = 0;
+    }
+
+    ByteSink &m_sink;
+    std::vector<char> m_buffer;
+    qsizetype m_used = 0;
+};
+
+// Folders in the tree's pre-order, kept on an explicit stack: the nesting may be deeper than
+// recursion could follow.
+void DocumentWriter::writeCatalogue(const Catalogue &catalogue, CatalogueTotals &totals,
+                                    const ProgressReport &progress)
+{
+    const qint64 folderCount = catalogue.folderCount();
+    putLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Tree Total=\"");
+    putInteger(folderCount);
+    putLiteral("\" Folders=\"");
+    putInteger(qint64(catalogue.rootFolders().size()));
+    putLiteral("\">");
+    progress.setTotal(folderCount);
+
+    std::vector<OpenFolder> open;
+    qint64 position = 0;
+    const auto writeFolder = [&](const Folder *folder) {
+        const bool hasContent = writeFolderStart(*folder, totals);
+        if (position % FolderStepInterval == 0)
+            progress.advance(position);
+        ++position;
+        if (folder->childCount() > 0)
+            open.push_back({folder, 0});
+        else if (hasContent)
+            putLiteral("</Folder>");
+    };
+    for (const auto &root : catalogue.rootFolders()) {
+        writeFolder(root.get());
+        while (!open.empty()) {
+            OpenFolder &top = open.back();
+            if (top.nextChild < top.folder->childCount()) {
+                writeFolder(top.folder->child(top.nextChild++));
+            } else {
+                putLiteral("</Folder>");
+                open.pop_back();
+            }
+        }
+    }
+    putLiteral("</Tree>\n");
+    flush();
+}
+
+// The start tag and the records; true when the element has content and awaits its end tag.
+bool DocumentWriter::writeFolderStart(const Folder &folder, CatalogueTotals &totals)
+{
+    const auto &records = folder.records();
+    putLiteral("<Folder Name=\"");
+    putText(folder.name());
+    putLiteral("\" Files=\"");
+    putInteger(qint64(records.size()));
+    putLiteral("\" Folders=\"");
+    putInteger(folder.childCount());
+    if (records.empty() && folder.childCount() == 0) {
+        putLiteral("\"/>");
+        return false;
+    }
+    putLiteral("\">");
+    if (!records.empty()) {
+        putLiteral("<Files>");
+        for (const auto &record : records) {
+            writeRecord(*record);
+            totals.size += record->size;
+        }
+        putLiteral("</Files>");
+        totals.records += qint64(records.size());
+    }
+    return true;
+}
+
+void DocumentWriter::writeRecord(const FileDat &record)
+{
+    putLiteral("<File n=\"");
+    putText(record.name);
+    putLiteral("\" s=\"");
+    putInteger(record.size);
+    putLiteral("\" d=\"");
+    putDate(record.fileDate);
+    putLiteral("\" r=\"");
+    putText(record.realPath);
+    putLiteral("\" m=\"");
+    putText(record.md5.view());
+    putLiteral("\" c=\"");
+    putText(record.comment);
+    putLiteral("\"/>");
+}
+
+// A slice of text at a time, with room reserved for its longest form; a surrogate pair that
+// straddles the slice's end is finished within the same reservation.
+void DocumentWriter::putText(QStringView text)
+{
+    const char16_t *unit = text.utf16();
+    const char16_t *const end = unit + text.size();
+    while (unit < end) {
+        const char16_t *const sliceEnd = unit + std::min<qsizetype>(end - unit, TextSlice);
+        char *out = reserve(TextSlice * MaxBytesPerUnit + MaxBytesPerUnit);
+        while (unit < sliceEnd) {
+            char32_t c = *unit++;
+            if (c < 0x80 && plainCharacters[c]) {
+                *out++ = char(c);
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && unit < end && QChar::isLowSurrogate(*unit))
+                c = QChar::surrogateToUcs4(char16_t(c), *unit++);
+            out = putReference(out, c);
+        }
+        m_used = out - begin();
+    }
+}
+
+} // namespace
+
+void writeDocument(const Catalogue &catalogue, ByteSink &sink, CatalogueTotals &totals,
+                   const ProgressReport &progress)
+{
+    DocumentWriter(sink).writeCatalogue(catalogue, totals, progress);
+}

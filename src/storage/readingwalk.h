@@ -1,0 +1,10 @@
+#pragma once
+
+#include "cataloguefile.h"
+#include "documenttree.h"
+
+// Rebuilds the catalogue from a parsed document by following the "Folders" counts rather than
+// searching the children, moving the tree's records into the catalogue. Without recursion:
+// the nesting may be as deep as the document makes it.
+void readCatalogue(DocumentTree &tree, Catalogue &catalogue, CatalogueTotals &totals,
+                   const ProgressReport &progress);

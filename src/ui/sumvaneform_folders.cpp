@@ -1,0 +1,395 @@
+// The folder tree's commands: creating, renaming, removing, counting, sorting, expanding,
+// removing real paths, moving folders and records, and adding disk folders.
+
+#include "sumvaneform.h"
+
+#include "diskfolder.h"
+#include "filelistmodel.h"
+#include "folderstreeview.h"
+#include "foldertreemodel.h"
+#include "progresscyl.h"
+#include "prompts.h"
+#include "support.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QTableView>
+#include <QToolButton>
+
+#include <unordered_set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString SelectFolderFirst = u"请选择文件夹并重试"_s;
+const QString NewFolderCaption = u"新建文件夹"_s;
+
+// The folder and every folder below it, in tree order; every folder for none.
+std::vector<Folder *> subtree(const Catalogue &catalogue, Folder *top)
+{
+    std::vector<Folder *> folders;
+    if (!top) {
+        catalogue.forEachFolder([&](Folder *folder) { folders.push_back(folder); });
+        return folders;
+    }
+    std::vector<Folder *> stack{top};
+    while (!stack.empty()) {
+        Folder *folder = stack.back();
+        stack.pop_back();
+        folders.push_back(folder);
+        for (auto it = folder->children().rbegin(); it != folder->children().rend(); ++it)
+            stack.push_back(it->get());
+    }
+    return folders;
+}
+} // namespace
+
+bool SumvaneForm::folderNameExists(Folder *parent, const QString &name) const
+{
+    for (const auto &child : m_catalogue.childrenOf(parent)) {
+        if (QString::compare(child->name(), name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void SumvaneForm::selectFolder(Folder *folder)
+{
+    m_foldersTree->setCurrentIndex(m_folderTreeModel->indexOf(folder));
+}
+
+// ---- Creating
+
+void SumvaneForm::createFolderBtClick()
+{
+    if (m_currentFolder)
+        createSubFolder(m_currentFolder);
+    else
+        createRootFolder();
+}
+
+void SumvaneForm::folCreatenewrootClick()
+{
+    createRootFolder();
+}
+
+void SumvaneForm::folAddnewsubClick()
+{
+    if (!m_currentFolder) {
+        m_prompts.information(SelectFolderFirst);
+        return;
+    }
+    createSubFolder(m_currentFolder);
+}
+
+void SumvaneForm::createRootFolder()
+{
+    const std::optional<QString> name = m_prompts.inputText(NewFolderCaption, u"输入根文件夹名"_s, QString());
+    if (!name || name->isEmpty())
+        return;
+    if (folderNameExists(nullptr, *name)) {
+        m_prompts.information(u"文件夹 \""_s + *name + u"\" 一直存在, 无法继续."_s);
+        return;
+    }
+    m_foldersTree->setFocus();
+    selectFolder(m_catalogue.addFolder(nullptr, *name));
+    m_saveMdBt->setEnabled(true);
+}
+
+void SumvaneForm::createSubFolder(Folder *parent)
+{
+    const std::optional<QString> name = m_prompts.inputText(NewFolderCaption, u"输入新的子文件夹名"_s, QString());
+    if (!name || name->isEmpty())
+        return;
+    if (folderNameExists(parent, *name)) {
+        m_prompts.information(u"文件夹 \""_s + *name + u"\" 一直存在，无法继续"_s);
+        return;
+    }
+    Folder *folder = m_catalogue.addFolder(parent, *name);
+    m_foldersTree->expand(m_folderTreeModel->indexOf(parent));
+    selectFolder(folder);
+    m_saveMdBt->setEnabled(true);
+}
+
+// ---- Renaming
+
+void SumvaneForm::folChangenameClick()
+{
+    if (!m_currentFolder) {
+        m_prompts.information(SelectFolderFirst);
+        return;
+    }
+    m_foldersTree->edit(m_folderTreeModel->indexOf(m_currentFolder));
+}
+
+void SumvaneForm::foldersTreeEdited(Folder *folder, const QString &name)
+{
+    if (!folder) {
+        m_prompts.information(SelectFolderFirst);
+        return;
+    }
+    if (name.isEmpty() || name == folder->name())
+        return;
+    if (folderNameExists(folder->parent(), name)) {
+        m_prompts.information(u"文件夹 \""_s + name + u"\" 一直存在，是否继续"_s);
+        return;
+    }
+    m_catalogue.renameFolder(folder, name);
+    m_saveMdBt->setEnabled(true);
+}
+
+// ---- Removing
+
+void SumvaneForm::removeFolderBtClick()
+{
+    if (!m_currentFolder) {
+        m_prompts.information(SelectFolderFirst);
+        return;
+    }
+    removeFolder(m_currentFolder);
+}
+
+void SumvaneForm::removeFolder(Folder *folder)
+{
+    const std::vector<Folder *> folders = subtree(m_catalogue, folder);
+    const QString question = folders.size() == 1
+        ? u"文件夹 \"%1\" 将从列表中移除，是否继续?"_s.arg(folder->name())
+        : QString::number(folders.size()) + u" 文件夹将从列表中移除，是否继续?"_s;
+    if (m_prompts.confirm(question) != Prompts::Answer::Yes)
+        return;
+
+    Folder *parent = folder->parent();
+    const auto &siblings = m_catalogue.childrenOf(parent);
+    Folder *next = parent;
+    if (!next && folder->row() > 0)
+        next = siblings[size_t(folder->row() - 1)].get();
+    if (!next && size_t(folder->row() + 1) < siblings.size())
+        next = siblings[size_t(folder->row() + 1)].get();
+
+    // The list and the current folder let go of the records before they are disposed of.
+    m_foldersTree->clearSelection();
+    foldersTreeChange(nullptr);
+    m_busy = true;
+    setCommandsEnabled(false);
+
+    std::unordered_set<const FileDat *> doomed;
+    for (Folder *each : folders) {
+        for (const auto &record : each->records())
+            doomed.insert(record.get());
+    }
+    const bool stopped = m_working && doomed.count(m_workerRecord);
+    if (stopped)
+        stopWorker();
+    std::erase_if(*m_queue, [&](const FileDat *record) { return doomed.count(record); });
+    m_catalogue.removeFolder(folder);
+
+    setCommandsEnabled(true);
+    m_busy = false;
+    if (next)
+        selectFolder(next);
+    if (m_catalogue.hasFolders())
+        m_saveMdBt->setEnabled(true);
+    if (stopped)
+        postDigestNext();
+}
+
+// ---- Counting, real paths, sorting, expanding
+
+void SumvaneForm::folCountfilesClick()
+{
+    if (!m_catalogue.hasFolders()) {
+        m_prompts.error(u"无文件总计"_s);
+        return;
+    }
+    const std::vector<Folder *> folders = subtree(m_catalogue, m_currentFolder);
+    qint64 files = 0;
+    qint64 total = 0;
+    for (const Folder *folder : folders) {
+        files += qint64(folder->records().size());
+        for (const auto &record : folder->records())
+            total += record->size;
+    }
+    m_prompts.information(u"%1 文件夹 包含 %2 f文件, 总计 %3"_s.arg(folders.size()).arg(files).arg(formatSize(total, true)));
+}
+
+void SumvaneForm::folRemoverealpathClick()
+{
+    if (!m_currentFolder) {
+        m_prompts.information(SelectFolderFirst);
+        return;
+    }
+    const std::vector<Folder *> folders = subtree(m_catalogue, m_currentFolder);
+    const QString question = folders.size() == 1
+        ? u"文件夹中全部文件真实路径 \"%1\" 将被移除, 是否继续?"_s.arg(m_currentFolder->name())
+        : u"全部文件的真实路径"_s + QString::number(folders.size()) + u" 文件夹将被移除，是否继续?"_s;
+    if (m_prompts.confirm(question) != Prompts::Answer::Yes)
+        return;
+    m_busy = true;
+    setCommandsEnabled(false);
+    for (Folder *folder : folders) {
+        for (const auto &record : folder->records()) {
+            if (record->state != StateComputing) // the worker still reads its path
+                record->realPath.clear();
+        }
+    }
+    setCommandsEnabled(true);
+    m_busy = false;
+    showFolderFiles(m_currentFolder);
+    m_saveMdBt->setEnabled(true);
+    m_prompts.information(u"操作完成."_s);
+}
+
+void SumvaneForm::folSortfoldersClick()
+{
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_catalogue.sortChildren(m_currentFolder, [&](const Folder *a, const Folder *b) {
+        return collator.compare(a->name(), b->name()) < 0;
+    });
+    m_saveMdBt->setEnabled(true);
+}
+
+void SumvaneForm::setSubtreeExpanded(bool expanded)
+{
+    if (!m_catalogue.hasFolders())
+        return;
+    m_foldersTree->setUpdatesEnabled(false);
+    for (Folder *folder : subtree(m_catalogue, m_currentFolder))
+        m_foldersTree->setExpanded(m_folderTreeModel->indexOf(folder), expanded);
+    m_foldersTree->setUpdatesEnabled(true);
+}
+
+void SumvaneForm::folExpandfoldersClick()
+{
+    setSubtreeExpanded(true);
+}
+
+void SumvaneForm::folContractfoldersClick()
+{
+    setSubtreeExpanded(false);
+}
+
+// ---- Moving
+
+void SumvaneForm::folMovesubfoldertorootClick()
+{
+    if (!m_currentFolder || m_busy) {
+        m_prompts.information(SelectFolderFirst);
+        return;
+    }
+    Folder *folder = m_currentFolder;
+    if (m_prompts.confirm(u"Folder \""_s + folder->name() + u"\" 将要移除根目录，是否继续?"_s) != Prompts::Answer::Yes)
+        return;
+    if (!folder->parent()) {
+        m_prompts.information(u"Folder \""_s + folder->name() + u"\" 一直位于根目录"_s);
+        return;
+    }
+    if (folderNameExists(nullptr, folder->name())) {
+        m_prompts.information(u"Folder \""_s + folder->name() + u"\" 一直存在，是否继续"_s);
+        return;
+    }
+    moveFolder(folder, nullptr);
+}
+
+void SumvaneForm::moveFolder(Folder *folder, Folder *target)
+{
+    m_catalogue.moveFolder(folder, target);
+    // Moved folders arrive collapsed.
+    for (Folder *moved : subtree(m_catalogue, folder))
+        m_foldersTree->collapse(m_folderTreeModel->indexOf(moved));
+    m_saveMdBt->setEnabled(true);
+}
+
+void SumvaneForm::foldersTreeDragDrop(Folder *target, DragSource source)
+{
+    if (!target || m_busy)
+        return;
+    if (source == DragSource::FoldersTree) {
+        Folder *moving = m_currentFolder;
+        if (!moving || target == moving)
+            return;
+        if (m_prompts.confirm(u"文件夹 \""_s + moving->name() + u"\" 将移动到文件夹 \""_s + target->name()
+                              + u"\", 是否继续?"_s)
+            != Prompts::Answer::Yes)
+            return;
+        if (folderNameExists(target, moving->name())) {
+            m_prompts.information(u"文件夹 \""_s + moving->name() + u"\" 一直存在，无法继续"_s);
+            return;
+        }
+        if (Catalogue::isBelow(target, moving))
+            return; // into its own subtree: there is no place for it there
+        moveFolder(moving, target);
+        return;
+    }
+
+    const QList<FileDat *> records = selectedRecords();
+    if (records.isEmpty() || target == m_currentFolder)
+        return;
+    if (m_prompts.confirm(QString::number(records.size()) + u" 文件将被移动到文件夹 \""_s + target->name()
+                          + u"\", 是否继续?"_s)
+        != Prompts::Answer::Yes)
+        return;
+    m_catalogue.moveRecords({records.begin(), records.end()}, target);
+    m_fileListModel->forgetRecords({records.begin(), records.end()});
+    m_saveMdBt->setEnabled(true);
+}
+
+// ---- Adding disk folders
+
+void SumvaneForm::addFoldersBtClick()
+{
+    Folder *base = m_currentFolder;
+    const QStringList chosen = m_prompts.chooseFolders();
+    if (!chosen.isEmpty()) {
+        m_busy = true;
+        showStatus(u"读取 "_s + QString::number(chosen.size()) + u" 文件夹，请等待..."_s, true);
+        setCommandsEnabled(false);
+        QCoreApplication::processEvents();
+        const ProgressReport progress = progressReport();
+        for (const QString &path : chosen)
+            addDiskFolder(base, path, progress);
+        setCommandsEnabled(true);
+        m_saveMdBt->setEnabled(true);
+        m_busy = false;
+    }
+    if (!m_working && !m_queue->empty())
+        postDigestNext();
+}
+
+// Every file below the disk folder becomes a pending record in a catalogue folder named like
+// its disk folder, under base. Names are kept whole: a name that holds a backslash stays one
+// folder.
+void SumvaneForm::addDiskFolder(Folder *base, const QString &path, const ProgressReport &progress)
+{
+    const QString root = path.endsWith(u'/') ? path : path + u'/';
+    const QString rootName = diskFolderName(path);
+    const QStringList files = readDiskFolder(root, progress);
+    m_progressBar->setPosition(0);
+    progress.setTotal(files.size());
+
+    Folder *rootFolder = nullptr;
+    QString lastFolderPath;
+    Folder *lastFolder = nullptr;
+    FileDat record;
+    for (qsizetype j = 0; j < files.size(); ++j) {
+        const QString &file = files[j];
+        const qsizetype slash = file.lastIndexOf(u'/');
+        const QString folderPath = file.left(slash + 1);
+        if (!lastFolder || folderPath != lastFolderPath) {
+            if (!rootFolder)
+                rootFolder = m_catalogue.findOrAddFolder(base, rootName);
+            lastFolder = rootFolder;
+            for (const QString &name : folderPath.mid(root.size()).split(u'/', Qt::SkipEmptyParts))
+                lastFolder = m_catalogue.findOrAddFolder(lastFolder, name);
+            lastFolderPath = folderPath;
+        }
+        record.name = file.mid(slash + 1);
+        record.size = getFileSizeOf(file);
+        record.fileDate = getFileDateOf(file);
+        record.realPath = folderPath;
+        record.state = StatePending;
+        m_catalogue.addRecord(lastFolder, record, *m_queue);
+        progress.advance(j);
+    }
+    m_progressBar->setPosition(0);
+}

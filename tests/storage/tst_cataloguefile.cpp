@@ -1,0 +1,753 @@
+#include "cataloguefile.h"
+#include "support.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray zlibCompress(const QByteArray &data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray compressed(qsizetype(size), '\0');
+    if (compress2(reinterpret_cast<Bytef *>(compressed.data()), &size,
+                  reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 9)
+        != Z_OK) {
+        return {};
+    }
+    compressed.resize(qsizetype(size));
+    return compressed;
+}
+
+// The data of a complete zlib stream, or a text saying what went wrong.
+QByteArray zlibInflate(const QByteArray &stream)
+{
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    QByteArray data;
+    char block[64 * 1024];
+    int code = Z_OK;
+    while (code == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(block);
+        z.avail_out = sizeof block;
+        code = inflate(&z, Z_NO_FLUSH);
+        data.append(block, qsizetype(sizeof block - z.avail_out));
+    }
+    inflateEnd(&z);
+    return code == Z_STREAM_END ? data : QByteArray("(broken stream)");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
+}
+
+int depthOf(const Folder *folder)
+{
+    int depth = 0;
+    for (folder = folder->parent(); folder; folder = folder->parent())
+        ++depth;
+    return depth;
+}
+
+// Every folder in pre-order with its picture, every record with all its stored fields.
+QStringList describe(const Catalogue &catalogue)
+{
+    QStringList lines;
+    catalogue.forEachFolder([&](Folder *folder) {
+        const QString indent(depthOf(folder) * 2, u' ');
+        lines << u"%1%2 [%3]"_s.arg(indent, folder->name()).arg(folder->imageIndex());
+        for (const auto &record : folder->records()) {
+            QVERIFY(record->folder == folder);
+            lines << u"%1- %2|%3|%4|%5|%6|%7|%8"_s.arg(indent, record->name)
+                         .arg(record->size)
+                         .arg(dateToText(record->fileDate), record->realPath,
+                              record->md5.toString(), record->comment)
+                         .arg(record->state);
+        }
+    });
+    return lines;
+}
+
+std::unique_ptr<FileDat> makeRecord(const QString &name, qint64 size = 1000,
+                                    const QString &md5 = u"0123456789abcdef0123456789abcdef"_s)
+{
+    auto record = std::make_unique<FileDat>();
+    record->name = name;
+    record->size = size;
+    record->fileDate = toDayCount(QDateTime(QDate(2005, 3, 15), QTime(14, 7)));
+    record->realPath = u"/media/disk/"_s;
+    record->md5 = md5;
+    record->state = md5.isEmpty() ? StatePending : StateDone;
+    return record;
+}
+
+// The message of the expected error, or a text saying that none was thrown.
+template<typename ErrorType, typename Call> QString thrownMessage(Call call)
+{
+    try {
+        call();
+    } catch (const ErrorType &error) {
+        return error.message();
+    }
+    return u"(nothing thrown)"_s;
+}
+
+// Records the progress calls as text.
+struct ProgressLog
+{
+    QStringList calls;
+    ProgressReport report()
+    {
+        return {[this](qint64 total) { calls << u"total %1"_s.arg(total); },
+                [this](qint64 step) { calls << u"step %1"_s.arg(step); },
+                {}};
+    }
+};
+
+const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+
+} // namespace
+
+class TestCatalogueFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Saves and loads again; both totals must agree.
+    void roundTrip(const Catalogue &source, Catalogue &loaded)
+    {
+        CatalogueTotals written;
+        writeCatalogueFile(source, path(u"round.dat"_s), written);
+        CatalogueTotals read;
+        readCatalogueFile(path(u"round.dat"_s), loaded, read);
+        QCOMPARE(read.records, written.records);
+        QCOMPARE(read.size, written.size);
+    }
+
+    // Reads a handwritten document, compressed as the catalogue file holds it.
+    void readDocument(const QByteArray &document, Catalogue &catalogue)
+    {
+        QVERIFY(writeFile(path(u"handwritten.dat"_s), zlibCompress(document)));
+        CatalogueTotals totals;
+        readCatalogueFile(path(u"handwritten.dat"_s), catalogue, totals);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void treeAndOrderRoundTrip()
+    {
+        Catalogue source;
+        Folder *disk = source.addFolder(nullptr, u"Disk"_s);
+        source.appendRecord(disk, makeRecord(u"z-first.txt"_s, 10));
+        source.appendRecord(disk, makeRecord(u"a-second.txt"_s, 20, {}));
+        Folder *photos = source.addFolder(disk, u"Photos"_s);
+        source.appendRecord(photos, makeRecord(u"p.jpg"_s, 30));
+        Folder *empty = source.addFolder(disk, u"Empty"_s);
+        source.addFolder(empty, u"Deeper"_s);
+        source.addFolder(nullptr, u"Second root"_s);
+        source.addFolder(nullptr, u"disk"_s);
+
+        Catalogue loaded;
+        roundTrip(source, loaded);
+        QCOMPARE(describe(loaded), describe(source));
+        QCOMPARE(loaded.rootFolders().front()->records()[1]->state, quint8(StatePending));
+        // Records of one folder read with the same real path share its text.
+        const auto &records = loaded.rootFolders().front()->records();
+        QVERIFY(records[0]->realPath.isSharedWith(records[1]->realPath));
+    }
+
+    void textsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const auto same = [](const char *name, const QString &text) {
+            QTest::newRow(name) << text << text;
+        };
+        same("empty", QString());
+        same("ascii", u"plain name.txt"_s);
+        same("chinese", u"效验值 照片 文件"_s);
+        same("latin-1", u"Café Ñandú ÿ ©"_s);
+        same("emoji beyond the BMP", u"smile 😀 and 𠀀"_s);
+        same("markup characters", u"a & b < c > d \"quoted\" 'single'"_s);
+        same("references as text", u"&amp; &#65; &lt;"_s);
+        same("tab, newline, carriage return", u"line 1\tcol\nline 2\r\nline 3"_s);
+        same("C1 control and DEL", u"x\u0085y\u007Fz"_s);
+        same("leading and trailing blanks", u"  spaced  "_s);
+        // XML cannot carry these at all: they come back as the replacement character.
+        QTest::newRow("other C0 controls") << u"a\u0001b\u001Fc"_s << u"a\uFFFDb\uFFFDc"_s;
+        QTest::newRow("lone surrogates") << u"a\xD800"
+                                            "b\xDC00"_s
+                                         << u"a\uFFFDb\uFFFD"_s;
+        QTest::newRow("non-characters") << u"a\uFFFEb\uFFFF"_s << u"a\uFFFDb\uFFFD"_s;
+    }
+
+    void textsRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Catalogue source;
+        Folder *folder = source.addFolder(nullptr, text);
+        auto record = makeRecord(text);
+        record->realPath = text;
+        record->comment = text;
+        source.appendRecord(folder, std::move(record));
+
+        Catalogue loaded;
+        roundTrip(source, loaded);
+        QCOMPARE(loaded.rootFolders().size(), size_t(1));
+        const Folder *read = loaded.rootFolders().front().get();
+        QCOMPARE(read->name(), expected);
+        QCOMPARE(read->records().size(), size_t(1));
+        const FileDat &readRecord = *read->records().front();
+        QCOMPARE(readRecord.name, expected);
+        QCOMPARE(readRecord.realPath, expected);
+        QCOMPARE(readRecord.comment, expected);
+    }
+
+    void documentIsIsoLatin1AcceptedByXmllint()
+    {
+        Catalogue source;
+        Folder *folder = source.addFolder(nullptr, u"照片 😀 Café \"&<>\""_s);
+        auto record = makeRecord(u"a\tb\nc\rd\u0001e"_s);
+        record->comment = u"lone \xD800 surrogate \uFFFF and ÿ"_s;
+        source.appendRecord(folder, std::move(record));
+        source.addFolder(folder, u"child ©"_s);
+        const QByteArray document = catalogueDocument(source);
+        QVERIFY(
+            std::all_of(document.begin(), document.end(), [](char c) { return uchar(c) < 0x80; }));
+
+        const QString xmllint = QStandardPaths::findExecutable(u"xmllint"_s);
+        if (xmllint.isEmpty())
+            QSKIP("xmllint is not installed");
+        QVERIFY(writeFile(path(u"document.xml"_s), document));
+        QProcess process;
+        process.start(xmllint, {u"--noout"_s, path(u"document.xml"_s)});
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    void sizesRoundTrip_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("zero") << qint64(0);
+        QTest::newRow("file not found") << qint64(-1);
+        QTest::newRow("beyond 4 GiB") << (qint64(4) << 30) + 1;
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max();
+        QTest::newRow("most negative") << std::numeric_limits<qint64>::min();
+    }
+
+    void sizesRoundTrip()
+    {
+        QFETCH(qint64, size);
+        Catalogue source;
+        Folder *folder = source.addFolder(nullptr, u"F"_s);
+        source.appendRecord(folder, makeRecord(u"f"_s, size));
+        Catalogue loaded;
+        roundTrip(source, loaded);
+        QCOMPARE(loaded.rootFolders().front()->records().front()->size, size);
+    }
+
+    // Dates keep the minute; the two-digit year falls within 50 years before and 49 after now.
+    void datesRoundTrip_data()
+    {
+        QTest::addColumn<double>("written");
+        QTest::addColumn<QDateTime>("expected");
+        const int year = QDate::currentDate().year();
+        const auto day = [](int y, int m, int d, QTime time = QTime(0, 0)) {
+            return QDateTime(QDate(y, m, d), time);
+        };
+        QTest::newRow("seconds are dropped")
+            << toDayCount(day(2005, 3, 15, QTime(14, 7, 31))) << day(2005, 3, 15, QTime(14, 7));
+        QTest::newRow("first year of the window") << toDayCount(day(year - 50, 1, 1, QTime(23, 59)))
+                                                  << day(year - 50, 1, 1, QTime(23, 59));
+        QTest::newRow("last year of the window")
+            << toDayCount(day(year + 49, 12, 31)) << day(year + 49, 12, 31);
+        QTest::newRow("before the window")
+            << toDayCount(day(year - 51, 6, 1)) << day(year + 49, 6, 1);
+        QTest::newRow("a missing file's -1 is 29 December of a year ending in 99")
+            << -1.0 << day(year + 49 - (year + 49 - 1999) % 100, 12, 29);
+    }
+
+    void datesRoundTrip()
+    {
+        QFETCH(double, written);
+        QFETCH(QDateTime, expected);
+        Catalogue source;
+        Folder *folder = source.addFolder(nullptr, u"F"_s);
+        auto record = makeRecord(u"f"_s);
+        record->fileDate = written;
+        source.appendRecord(folder, std::move(record));
+        Catalogue loaded;
+        roundTrip(source, loaded);
+        QCOMPARE(fromDayCount(loaded.rootFolders().front()->records().front()->fileDate), expected);
+    }
+
+    // The writer formats dates itself for speed; its text must be dateToText's for every value.
+    void writtenDatesMatchDateToText()
+    {
+        std::vector<double> values = {0.0,
+                                      -0.5,
+                                      -1.25,
+                                      -693593.0,
+                                      -693593.9999999999,
+                                      -693594.0,
+                                      2958465.9999999999,
+                                      2958466.0,
+                                      1e300,
+                                      std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity()};
+        std::mt19937_64 random(42);
+        std::uniform_real_distribution<double> anyDay(-693600.0, 2958470.0);
+        std::uniform_int_distribution<int> anyMillisecond(0, 86'399'999);
+        for (int i = 0; i < 10000; ++i) {
+            values.push_back(anyDay(random));
+            // Half a millisecond off a whole one, where rounding decides the minute or the day.
+            const double whole = std::trunc(anyDay(random));
+            values.push_back(whole + (anyMillisecond(random) + 0.5) / 86'400'000.0);
+            values.push_back(whole + (86'400'000 - 0.4) / 86'400'000.0);
+        }
+        Catalogue catalogue;
+        Folder *folder = catalogue.addFolder(nullptr, u"F"_s);
+        for (const double value : values) {
+            auto record = makeRecord(u"f"_s);
+            record->fileDate = value;
+            catalogue.appendRecord(folder, std::move(record));
+        }
+
+        QXmlStreamReader reader(catalogueDocument(catalogue));
+        size_t index = 0;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"File")
+                continue;
+            QCOMPARE(reader.attributes().value(u"d"_s).toString(), dateToText(values[index]));
+            ++index;
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QCOMPARE(index, values.size());
+    }
+
+    // The reader reads the writer's dates its own fast way; the value must be textToDate's.
+    void readDatesMatchTextToDate()
+    {
+        QStringList texts = {u"1/2/3 4:5"_s,
+                             u"02/30/05 10:00"_s,
+                             u"02/29/00 00:00"_s,
+                             u"02/29/01 23:59"_s,
+                             u"12/31/99 24:00"_s,
+                             u"03/15/05 14:60"_s,
+                             u"00/10/05 10:00"_s,
+                             u"13/01/05 10:00"_s,
+                             u"03/00/05 10:00"_s,
+                             u"03/32/05 10:00"_s,
+                             u" 03/15/05 14:07"_s,
+                             u"03/15/05  14:07"_s,
+                             u"03/15/2005 14:07:09"_s,
+                             u"03/15/05"_s,
+                             u"12/30/99 00:00"_s,
+                             u"03-15-05 14:07"_s,
+                             u"０3/15/05 14:07"_s,
+                             u"garbage"_s,
+                             QString()};
+        const int year = QDate::currentDate().year();
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> inWindow(
+            toDayCount(QDateTime(QDate(year - 50, 1, 1), QTime(0, 0))),
+            toDayCount(QDateTime(QDate(year + 49, 12, 31), QTime(23, 59))));
+        for (int i = 0; i < 20000; ++i)
+            texts << dateToText(inWindow(random));
+
+        QByteArray document =
+            declaration + "<Tree Folders=\"1\"><Folder Name=\"A\" Files=\"1\"><Files>";
+        for (const QString &text : texts)
+            document += "<File d=\"" + text.toUtf8() + "\"/>";
+        document.replace(declaration, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        document += "</Files></Folder></Tree>";
+        Catalogue catalogue;
+        readDocument(document, catalogue);
+        const auto &records = catalogue.rootFolders().front()->records();
+        QCOMPARE(records.size(), size_t(texts.size()));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const double expected = textToDate(texts[i]);
+            QVERIFY2(records[size_t(i)]->fileDate == expected,
+                     qPrintable(u"%1: %2 instead of %3"_s.arg(texts[i])
+                                    .arg(records[size_t(i)]->fileDate, 0, 'g', 17)
+                                    .arg(expected, 0, 'g', 17)));
+        }
+    }
+
+    void oneFolderFileBytes()
+    {
+        Catalogue source;
+        source.addFolder(nullptr, u"A"_s);
+        CatalogueTotals totals;
+        writeCatalogueFile(source, path(u"one.dat"_s), totals);
+        const QByteArray file = readFile(path(u"one.dat"_s));
+        QCOMPARE(file.left(2), QByteArray("\x78\xDA"));
+        const QByteArray expected = declaration
+            + "<Tree Total=\"1\" Folders=\"1\">"
+              "<Folder Name=\"A\" Files=\"0\" Folders=\"0\"/></Tree>\n";
+        QCOMPARE(zlibInflate(file), expected);
+        QCOMPARE(catalogueDocument(source), expected);
+        QCOMPARE(totals.records, qint64(0));
+        QCOMPARE(totals.size, qint64(0));
+
+        Catalogue loaded;
+        readCatalogueFile(path(u"one.dat"_s), loaded, totals);
+        QCOMPARE(describe(loaded), QStringList{u"A [0]"_s});
+    }
+
+    void filesElementComesBeforeSubfolders()
+    {
+        Catalogue source;
+        Folder *parent = source.addFolder(nullptr, u"P"_s);
+        source.addFolder(parent, u"C"_s);
+        auto record = makeRecord(u"f & g"_s, -1, {});
+        record->comment = u"say \"hi\""_s;
+        source.appendRecord(parent, std::move(record));
+        QCOMPARE(
+            catalogueDocument(source),
+            declaration
+                + "<Tree Total=\"2\" Folders=\"1\"><Folder Name=\"P\" Files=\"1\" Folders=\"1\">"
+                  "<Files><File n=\"f &amp; g\" s=\"-1\" d=\"03/15/05 14:07\" r=\"/media/disk/\" "
+                  "m=\"\" c=\"say &quot;hi&quot;\"/></Files>"
+                  "<Folder Name=\"C\" Files=\"0\" Folders=\"0\"/></Folder></Tree>\n");
+    }
+
+    void totalsCountRecordsAndSizes()
+    {
+        Catalogue source;
+        Folder *a = source.addFolder(nullptr, u"A"_s);
+        source.appendRecord(a, makeRecord(u"1"_s, qint64(5) << 30));
+        source.appendRecord(a, makeRecord(u"2"_s, -1));
+        Folder *b = source.addFolder(a, u"B"_s);
+        source.appendRecord(b, makeRecord(u"3"_s, 7));
+        CatalogueTotals totals;
+        writeCatalogueFile(source, path(u"totals.dat"_s), totals);
+        QCOMPARE(totals.records, qint64(3));
+        QCOMPARE(totals.size, (qint64(5) << 30) + 6);
+        Catalogue loaded;
+        CatalogueTotals read;
+        readCatalogueFile(path(u"totals.dat"_s), loaded, read);
+        QCOMPARE(read.records, qint64(3));
+        QCOMPARE(read.size, (qint64(5) << 30) + 6);
+    }
+
+    // 5 roots of 4 subfolders each: the writer steps every tenth folder, the reader every fifth
+    // of its 26 passes.
+    void progressOfBothWalks()
+    {
+        Catalogue source;
+        for (int root = 0; root < 5; ++root) {
+            Folder *folder = source.addFolder(nullptr, u"R%1"_s.arg(root));
+            for (int child = 0; child < 4; ++child)
+                source.addFolder(folder, u"C%1"_s.arg(child));
+        }
+        ProgressLog writing;
+        CatalogueTotals totals;
+        writeCatalogueFile(source, path(u"progress.dat"_s), totals, writing.report());
+        QCOMPARE(writing.calls,
+                 (QStringList{u"total 25"_s, u"step 0"_s, u"step 10"_s, u"step 20"_s}));
+
+        ProgressLog reading;
+        Catalogue loaded;
+        readCatalogueFile(path(u"progress.dat"_s), loaded, totals, reading.report());
+        QCOMPARE(reading.calls,
+                 (QStringList{u"total 25"_s, u"step 0"_s, u"step 5"_s, u"step 10"_s, u"step 15"_s,
+                              u"step 20"_s, u"step 25"_s}));
+        QCOMPARE(describe(loaded), describe(source));
+    }
+
+    void readerQuirks_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QStringList>("expected");
+        const QString record = u"- x|5|03/15/05 14:07|/r/|0123456789abcdef0123456789abcdef|c|0"_s;
+        const QByteArray file = "<File n=\"x\" s=\"5\" d=\"03/15/05 14:07\" r=\"/r/\" "
+                                "m=\"0123456789abcdef0123456789abcdef\" c=\"c\"/>";
+
+        QTest::newRow("Files 0 drops the File children") << declaration
+                + "<Tree Total=\"1\" Folders=\"1\"><Folder Name=\"A\" Files=\"0\" "
+                  "Folders=\"0\"><Files>"
+                + file + "</Files></Folder></Tree>" << QStringList{u"A [0]"_s};
+        QTest::newRow("Folders 0 drops the subfolders") << declaration
+                + "<Tree Total=\"2\" Folders=\"1\"><Folder Name=\"A\" Files=\"0\" "
+                  "Folders=\"0\"><Folder Name=\"B\" Files=\"0\" Folders=\"0\"/></Folder>"
+                  "</Tree>" << QStringList{u"A [0]"_s};
+        QTest::newRow("a positive Files count without File elements still shows records")
+            << declaration
+                + "<Tree Folders=\"1\"><Folder Name=\"A\" Files=\"3\" Folders=\"0\">"
+                  "<Files/></Folder></Tree>"
+            << QStringList{u"A [2]"_s};
+        QTest::newRow("records come from the first child not named Folder") << declaration
+                + "<Tree Folders=\"1\"><Folder Name=\"A\" Files=\"1\" Folders=\"0\">"
+                  "<Folder/><Note/><Files>"
+                + file + "</Files></Folder></Tree>" << QStringList{u"A [2]"_s};
+        QTest::newRow("children of Files other than File are passed over") << declaration
+                + "<Tree Folders=\"1\"><Folder Name=\"A\" Files=\"1\" Folders=\"0\">"
+                  "<Files><Note/>"
+                + file + "<Note>" + file
+                + "</Note></Files>"
+                  "</Folder></Tree>" << QStringList{u"A [2]"_s, record};
+        QTest::newRow("the element found going up is read whatever its name")
+            << declaration
+                + "<Tree Folders=\"1\"><Folder Name=\"A\" Files=\"0\" Folders=\"1\">"
+                  "<Folder Name=\"B\" Files=\"0\" Folders=\"0\"/></Folder>"
+                  "<Other Name=\"X\" Files=\"1\" Folders=\"0\"><Files>"
+                + file + "</Files></Other></Tree>"
+            << QStringList{u"A [0]"_s, u"  B [0]"_s, u"X [2]"_s, record};
+        QTest::newRow("going across reads only Folder elements")
+            << declaration
+                + "<Tree Folders=\"1\"><Folder Name=\"A\" Files=\"0\" Folders=\"0\"/>"
+                  "<Other Name=\"X\" Files=\"0\" Folders=\"0\"/>"
+                  "<Folder Name=\"B\" Files=\"0\" Folders=\"0\"/></Tree>"
+            << QStringList{u"A [0]"_s, u"B [0]"_s};
+        QTest::newRow("a Folders count larger than the children")
+            << declaration
+                + "<Tree Folders=\"9\"><Folder Name=\"A\" Files=\"0\" Folders=\"5\">"
+                  "<Folder Name=\"B\" Files=\"0\" Folders=\"0\"/></Folder>"
+                  "<Folder Name=\"C\" Files=\"0\" Folders=\"0\"/></Tree>"
+            << QStringList{u"A [0]"_s, u"  B [0]"_s, u"C [0]"_s};
+        QTest::newRow("a Folders count without a child to descend to is passed over")
+            << declaration
+                + "<Tree Folders=\"2\"><Folder Name=\"A\" Files=\"1\" Folders=\"1\">"
+                  "<Files>"
+                + file
+                + "</Files></Folder>"
+                  "<Folder Name=\"C\" Files=\"0\" Folders=\"1\"/></Tree>"
+            << QStringList{u"A [2]"_s, record, u"C [0]"_s};
+        QTest::newRow("absent attributes take their defaults")
+            << declaration
+                + "<Tree Folders=\"1\"><Folder Files=\"1\"><Files><File d=\"\"/>"
+                  "</Files></Folder></Tree>"
+            << QStringList{u" [2]"_s, u"- |0|12/30/99 00:00||||3"_s};
+        QTest::newRow("an unreadable date is day 0, a long md5 is cut to 32")
+            << declaration
+                + "<Tree Folders=\"1\"><Folder Name=\"A\" Files=\"1\"><Files>"
+                  "<File n=\"x\" d=\"13/45/05 99:99\" "
+                  "m=\"0123456789abcdef0123456789abcdefEXTRA678\"/></Files></Folder></Tree>"
+            << QStringList{u"A [2]"_s,
+                           u"- x|0|12/30/99 00:00||0123456789abcdef0123456789abcdef||0"_s};
+        QTest::newRow("numbers with blanks around them")
+            << declaration
+                + "<Tree Total=\" 2 \" Folders=\" 1\"><Folder Name=\"A\" Files=\"1 \" "
+                  "Folders=\"0\"><Files><File n=\"x\" s=\" -12 \" d=\"03/15/05 14:07\" "
+                  "m=\"\"/></Files></Folder></Tree>"
+            << QStringList{u"A [2]"_s, u"- x|-12|03/15/05 14:07||||3"_s};
+        QTest::newRow("declared UTF-8 with raw characters")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Tree Folders=\"1\">"
+                          "<Folder Name=\"\xE7\x85\xA7\xE7\x89\x87 \xF0\x9F\x98\x80\" Files=\"0\" "
+                          "Folders=\"0\"/></Tree>")
+            << QStringList{u"照片 😀 [0]"_s};
+        QTest::newRow("raw ISO-8859-1 bytes") << declaration
+                + "<Tree Folders=\"1\"><Folder Name=\"Caf\xE9 \xFF\" Files=\"0\" "
+                  "Folders=\"0\"/></Tree>" << QStringList{u"Café ÿ [0]"_s};
+        QTest::newRow("hexadecimal references and single quotes") << declaration
+                + "<Tree Folders='1'><Folder Name='&#x7167;&#x7247;&#x1F600;&#233;' "
+                  "Files='0' Folders='0'/></Tree>" << QStringList{u"照片😀é [0]"_s};
+        QTest::newRow("white space, comments and instructions between elements") << declaration
+                + "<!-- saved by hand -->\n<Tree Folders=\"1\">\n  <?pi data?>\n"
+                  "  <Folder Name=\"A\" Files=\"1\" Folders=\"1\">\n    <Files>\n      "
+                + file
+                + "\n    </Files>\n    <!-- child -->\n"
+                  "    <Folder Name=\"B\" Files=\"0\" Folders=\"0\"/>\n  </Folder>\n"
+                  "</Tree>\n" << QStringList{u"A [2]"_s, record, u"  B [0]"_s};
+    }
+
+    void readerQuirks()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QStringList, expected);
+        Catalogue catalogue;
+        readDocument(document, catalogue);
+        QCOMPARE(describe(catalogue), expected);
+    }
+
+    void missingDateIsNow()
+    {
+        Catalogue catalogue;
+        readDocument(declaration
+                         + "<Tree Folders=\"1\"><Folder Name=\"A\" Files=\"1\"><Files>"
+                           "<File n=\"x\"/></Files></Folder></Tree>",
+                     catalogue);
+        const double now = toDayCount(QDateTime::currentDateTime());
+        const double date = catalogue.rootFolders().front()->records().front()->fileDate;
+        QVERIFY2(std::abs(date - now) < 1.0 / (24 * 60), qPrintable(dateToText(date)));
+    }
+
+    void damagedAndHostileInputs_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("readBefore");
+
+        const QByteArray valid = declaration
+            + "<Tree Total=\"1\" Folders=\"1\"><Folder Name=\"A\" Files=\"0\" "
+              "Folders=\"0\"/></Tree>";
+        QByteArray damagedChecksum = zlibCompress(valid);
+        damagedChecksum.back() = char(damagedChecksum.back() ^ 0x55);
+        const QByteArray laughs =
+            "<?xml version=\"1.0\"?><!DOCTYPE Tree [<!ENTITY a \"aaaaaaaaaa\">"
+            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c "
+            "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e "
+            "\"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+            "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g "
+            "\"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+            "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\"><!ENTITY i "
+            "\"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">"
+            "]>\n<Tree Folders=\"1\"><Folder Name=\"&i;\" Files=\"0\" Folders=\"0\"/></Tree>";
+        const auto compressed = [](const QByteArray &document) { return zlibCompress(document); };
+        const auto withRoots = [&](const QByteArray &roots) {
+            return compressed(declaration + "<Tree Total=\"3\" Folders=\"2\">" + roots + "</Tree>");
+        };
+
+        QTest::newRow("not zlib") << QByteArray("This is plain text, not a zlib stream.")
+                                  << u"data error"_s << QStringList();
+        QTest::newRow("an empty file")
+            << QByteArray() << u"XML error at line 1, column 0: Premature end of document."_s
+            << QStringList();
+        QTest::newRow("a file of zeros")
+            << QByteArray(4096, '\0') << u"data error"_s << QStringList();
+        QTest::newRow("a damaged checksum after a complete document")
+            << damagedChecksum << u"data error"_s << QStringList();
+        QTest::newRow("a truncated stream")
+            << compressed(valid).chopped(8)
+            << u"XML error at line 2, column 70: Premature end of document."_s << QStringList();
+        QTest::newRow("not well-formed")
+            << compressed(declaration
+                          + "<Tree Total=\"1\" Folders=\"1\">\n<Folder Name=\"A\" "
+                            "Files=\"0\" Folders=\"0\">\n</Tree>")
+            << u"XML error at line 4, column 7: Opening and ending tag mismatch."_s
+            << QStringList();
+        QTest::newRow("an undeclared entity")
+            << compressed(declaration + "<Tree Folders=\"1\"><Folder Name=\"&nope;\"/></Tree>")
+            << u"XML error at line 2, column 38: Entity 'nope' not declared."_s << QStringList();
+        QTest::newRow("a billion laughs")
+            << compressed(laughs)
+            << u"XML error at line 1, column 415: Entity declarations are not accepted."_s
+            << QStringList();
+        QTest::newRow("a name larger than the parser may buffer")
+            << compressed(declaration + "<Tree Folders=\"1\"><Folder Name=\""
+                          + QByteArray(17 * 1024 * 1024, 'n') + "\"/></Tree>")
+            << u"XML error at line 2, column 16785364: An element or text is larger than 16 MiB."_s
+            << QStringList();
+        QTest::newRow("a size that is no number")
+            << withRoots("<Folder Name=\"A\" Files=\"0\" Folders=\"0\"/><Folder Name=\"B\" "
+                         "Files=\"2\" Folders=\"0\"><Files><File n=\"ok\" s=\"1\"/>"
+                         "<File n=\"bad\" s=\"12x\"/></Files></Folder>")
+            << u"'12x' is not a valid integer value"_s << QStringList{u"A [0]"_s, u"B [0]"_s};
+        QTest::newRow("a Folders count that is no number")
+            << withRoots("<Folder Name=\"A\" Files=\"0\" Folders=\"0\"/>"
+                         "<Folder Name=\"B\" Files=\"0\" Folders=\"abc\"/>")
+            << u"'abc' is not a valid integer value"_s << QStringList{u"A [0]"_s, u"B [0]"_s};
+        QTest::newRow("a Files count that is no number")
+            << withRoots("<Folder Name=\"A\" Files=\"0\" Folders=\"0\"/>"
+                         "<Folder Name=\"B\" Files=\"1.5\" Folders=\"0\"/>")
+            << u"'1.5' is not a valid integer value"_s << QStringList{u"A [0]"_s};
+        QTest::newRow("an enormous Folders count")
+            << withRoots("<Folder Name=\"A\" Files=\"0\" Folders=\"999999999999999999999\"/>")
+            << u"'999999999999999999999' is not a valid integer value"_s << QStringList{u"A [0]"_s};
+        QTest::newRow("a Total that is no number")
+            << compressed(declaration
+                          + "<Tree Total=\"many\" Folders=\"1\"><Folder Name=\"A\"/></Tree>")
+            << u"'many' is not a valid integer value"_s << QStringList();
+    }
+
+    void damagedAndHostileInputs()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, error);
+        QFETCH(QStringList, readBefore);
+        QVERIFY(writeFile(path(u"damaged.dat"_s), file));
+        Catalogue catalogue;
+        CatalogueTotals totals;
+        const QString message = thrownMessage<Error>(
+            [&] { readCatalogueFile(path(u"damaged.dat"_s), catalogue, totals); });
+        QCOMPARE(message, error);
+        QCOMPARE(describe(catalogue), readBefore);
+    }
+
+    void errorKinds()
+    {
+        Catalogue catalogue;
+        CatalogueTotals totals;
+        QVERIFY(writeFile(path(u"plain.dat"_s), "plain text"));
+        QCOMPARE(thrownMessage<CompressionError>(
+                     [&] { readCatalogueFile(path(u"plain.dat"_s), catalogue, totals); }),
+                 u"data error"_s);
+        QVERIFY(writeFile(path(u"bad.dat"_s), zlibCompress("<Tree Folders=\"x\"/>")));
+        QCOMPARE(thrownMessage<FormatError>(
+                     [&] { readCatalogueFile(path(u"bad.dat"_s), catalogue, totals); }),
+                 u"'x' is not a valid integer value"_s);
+        const QString missing = path(u"missing.dat"_s);
+        QCOMPARE(thrownMessage<FileError>([&] { readCatalogueFile(missing, catalogue, totals); }),
+                 u"Cannot open file \"%1\": No such file or directory"_s.arg(missing));
+    }
+
+    void deepNestingIsReadWithoutRecursion()
+    {
+        constexpr int depth = 100'000;
+        QByteArray document = declaration + "<Tree Total=\"1\" Folders=\"1\">";
+        for (int i = 0; i < depth; ++i)
+            document += "<Folder Name=\"d\" Files=\"0\" Folders=\"1\">";
+        for (int i = 0; i < depth; ++i)
+            document += "</Folder>";
+        document += "</Tree>";
+        Catalogue catalogue;
+        readDocument(document, catalogue);
+        QCOMPARE(catalogue.folderCount(), qint64(depth));
+
+        // And it is written back the same way.
+        QCOMPARE(catalogueDocument(catalogue).count("<Folder "), qsizetype(depth));
+    }
+
+    void writeErrors()
+    {
+        Catalogue catalogue;
+        catalogue.addFolder(nullptr, u"A"_s);
+        CatalogueTotals totals;
+        const QString target = path(u"no such folder/x.dat"_s);
+        QCOMPARE(thrownMessage<FileError>([&] { writeCatalogueFile(catalogue, target, totals); }),
+                 u"Cannot create file \"%1\": No such file or directory"_s.arg(target));
+        if (!QFile::exists(u"/dev/full"_s))
+            QSKIP("no /dev/full to fill");
+        QCOMPARE(thrownMessage<FileError>(
+                     [&] { writeCatalogueFile(catalogue, u"/dev/full"_s, totals); }),
+                 u"Cannot write file \"/dev/full\": No space left on device"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogueFile)
+#include "tst_cataloguefile.moc"

@@ -1,0 +1,200 @@
+#include "diskfolder.h"
+#include "formfixture.h"
+#include "foldertreemodel.h"
+#include "md5thread.h"
+#include "support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Fixture : FormFixture
+{
+    QTemporaryDir disk;
+    std::atomic<bool> release{false};
+
+    Fixture()
+    {
+        // Digests wait, so the queue can be looked at as the command left it.
+        form->findChild<Md5Thread *>()->setGate([this](const std::atomic<bool> &stop) {
+            while (!release && !stop)
+                QThread::msleep(1);
+        });
+    }
+    ~Fixture() { release = true; }
+
+    QString make(const QString &relative, const QByteArray &content = "x")
+    {
+        const QString path = disk.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the fixture");
+        file.write(content);
+        return path;
+    }
+    QString folder(const QString &relative)
+    {
+        QDir().mkpath(disk.filePath(relative));
+        return disk.filePath(relative);
+    }
+    // Every catalogue folder with its records, in tree order.
+    QStringList listing() const
+    {
+        QStringList lines;
+        form->catalogue().forEachFolder([&](Folder *each) {
+            QStringList names;
+            for (const auto &record : each->records())
+                names << record->name;
+            lines << Catalogue::folderPath(each) + u": "_s + names.join(u',');
+        });
+        return lines;
+    }
+    void add(const QStringList &chosen)
+    {
+        prompts.answerChoice(chosen);
+        button(u"AddFoldersBt"_s)->click();
+    }
+};
+
+} // namespace
+
+class TestAddFolders : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void workedExample()
+    {
+        Fixture f;
+        const QString a = f.make(u"Music/a.mp3"_s, "abc");
+        f.make(u"Music/Rock/b.mp3"_s);
+        f.folder(u"Music/Empty"_s);
+        Folder *cd1 = f.form->catalogue().addFolder(f.form->catalogue().addFolder(nullptr, u"Backup"_s), u"CD1"_s);
+        f.selectFolder(cd1);
+        f.add({f.disk.filePath(u"Music"_s)});
+
+        QCOMPARE(f.listing(), (QStringList{u"Backup\\: "_s, u"Backup\\CD1\\: "_s, u"Backup\\CD1\\Music\\: a.mp3"_s,
+                                           u"Backup\\CD1\\Music\\Rock\\: b.mp3"_s}));
+        Folder *music = cd1->child(0);
+        const FileDat *record = music->records().front().get();
+        QCOMPARE(record->realPath, f.disk.filePath(u"Music/"_s));
+        QCOMPARE(record->size, 3);
+        QCOMPARE(record->fileDate, getFileDateOf(a));
+        QTRY_COMPARE(record->state, quint8(StateComputing)); // first in the queue, now being digested
+        const FileDat *rock = music->child(0)->records().front().get();
+        QCOMPARE(rock->state, quint8(StatePending));
+        QCOMPARE(f.form->queue()->size(), size_t(1));
+        QCOMPARE(f.form->queue()->front(), rock);
+        QCOMPARE(f.form->currentFolder(), music); // the digest shows its folder
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+        QVERIFY(!f.form->isBusy());
+    }
+
+    void withoutACurrentFolderDiskFoldersBecomeRoots()
+    {
+        Fixture f;
+        f.make(u"one/Data/a"_s);
+        f.make(u"two/Data/b"_s);
+        f.make(u"three/data/c"_s);
+        f.add({f.disk.filePath(u"one/Data"_s), f.disk.filePath(u"two/Data/"_s), f.disk.filePath(u"three/data"_s)});
+        QCOMPARE(f.listing(), (QStringList{u"Data\\: a,b"_s, u"data\\: c"_s}));
+        QCOMPARE(f.status(), u"读取 3 文件夹，请等待..."_s);
+    }
+
+    void aFolderWithoutFilesAddsNothing()
+    {
+        Fixture f;
+        f.folder(u"empty/sub"_s);
+        f.add({f.disk.filePath(u"empty"_s)});
+        QVERIFY(!f.form->catalogue().hasFolders());
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+        QCOMPARE(f.status(), u"读取 1 文件夹，请等待..."_s);
+    }
+
+    void cancelledPickerChangesNothing()
+    {
+        Fixture f;
+        f.add({});
+        QVERIFY(!f.form->catalogue().hasFolders());
+        QVERIFY(!f.button(u"SaveMdBt"_s)->isEnabled());
+    }
+
+    void whatCountsAsAFile()
+    {
+        Fixture f;
+        f.make(u"root/.hidden"_s);
+        f.make(u"root/.secret/inside"_s);
+        f.make(u"root/plain"_s);
+        f.make(u"elsewhere/target"_s);
+        QVERIFY(QFile::link(f.disk.filePath(u"elsewhere/target"_s), f.disk.filePath(u"root/link-to-file"_s)));
+        QVERIFY(QFile::link(f.disk.filePath(u"elsewhere"_s), f.disk.filePath(u"root/link-to-folder"_s)));
+        QVERIFY(mkfifo(QFile::encodeName(f.disk.filePath(u"root/pipe"_s)).constData(), 0600) == 0);
+        const QStringList files = readDiskFolder(f.disk.filePath(u"root"_s));
+        QStringList names;
+        for (const QString &file : files)
+            names << QDir(f.disk.filePath(u"root"_s)).relativeFilePath(file);
+        names.sort();
+        QCOMPARE(names, (QStringList{u".hidden"_s, u".secret/inside"_s, u"link-to-file"_s, u"plain"_s}));
+    }
+
+    void breadthFirstOrder()
+    {
+        Fixture f;
+        f.make(u"r/a/deep/x"_s);
+        f.make(u"r/top"_s);
+        f.make(u"r/b/y"_s);
+        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s));
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(files[0], f.disk.filePath(u"r/top"_s));
+        QCOMPARE(files[2], f.disk.filePath(u"r/a/deep/x"_s));
+    }
+
+    void theSameFolderTwice()
+    {
+        Fixture f;
+        f.make(u"d/a"_s);
+        f.add({f.disk.filePath(u"d"_s), f.disk.filePath(u"d"_s)});
+        QCOMPARE(f.listing(), QStringList{u"d\\: a,a"_s});
+    }
+
+    void namesHoldingBackslashesStayWhole()
+    {
+        Fixture f;
+        f.make(u"x\\y/a"_s);
+        Folder *base = f.form->catalogue().addFolder(nullptr, u"C:\\Backup"_s);
+        f.selectFolder(base);
+        f.add({f.disk.filePath(u"x\\y"_s)});
+        QCOMPARE(base->childCount(), 1);
+        QCOMPARE(base->child(0)->name(), u"x\\y"_s);
+        QCOMPARE(base->child(0)->records().size(), size_t(1));
+    }
+
+    void chosenFolderNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << u"/media/Photos/2004"_s << u"2004"_s;
+        QTest::newRow("trailing separator") << u"/media/Photos/2004/"_s << u"2004"_s;
+        QTest::newRow("the root") << u"/"_s << u"/"_s;
+    }
+    void chosenFolderNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(diskFolderName(path), name);
+    }
+};
+
+QTEST_MAIN(TestAddFolders)
+#include "tst_addfolders.moc"

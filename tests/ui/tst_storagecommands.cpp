@@ -1,0 +1,378 @@
+#include "cataloguefile.h"
+#include "formfixture.h"
+#include "md5thread.h"
+#include "support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using Kind = ScriptedPrompts::Kind;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture");
+}
+
+// Folders and records of a catalogue as lines, to compare two catalogues as a whole.
+QStringList describe(Catalogue &catalogue)
+{
+    QStringList lines;
+    catalogue.forEachFolder([&](Folder *folder) {
+        lines << Catalogue::folderPath(folder);
+        for (const auto &record : folder->records())
+            lines << u"  %1|%2|%3|%4|%5|%6"_s.arg(record->name).arg(record->size).arg(dateToText(record->fileDate),
+                                                                               record->realPath, record->md5.toString(),
+                                                                               record->comment);
+    });
+    return lines;
+}
+
+// Makes a folder refuse new entries, even to root, for as long as it lives.
+class Unwritable
+{
+public:
+    explicit Unwritable(const QString &folder) : m_folder(folder)
+    {
+        m_root = geteuid() == 0;
+        m_held = m_root ? QProcess::execute(u"chattr"_s, {u"+i"_s, folder}) == 0
+                        : QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~Unwritable()
+    {
+        if (m_root)
+            QProcess::execute(u"chattr"_s, {u"-i"_s, m_folder});
+        else
+            QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool held() const { return m_held; }
+
+private:
+    QString m_folder;
+    bool m_root = false;
+    bool m_held = false;
+};
+
+struct Fixture : FormFixture
+{
+    QTemporaryDir dir;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+    FileDat *add(const QString &folderPath, const QString &name, const QString &md5 = QString())
+    {
+        FileDat record;
+        record.name = name;
+        record.size = 1000;
+        record.fileDate = toDayCount(QDateTime(QDate(2005, 3, 15), QTime(14, 7, 30)));
+        record.realPath = u"/media/disk/"_s;
+        record.md5 = md5;
+        record.state = md5.isEmpty() ? StatePending : StateDone;
+        return form->addRecordAtPath(folderPath, record)->records().back().get();
+    }
+    void save(const QString &name, int filter = 0)
+    {
+        prompts.answerFile({name, filter});
+        form->saveMdBtClick();
+    }
+};
+
+} // namespace
+
+class TestStorageCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cancellingTheSaveDialogChangesNothing()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"x"_s);
+        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.prompts.answerFile({});
+        f.form->saveMdBtClick();
+        QCOMPARE(f.form->fileName(), QString());
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+        QCOMPARE(f.prompts.fileRequests.first().filter, u"MD5 效验值文件(*.dat);;所有文件(*.*) (*)"_s);
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void extensionRule_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("catalogue filter adds .dat") << u"x"_s << 0 << u"x.dat"_s;
+        QTest::newRow("an extension is kept") << u"x.txt"_s << 0 << u"x.txt"_s;
+        QTest::newRow("all files keeps the name") << u"x"_s << 1 << u"x"_s;
+    }
+    void extensionRule()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
+        Fixture f;
+        f.add(u"A\\"_s, u"x"_s);
+        f.save(f.path(chosen), filter);
+        QCOMPARE(f.form->fileName(), f.path(written));
+        QVERIFY(QFile::exists(f.path(written)));
+        QCOMPARE(readAll(f.path(written)).left(2), QByteArray("\x78\xDA"));
+    }
+
+    void saveKeepsThePreviousFileAsBackup()
+    {
+        Fixture f;
+        writeAll(f.path(u"x.dat"_s), "previous");
+        writeAll(f.path(u"x.bak"_s), "older");
+        f.add(u"A\\B\\"_s, u"photo.jpg"_s, u"900150983cd24fb0d6963f7d28e17f72"_s);
+        f.add(u"A\\B\\"_s, u"pending.jpg"_s);
+        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.save(f.path(u"x.dat"_s));
+
+        QCOMPARE(readAll(f.path(u"x.bak"_s)), QByteArray("previous"));
+        QCOMPARE(f.status(), u"效验值已保存1.95KB 在 2 文件"_s);
+        QVERIFY(!f.button(u"SaveMdBt"_s)->isEnabled());
+        QVERIFY(f.button(u"LoadMdRegBt"_s)->isEnabled());
+        QVERIFY(!f.form->isBusy());
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{u"x.bak"_s, u"x.dat"_s})); // no temporary file left
+
+        Catalogue reread;
+        CatalogueTotals totals;
+        readCatalogueFile(f.path(u"x.dat"_s), reread, totals);
+        QCOMPARE(describe(reread), describe(f.form->catalogue()));
+    }
+
+    void savingNoFoldersOnlyKeepsTheBackup()
+    {
+        Fixture f;
+        writeAll(f.path(u"x.dat"_s), "previous");
+        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.save(f.path(u"x.dat"_s));
+        QVERIFY(!QFile::exists(f.path(u"x.dat"_s)));
+        QCOMPARE(readAll(f.path(u"x.bak"_s)), QByteArray("previous"));
+        QCOMPARE(f.form->fileName(), f.path(u"x.dat"_s));
+        QVERIFY(!f.button(u"SaveMdBt"_s)->isEnabled());
+    }
+
+    void aFailedSaveKeepsThePreviousCatalogue()
+    {
+        Fixture f;
+        const QString folder = f.path(u"locked"_s);
+        QDir().mkdir(folder);
+        const QString target = folder + u"/x.dat"_s;
+        writeAll(target, "previous");
+        f.add(u"A\\"_s, u"x"_s);
+        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        {
+            Unwritable locked(folder);
+            if (!locked.held())
+                QSKIP("cannot make a folder unwritable here");
+            f.save(target);
+        }
+        QCOMPARE(f.prompts.messages.size(), 2);
+        QCOMPARE(f.prompts.messages.last().kind, Kind::Error);
+        QVERIFY(f.prompts.messages.last().text.contains(folder));
+        QCOMPARE(readAll(target), QByteArray("previous"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"x.dat"_s});
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled()); // still unsaved
+        QVERIFY(f.button(u"LoadMdRegBt"_s)->isEnabled());
+        QVERIFY(!f.form->isBusy());
+        QVERIFY(f.status() != u"保存效验值，请等待"_s);
+    }
+
+    void loadReadsTheCatalogue()
+    {
+        Fixture f;
+        f.add(u"A\\B\\"_s, u"photo.jpg"_s, u"900150983cd24fb0d6963f7d28e17f72"_s);
+        f.add(u"C\\"_s, u"pending.jpg"_s);
+        f.save(f.path(u"x.dat"_s));
+        const QStringList saved = describe(f.form->catalogue());
+
+        Fixture g;
+        g.prompts.answerFile({f.path(u"x.dat"_s), 0});
+        g.form->loadMdRegBtClick();
+        QCOMPARE(describe(g.form->catalogue()), saved);
+        QCOMPARE(g.status(), u"效验值准备, 1.95KB in 2 files."_s);
+        QCOMPARE(g.form->fileName(), f.path(u"x.dat"_s));
+        QVERIFY(!g.button(u"SaveMdBt"_s)->isEnabled());
+        QVERIFY(g.button(u"SearchAllDupBt"_s)->isEnabled());
+        QVERIFY(g.form->queue()->empty()); // pending records wait for a digest command
+        const FileDialogRequest &request = g.prompts.fileRequests.first();
+        QCOMPARE(request.filter, u"MD5 效验值文件 (*.dat);;全部文件 (*.*) (*)"_s);
+        QCOMPARE(request.defaultSuffix, u"dat"_s);
+
+        // The next dialog starts from the loaded file.
+        g.prompts.answerFile({});
+        g.form->saveMdBtClick();
+        QCOMPARE(g.prompts.fileRequests.last().fileName, f.path(u"x.dat"_s));
+        QCOMPARE(g.prompts.fileRequests.last().directory, f.dir.path());
+    }
+
+    void loadAsksAboutUnsavedChanges_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Yes, save dialog cancelled") << int(Prompts::Answer::Yes) << true << true;
+        QTest::newRow("No") << int(Prompts::Answer::No) << false << true;
+        QTest::newRow("Cancel") << int(Prompts::Answer::Cancel) << false << false;
+    }
+    void loadAsksAboutUnsavedChanges()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saves);
+        QFETCH(bool, opens);
+        Fixture f;
+        f.add(u"A\\"_s, u"x"_s);
+        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.prompts.answer(Prompts::Answer(answer));
+        if (saves)
+            f.prompts.answerFile({});
+        if (opens)
+            f.prompts.answerFile({});
+        f.form->loadMdRegBtClick();
+        QList<Kind> kinds{Kind::ConfirmOrCancel};
+        if (saves)
+            kinds << Kind::SaveFile;
+        if (opens)
+            kinds << Kind::OpenFile;
+        QList<Kind> asked;
+        for (const auto &message : f.prompts.messages)
+            asked << message.kind;
+        QCOMPARE(asked, kinds);
+        QCOMPARE(f.prompts.messages.first().text, u"效验值尚未保存，是否保存?"_s);
+        QVERIFY(f.form->catalogue().hasFolders()); // every dialog was cancelled
+    }
+
+    void loadingANameThatDoesNotExistEmptiesTheCatalogue()
+    {
+        Fixture f;
+        f.form->loadCatalogue(f.path(u"x.dat"_s));
+        f.selectFolder(f.form->catalogue().addFolder(nullptr, u"A"_s));
+        f.add(u"A\\"_s, u"x"_s);
+        f.form->loadCatalogue(f.path(u"missing.dat"_s));
+        QVERIFY(!f.form->catalogue().hasFolders());
+        QCOMPARE(f.form->currentFolder(), nullptr);
+        QCOMPARE(f.list()->model()->rowCount(), 0);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void loadingStopsTheDigestsFirst()
+    {
+        Fixture f;
+        QTemporaryDir files;
+        for (const QString &name : {u"a"_s, u"b"_s})
+            writeAll(files.filePath(name), name.toLatin1());
+        f.form->findChild<Md5Thread *>()->setGate([](const std::atomic<bool> &stop) {
+            while (!stop)
+                QThread::msleep(1);
+        });
+        for (const QString &name : {u"a"_s, u"b"_s}) {
+            FileDat record;
+            record.name = name;
+            record.realPath = files.path() + u'/';
+            record.state = StatePending;
+            f.form->addRecordAtPath(u"A\\"_s, record);
+        }
+        f.form->postDigestNext();
+        QTRY_VERIFY(f.form->isWorking());
+        f.form->loadCatalogue(f.path(u"missing.dat"_s));
+        QVERIFY(!f.form->isWorking());
+        QVERIFY(f.form->queue()->empty());
+        QVERIFY(!f.form->catalogue().hasFolders());
+    }
+
+    void aDamagedFileLeavesNoHalfCatalogue()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"x"_s);
+        f.save(f.path(u"good.dat"_s));
+        QByteArray bytes = readAll(f.path(u"good.dat"_s));
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+        writeAll(f.path(u"bad.dat"_s), bytes);
+        writeAll(f.path(u"text.dat"_s), "not a catalogue");
+
+        f.form->loadCatalogue(f.path(u"text.dat"_s));
+        QCOMPARE(f.prompts.messages.last(), (ScriptedPrompts::Message{Kind::Error, u"data error"_s}));
+        QVERIFY(!f.form->catalogue().hasFolders());
+        QCOMPARE(f.form->fileName(), QString());
+        QVERIFY(!f.button(u"SaveMdBt"_s)->isEnabled());
+        QVERIFY(f.button(u"LoadMdRegBt"_s)->isEnabled());
+        QVERIFY(!f.form->isBusy());
+
+        f.form->loadCatalogue(f.path(u"bad.dat"_s));
+        QCOMPARE(f.prompts.messages.last().kind, Kind::Error);
+        QVERIFY(!f.form->catalogue().hasFolders());
+    }
+
+    void exportNeedsFolders()
+    {
+        Fixture f;
+        f.form->exportBtClick();
+        QCOMPARE(f.prompts.messages, (QList<ScriptedPrompts::Message>{{Kind::Error, u"无文件进行"_s}}));
+    }
+
+    void exportWritesTheCatalogue()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"photo.jpg"_s, u"900150983cd24fb0d6963f7d28e17f72"_s)->comment = u"a;b"_s;
+        f.add(u"A\\B\\"_s, u"文件.txt"_s)->comment = u"😀"_s;
+        f.form->catalogue().addFolder(nullptr, u"Empty"_s);
+        writeAll(f.path(u"out.csv"_s), "old content that is longer than nothing");
+        f.prompts.answerFile({f.path(u"out.csv"_s), 0});
+        f.form->exportBtClick();
+
+        const FileDialogRequest &request = f.prompts.fileRequests.first();
+        QCOMPARE(request.filter, u"CSV 文件 (*.csv);;全部文件 (*.*) (*)"_s);
+        QCOMPARE(request.defaultSuffix, u"csv"_s);
+        QCOMPARE(request.fileName, u"Sumvane"_s);
+        QCOMPARE(f.status(), u"MD5 效验值已导出, 2 记录"_s);
+        QVERIFY(!f.form->isBusy());
+
+        const QString expected =
+            u"MD5 代码;路径;文件名;大小;文件日期/时间;备注;真实文件路径;\r\n"
+            u"900150983cd24fb0d6963f7d28e17f72;A\\;photo.jpg;1000;15 Mar 2005 14:07:30;a;b;/media/disk/;\r\n"
+            u";A\\B\\;文件.txt;1000;15 Mar 2005 14:07:30;😀;/media/disk/;\r\n"_s;
+        const QByteArray bytes = readAll(f.path(u"out.csv"_s));
+        QStringDecoder gb18030("GB18030");
+        QCOMPARE(QString(gb18030.decode(bytes)), expected);
+        QVERIFY(bytes.contains(QByteArray("\xCE\xC4\xBC\xFE.txt"))); // 文件 in GBK
+        QVERIFY(bytes.contains(QByteArray("\x94\x39\xFC\x36")));    // 😀 in GB18030
+    }
+
+    void aFailedExportReportsAndRecovers()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"x"_s);
+        QDir().mkdir(f.path(u"folder.csv"_s)); // a folder stands where the file should be
+        f.prompts.answerFile({f.path(u"folder.csv"_s), 0});
+        f.form->exportBtClick();
+        QCOMPARE(f.prompts.messages.last().kind, Kind::Error);
+        QVERIFY(f.prompts.messages.last().text.contains(u"folder.csv"_s));
+        QVERIFY(!f.form->isBusy());
+        QVERIFY(f.button(u"LoadMdRegBt"_s)->isEnabled());
+        QVERIFY(!f.status().startsWith(u"MD5 效验值已导出"_s));
+    }
+};
+
+QTEST_MAIN(TestStorageCommands)
+#include "tst_storagecommands.moc"
