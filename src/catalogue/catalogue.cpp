@@ -115,6 +115,19 @@ void Catalogue::moveFolder(Folder *folder, Folder *newParent)
         m_observer->folderMoved();
 }
 
+void Catalogue::disposeRecord(FileDat *record)
+{
+    Folder *folder = record->folder;
+    if (!folder)
+        return;
+    auto &list = folder->m_records;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto &held) { return held.get() == record; });
+    if (it != list.end())
+        list.erase(it);
+    if (list.empty())
+        setFolderPicture(folder, Folder::PictureWithoutRecords);
+}
+
 void Catalogue::moveRecords(const std::vector<FileDat *> &records, Folder *target)
 {
     std::unordered_set<const FileDat *> moving(records.begin(), records.end());

@@ -61,6 +61,9 @@ public:
     // Makes a folder, with everything below it, the last child of another (a root folder for
     // none). Its records stay the same objects, so queues and lists keep reaching them.
     void moveFolder(Folder *folder, Folder *newParent);
+    // Takes a record out of its folder's list and disposes of it; the folder shows the picture
+    // of a folder without records when its last one goes.
+    void disposeRecord(FileDat *record);
     // Moves records to the end of the target's list, each out of its own folder's list.
     void moveRecords(const std::vector<FileDat *> &records, Folder *target);
     // Whether folder lies below ancestor.

@@ -6,6 +6,7 @@
 #include "windowframe.h"
 
 #include <QButtonGroup>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFrame>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,6 +58,14 @@ void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
     widget->setPalette(palette);
 }
 
+// The style's pictures of folders and files. One serves the whole run, so that it outlives
+// every model that asks it for pictures from its background thread.
+QFileIconProvider &shellIcons()
+{
+    static QFileIconProvider provider;
+    return provider;
+}
+
 QString withSeparator(const QString &path)
 {
     return path.endsWith(QDir::separator()) ? path : path + QDir::separator();
@@ -70,6 +80,7 @@ ShellTreeView::ShellTreeView(QWidget *parent) : QTreeView(parent), m_model(new Q
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     // The tree shows the folders as they were when it read them.
     m_model->setOption(QFileSystemModel::DontWatchForChanges);
+    m_model->setIconProvider(&shellIcons());
     m_model->setRootPath(QDir::rootPath());
     setModel(m_model);
     for (int column = 1; column < m_model->columnCount(); ++column)
@@ -80,6 +91,16 @@ ShellTreeView::ShellTreeView(QWidget *parent) : QTreeView(parent), m_model(new Q
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, &ShellTreeView::folderLoaded);
+}
+
+void ShellTreeView::folderLoaded(const QString &folder)
+{
+    // The folders above the selected one fill in the background and push it out of sight;
+    // once one of them is read and sorted, it is brought back into view.
+    const QString selected = selectedPath();
+    if (selected.startsWith(withSeparator(folder)))
+        QTimer::singleShot(0, this, [this] { scrollTo(currentIndex()); });
 }
 
 QString ShellTreeView::selectedPath() const
@@ -125,6 +146,7 @@ ShellListView::ShellListView(QDir::Filters kinds, QWidget *parent)
 {
     // Without QDir::System, pipes, devices, sockets and broken links are left out.
     m_model->setFilter(kinds | QDir::NoDotAndDotDot | QDir::Hidden);
+    m_model->setIconProvider(&shellIcons());
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_iconView),
                                     static_cast<QAbstractItemView *>(m_reportView)}) {
         view->setModel(m_model);
@@ -206,7 +228,7 @@ void ShellListView::setStyle(Style style)
     m_iconView->setWrapping(true);
     m_iconView->setMovement(QListView::Static);
     m_iconView->setResizeMode(QListView::Adjust);
-    m_iconView->setUniformItemSizes(!large);
+    m_iconView->setLayoutMode(QListView::Batched); // a folder of many entries keeps the window painting
     setCurrentWidget(m_iconView);
 }
 

@@ -41,6 +41,7 @@ public:
 
 private:
     void collapseBranch(const QModelIndex &index);
+    void folderLoaded(const QString &folder);
 
     QFileSystemModel *m_model;
 };

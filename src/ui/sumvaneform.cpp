@@ -744,8 +744,6 @@ void SumvaneForm::clearCatalogue()
 void SumvaneForm::addFilesBtClick() {}
 void SumvaneForm::commentsBtClick() {}
 void SumvaneForm::removeFilesBtClick() {}
-void SumvaneForm::checkDupBtClick() {}
-void SumvaneForm::searchAllDupBtClick() {}
 void SumvaneForm::filCheckexistenceClick() {}
 void SumvaneForm::filShellopenClick() {}
 void SumvaneForm::filOpenfolderClick() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue.h"
+#include "duplicatehost.h"
 #include "progress.h"
 #include "pictures.h"
 #include "prompts.h"
@@ -30,7 +31,7 @@ class WindowFrame;
 
 // The main window: the folder tree, the file list, the command buttons, the status line and
 // the progress bar. It owns the catalogue and the digest queue.
-class SumvaneForm : public QWidget
+class SumvaneForm : public QWidget, private DuplicateHost
 {
     Q_OBJECT
 
@@ -59,6 +60,10 @@ public:
 
     // Adds a copy of the record under the catalogue path; a pending record joins the queue.
     Folder *addRecordAtPath(QStringView path, const FileDat &record);
+    // Takes a record out of the queue and the catalogue and disposes of it. Never the record
+    // being digested.
+    void removeFileRecord(FileDat *record) override;
+
     // Empties the catalogue and the views that show it.
     void clearCatalogue();
     // Reads a catalogue file in place of the catalogue, as the load command does after its
@@ -142,6 +147,9 @@ private:
                          void (SumvaneForm::*handler)());
 
     void foldersTreeChange(Folder *node);
+    QString dateColumnCaption() const override;
+    void beginRemovingRecords() override;
+    void endRemovingRecords() override;
     bool folderNameExists(Folder *parent, const QString &name) const;
     void selectFolder(Folder *folder);
     void createRootFolder();

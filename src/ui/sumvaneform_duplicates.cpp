@@ -1,0 +1,6 @@
+// The duplicate searches of the main window.
+
+#include "sumvaneform.h"
+
+void SumvaneForm::checkDupBtClick() {}
+void SumvaneForm::searchAllDupBtClick() {}
