@@ -17,9 +17,9 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSplitter>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,16 +91,18 @@ ShellTreeView::ShellTreeView(QWidget *parent) : QTreeView(parent), m_model(new Q
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, &ShellTreeView::folderLoaded);
+    // Folders fill in and are sorted in the background, which pushes the selected one out of
+    // sight; it is kept in view until the user scrolls.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ShellTreeView::keepSelectionInView);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ShellTreeView::keepSelectionInView);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_followSelection = false; });
 }
 
-void ShellTreeView::folderLoaded(const QString &folder)
+void ShellTreeView::keepSelectionInView()
 {
-    // The folders above the selected one fill in the background and push it out of sight;
-    // once one of them is read and sorted, it is brought back into view.
-    const QString selected = selectedPath();
-    if (selected.startsWith(withSeparator(folder)))
-        QTimer::singleShot(0, this, [this] { scrollTo(currentIndex()); });
+    if (m_followSelection && currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 QString ShellTreeView::selectedPath() const
@@ -115,6 +117,7 @@ void ShellTreeView::selectPath(const QString &path)
     if (!index.isValid())
         return;
     setCurrentIndex(index);
+    m_followSelection = true;
     scrollTo(index); // opens the folders above it
 }
 

@@ -41,9 +41,10 @@ public:
 
 private:
     void collapseBranch(const QModelIndex &index);
-    void folderLoaded(const QString &folder);
+    void keepSelectionInView();
 
     QFileSystemModel *m_model;
+    bool m_followSelection = false;
 };
 
 // The entries of one disk folder, hidden ones included, sorted by name, in four view styles:

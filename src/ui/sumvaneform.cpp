@@ -15,6 +15,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMimeData>
+#include <QUrl>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -116,6 +119,7 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
       m_fileListModel(new FileListModel(this)),
       m_frame(new WindowFrame(this)),
       m_worker(new Md5Thread(this)),
+      m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
       m_scrollTimer(new QTimer(this)),
       m_hoverTimer(new QTimer(this)),
       m_cleTimer(new QTimer(this))
@@ -258,6 +262,8 @@ void SumvaneForm::buildWorkArea()
     m_filesList->setContextMenuPolicy(Qt::CustomContextMenu);
     m_filesList->setDragEnabled(true);
     m_filesList->setDragDropMode(QAbstractItemView::DragOnly);
+    m_filesList->setAcceptDrops(true); // files from a file manager; see filesListDrop
+    m_filesList->viewport()->setAcceptDrops(true);
     m_filesList->setDefaultDropAction(Qt::MoveAction);
     m_filesList->verticalHeader()->hide();
     m_filesList->verticalHeader()->setDefaultSectionSize(17);
@@ -649,6 +655,15 @@ bool SumvaneForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && watched == m_filesList)
         filesListResize();
     if (watched == m_filesList->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop && filesListDrop(static_cast<QDropEvent *>(event))) {
+            return true;
+        }
         if (event->type() == QEvent::MouseMove)
             filesListHover(static_cast<QMouseEvent *>(event)->position().toPoint());
         else if (event->type() == QEvent::Leave)
@@ -741,13 +756,3 @@ void SumvaneForm::clearCatalogue()
 
 // ---- Commands still to be built: they do nothing yet.
 
-void SumvaneForm::addFilesBtClick() {}
-void SumvaneForm::commentsBtClick() {}
-void SumvaneForm::removeFilesBtClick() {}
-void SumvaneForm::filCheckexistenceClick() {}
-void SumvaneForm::filShellopenClick() {}
-void SumvaneForm::filOpenfolderClick() {}
-void SumvaneForm::filRemoverealpathClick() {}
-void SumvaneForm::filDeletefilesClick() {}
-void SumvaneForm::filTipClick() {}
-void SumvaneForm::filCopymd5Click() {}

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class FileListModel;
@@ -19,7 +20,9 @@ class Panel;
 class ProgressCyl;
 struct CatalogueTotals;
 class QAbstractItemView;
+class QDropEvent;
 class QItemSelection;
+class QUrl;
 class QAction;
 class QLabel;
 class QMenu;
@@ -60,6 +63,12 @@ public:
 
     // Adds a copy of the record under the catalogue path; a pending record joins the queue.
     Folder *addRecordAtPath(QStringView path, const FileDat &record);
+    // Adds disk files to the current folder as pending records, but those of the same name and
+    // size as a record there already and those that do not exist.
+    void addFiles(const QStringList &paths);
+    // How files and folders are opened with the system's programs; tests replace it.
+    void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
+
     // Takes a record out of the queue and the catalogue and disposes of it. Never the record
     // being digested.
     void removeFileRecord(FileDat *record) override;
@@ -174,6 +183,7 @@ private:
     QString analysisReport(int analysed, int withoutPath, int missing) const;
     void filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
     void filesListResize();
+    bool filesListDrop(QDropEvent *event);
     void filesListHover(const QPoint &pos);
     void filesListHoverRested();
     void filesListColumnClick(int column);
@@ -202,6 +212,7 @@ private:
     bool m_shown = false;
     Md5Thread *m_worker;
     FileDat *m_workerRecord = nullptr;
+    std::function<bool(const QUrl &)> m_openUrl;
     const FileDat *m_recordToShow = nullptr;
     QTimer *m_scrollTimer;
     QTimer *m_hoverTimer;

@@ -322,6 +322,21 @@ private Q_SLOTS:
         QTRY_COMPARE(p.treeNames(disk.dir.path()), Folders);
     }
 
+    void theTreeKeepsTheOpenedFolderInView()
+    {
+        QTemporaryDir many;
+        QStringList names;
+        for (int i = 0; i < 200; ++i) {
+            names << u"f"_s + QString::number(i).rightJustified(3, u'0');
+            QDir(many.path()).mkdir(names.last());
+        }
+        Picker p(true);
+        p.open(many.filePath(names.last()));
+        // Its siblings fill in above it as the tree reads them.
+        QTRY_COMPARE(p.treeNames(many.path()), names);
+        QTRY_VERIFY(p.tree()->viewport()->rect().contains(p.tree()->visualRect(p.tree()->currentIndex())));
+    }
+
     void acceptTakesTheSelectedEntriesThatStillExist_data()
     {
         QTest::addColumn<bool>("folders");

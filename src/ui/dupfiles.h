@@ -1,0 +1,109 @@
+#pragma once
+
+#include "filedat.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringView>
+
+#include <utility>
+#include <vector>
+
+class DuplicateFilesModel;
+class DuplicateHost;
+class DuplicateSetsModel;
+class ImageBt;
+class Panel;
+class Prompts;
+class WindowFrame;
+struct DuplicateSetRow;
+class QAction;
+class QItemSelection;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTableView;
+class QTimer;
+
+// The result of a duplicate search, modal: the duplicate sets on the left, one row per MD5
+// text, numbered in the order they came; the records of the selected set on the right. From
+// there the user opens files, removes records from the catalogue and deletes files from disk.
+// Its texts are English.
+class DupFilesForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    DupFilesForm(Prompts &prompts, DuplicateHost &host, QWidget *parent = nullptr);
+    ~DupFilesForm() override;
+
+    // Files two records whose MD5 texts are equal, first before second in the search's order;
+    // key is their hashText() value. They join the set of that key and text, or start a new set
+    // of first. Sets are added before the window is shown.
+    void addDuplicatePair(quint32 key, FileDat *first, FileDat *second);
+    int setCount() const;
+    // A set row's records, in order.
+    const std::vector<FileDat *> &setRecords(int row) const;
+    bool isDragging() const { return m_dragging; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    // Every way of closing ends here: the set lists are let go.
+    void done(int result) override;
+
+private:
+    using SetKey = std::pair<quint32, QStringView>; // the key and a view of the set's own text
+
+    void buildTitlePanel();
+    void buildLists();
+    void buildMenu();
+    void formShow();
+    bool formKeyDown(int key, QObject *receiver);
+    void setsListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
+    void filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
+    void filesListResize();
+    void filesListHover(const QPoint &pos);
+    void filesListHoverRested();
+    void shellopenClick();
+    void selectallBtClick();
+    void removefilesBtClick();
+    void deletefilesClick();
+
+    // The set whose files are listed, or -1.
+    int selectedSetRow() const;
+    // The files list's selected rows in list order, or an empty list after the message that
+    // a set and files must be selected.
+    QList<int> selectionToProcess();
+    // "File "name" ..." for one row, "n files ..." for more.
+    QString countedQuestion(const QList<int> &rows, const QString &one, const QString &many) const;
+    // Takes the listed records out of their set and the files list, and drops the set when
+    // none is left.
+    void takeOutOfSet(int setRow, const QList<FileDat *> &records);
+
+    Prompts &m_prompts;
+    DuplicateHost &m_host;
+    WindowFrame *m_frame;
+    bool m_dragging = false;
+    bool m_shown = false;
+    // While the sets are built: each set by its key and text, and the records already filed.
+    QHash<SetKey, DuplicateSetRow *> m_setKeys;
+    QSet<const FileDat *> m_filed;
+
+    DuplicateSetsModel *m_setsModel;
+    DuplicateFilesModel *m_filesModel;
+    Panel *m_topPanel;
+    QLabel *m_topImage;
+    QLabel *m_titleLabel;
+    ImageBt *m_closeBt;
+    QSplitter *m_splitter;
+    QTableView *m_setsList;
+    QTableView *m_filesList;
+    QMenu *m_popupMenu;
+    QAction *m_removefilesBt;
+    QTimer *m_hoverTimer;
+    int m_hoverRow = -1;
+};
