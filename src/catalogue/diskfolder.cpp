@@ -1,5 +1,8 @@
 #include "diskfolder.h"
 
+#include "catalogue.h"
+#include "support.h"
+
 #include <QFile>
 
 #include <dirent.h>
@@ -89,4 +92,39 @@ QString diskFolderName(const QString &path)
     if (trimmed == u"/")
         return trimmed;
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+}
+
+void addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, DigestQueue &queue,
+                          const ProgressReport &progress)
+{
+    const QString root = withSeparator(path);
+    const QString rootName = diskFolderName(path);
+    const QStringList files = readDiskFolder(root, progress);
+    progress.setTotal(files.size());
+
+    Folder *rootFolder = nullptr;
+    QString lastFolderPath;
+    Folder *lastFolder = nullptr;
+    FileDat record;
+    for (qsizetype j = 0; j < files.size(); ++j) {
+        const QString &file = files[j];
+        const qsizetype slash = file.lastIndexOf(u'/');
+        const QString folderPath = file.left(slash + 1);
+        // Files come folder by folder, so the folder of the previous file is usually this one's.
+        if (!lastFolder || folderPath != lastFolderPath) {
+            if (!rootFolder)
+                rootFolder = catalogue.findOrAddFolder(base, rootName);
+            lastFolder = rootFolder;
+            for (const QString &name : folderPath.mid(root.size()).split(u'/', Qt::SkipEmptyParts))
+                lastFolder = catalogue.findOrAddFolder(lastFolder, name);
+            lastFolderPath = folderPath;
+        }
+        record.name = file.mid(slash + 1);
+        record.size = getFileSizeOf(file);
+        record.fileDate = getFileDateOf(file);
+        record.realPath = folderPath;
+        record.state = StatePending;
+        catalogue.addRecord(lastFolder, record, queue);
+        progress.advance(j);
+    }
 }

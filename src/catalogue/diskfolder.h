@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filedat.h"
 #include "progress.h"
 
 #include <QString>
@@ -16,6 +17,16 @@ void scanDiskFolder(const QString &path, bool subfolders, QStringList &list);
 // each folder of the next level in the order found, and so on. The progress runs twice: while
 // folders are discovered and while their files are listed.
 QStringList readDiskFolder(const QString &root, const ProgressReport &progress = {});
+
+class Catalogue;
+class Folder;
+
+// Every file below the disk folder becomes a pending record, queued for its digest, in a
+// catalogue folder named like its disk folder, placed under base (a root folder for none).
+// Folders are matched by exact name and made when missing; names are kept whole, a name that
+// holds a backslash staying one folder. The progress runs a third time while records are made.
+void addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, DigestQueue &queue,
+                          const ProgressReport &progress = {});
 
 // The catalogue folder name for a chosen disk folder: its last name, or "/" for the root.
 QString diskFolderName(const QString &path);

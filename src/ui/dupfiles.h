@@ -75,11 +75,10 @@ private:
 
     // The set whose files are listed, or -1.
     int selectedSetRow() const;
-    // The files list's selected rows in list order, or an empty list after the message that
-    // a set and files must be selected.
+    // The files list's selected rows, in list order.
+    QList<int> selectedFileRows() const;
+    // The same, or none after the message that a set and files must be selected.
     QList<int> selectionToProcess();
-    // "File "name" ..." for one row, "n files ..." for more.
-    QString countedQuestion(const QList<int> &rows, const QString &one, const QString &many) const;
     // Takes the listed records out of their set and the files list, and drops the set when
     // none is left.
     void takeOutOfSet(int setRow, const QList<FileDat *> &records);

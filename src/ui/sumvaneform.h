@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class DupFilesForm;
 class FileListModel;
 class Md5Thread;
 class FolderTreeModel;
@@ -95,6 +96,8 @@ public:
     bool isDragging() const { return m_dragging; }
     // A drop onto a folder of the tree (none: beside every folder).
     void foldersTreeDragDrop(Folder *target, DragSource source);
+    // Shows the window of a duplicate search that found sets; none: modally, as the user sees it.
+    void setDuplicatesViewer(std::function<void(DupFilesForm &)> viewer) { m_showDuplicates = std::move(viewer); }
 
 public Q_SLOTS:
     void createFolderBtClick();
@@ -167,7 +170,6 @@ private:
     void removeFolder(Folder *folder);
     void setSubtreeExpanded(bool expanded);
     void moveFolder(Folder *folder, Folder *target);
-    void addDiskFolder(Folder *base, const QString &path, const ProgressReport &progress);
     void saveCatalogue();
     void writeCatalogueSafely(const QString &fileName, CatalogueTotals &totals);
     static void moveToBackup(const QString &fileName);
@@ -196,6 +198,11 @@ private:
     void topPanelMouseDown(const QPoint &globalPos);
     void formKeyDown(int key, QWidget *focused);
     bool isEditingFolderName() const;
+
+    // Duplicate search.
+    bool collectDuplicates(const std::vector<FileDat *> &candidates, DupFilesForm &window);
+    void showDuplicates(DupFilesForm &window);
+    std::function<void(DupFilesForm &)> m_showDuplicates;
 
     Prompts &m_prompts;
     Catalogue m_catalogue;

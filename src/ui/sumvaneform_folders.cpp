@@ -346,50 +346,14 @@ void SumvaneForm::addFoldersBtClick()
         setCommandsEnabled(false);
         QCoreApplication::processEvents();
         const ProgressReport progress = progressReport();
-        for (const QString &path : chosen)
-            addDiskFolder(base, path, progress);
+        for (const QString &path : chosen) {
+            addDiskFolderRecords(m_catalogue, base, path, *m_queue, progress);
+            m_progressBar->setPosition(0);
+        }
         setCommandsEnabled(true);
         m_saveMdBt->setEnabled(true);
         m_busy = false;
     }
     if (!m_working && !m_queue->empty())
         postDigestNext();
-}
-
-// Every file below the disk folder becomes a pending record in a catalogue folder named like
-// its disk folder, under base. Names are kept whole: a name that holds a backslash stays one
-// folder.
-void SumvaneForm::addDiskFolder(Folder *base, const QString &path, const ProgressReport &progress)
-{
-    const QString root = path.endsWith(u'/') ? path : path + u'/';
-    const QString rootName = diskFolderName(path);
-    const QStringList files = readDiskFolder(root, progress);
-    m_progressBar->setPosition(0);
-    progress.setTotal(files.size());
-
-    Folder *rootFolder = nullptr;
-    QString lastFolderPath;
-    Folder *lastFolder = nullptr;
-    FileDat record;
-    for (qsizetype j = 0; j < files.size(); ++j) {
-        const QString &file = files[j];
-        const qsizetype slash = file.lastIndexOf(u'/');
-        const QString folderPath = file.left(slash + 1);
-        if (!lastFolder || folderPath != lastFolderPath) {
-            if (!rootFolder)
-                rootFolder = m_catalogue.findOrAddFolder(base, rootName);
-            lastFolder = rootFolder;
-            for (const QString &name : folderPath.mid(root.size()).split(u'/', Qt::SkipEmptyParts))
-                lastFolder = m_catalogue.findOrAddFolder(lastFolder, name);
-            lastFolderPath = folderPath;
-        }
-        record.name = file.mid(slash + 1);
-        record.size = getFileSizeOf(file);
-        record.fileDate = getFileDateOf(file);
-        record.realPath = folderPath;
-        record.state = StatePending;
-        m_catalogue.addRecord(lastFolder, record, *m_queue);
-        progress.advance(j);
-    }
-    m_progressBar->setPosition(0);
 }

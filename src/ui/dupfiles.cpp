@@ -1,0 +1,763 @@
+#include "dupfiles.h"
+
+#include "catalogue.h"
+#include "duplicatehost.h"
+#include "imagebt.h"
+#include "menustyle.h"
+#include "panel.h"
+#include "pictures.h"
+#include "prompts.h"
+#include "support.h"
+#include "titlegradient.h"
+#include "windowframe.h"
+
+#include <QAbstractTableModel>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Pictures::Picture;
+
+namespace {
+
+constexpr QSize ClientSize(680, 350);
+constexpr int SetsListWidth = 100;
+constexpr int RowHeight = 17;
+constexpr int HintDurationMs = 10000;
+constexpr int HoverSelectMs = 400; // the platform's usual hover time
+constexpr int PathColumnMinimum = 160;
+constexpr int OtherColumnsAllowance = 377;
+constexpr int FileImage = 1;
+constexpr int MissingFileImage = 2;
+const QColor TitleColour(0xB0, 0xBE, 0xDF);
+const QColor WindowColour(0xDC, 0xE3, 0xF1);
+const QColor ListColour(0xE9, 0xF1, 0xF8);
+const QColor FocusMarkColour(0x80, 0x80, 0xFF);
+const QString LineBreak = u"\n"_s;
+const QString SelectFilesFirst = u"Please select the file(s) and try again."_s;
+
+// The window is laid out in pixels for a 12-pixel SimSun; where that face is missing, a CJK
+// face of the same size keeps the layout.
+QFont interfaceFont()
+{
+    QFont font;
+    font.setFamilies({u"SimSun"_s, u"宋体"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
+    font.setPixelSize(12);
+    return font;
+}
+
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+QTableView *newList(const QString &name, QAbstractItemModel *model, QWidget *parent)
+{
+    auto *list = new QTableView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setWordWrap(false);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(RowHeight);
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView *header = list->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(20);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, ListColour);
+    list->setPalette(palette);
+    return list;
+}
+
+struct ColumnWidth
+{
+    int width;
+    int minimum;
+};
+
+// The header knows one minimum for all its sections; these keep one each.
+void setColumnWidths(QHeaderView *header, const std::vector<ColumnWidth> &widths)
+{
+    for (size_t column = 0; column < widths.size(); ++column)
+        header->resizeSection(int(column), widths[column].width);
+    QObject::connect(header, &QHeaderView::sectionResized, header, [header, widths](int column, int, int width) {
+        if (size_t(column) < widths.size() && width < widths[size_t(column)].minimum)
+            header->resizeSection(column, widths[size_t(column)].minimum);
+    });
+}
+
+} // namespace
+
+// ---- The two lists' models
+
+struct DuplicateSetRow
+{
+    int number; // shown; never given again when other sets leave
+    quint32 key;
+    Md5Code md5; // the set's text, which together with the key tells sets apart
+    std::vector<FileDat *> records;
+};
+
+// One row per duplicate set. The rows own their record lists, never the records.
+class DuplicateSetsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    DuplicateSetRow *appendSet(quint32 key, FileDat *first)
+    {
+        const int row = rowCount();
+        beginInsertRows({}, row, row);
+        m_sets.push_back(std::make_unique<DuplicateSetRow>(DuplicateSetRow{row + 1, key, first->md5, {first}}));
+        endInsertRows();
+        return m_sets.back().get();
+    }
+    DuplicateSetRow *set(int row) const { return m_sets[size_t(row)].get(); }
+    void removeSet(int row)
+    {
+        beginRemoveRows({}, row, row);
+        m_sets.erase(m_sets.begin() + row);
+        endRemoveRows();
+    }
+    void clear()
+    {
+        beginResetModel();
+        m_sets.clear();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_sets.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::DisplayRole)
+            return QString::number(set(index.row())->number);
+        if (role == Qt::DecorationRole)
+            return Pictures::pixmap(Picture::DuplicateSet);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+            return u"设置"_s;
+        return {};
+    }
+
+private:
+    std::vector<std::unique_ptr<DuplicateSetRow>> m_sets;
+};
+
+// The records of the selected set. A record whose file a delete did not find shows the
+// missing picture until another set is shown.
+class DuplicateFilesModel : public QAbstractTableModel
+{
+public:
+    enum Column { NameColumn, PathColumn, SizeColumn, DateColumn, CommentColumn, Md5Column, RealPathColumn, ColumnCount };
+
+    DuplicateFilesModel(const QString &dateCaption, QObject *parent)
+        : QAbstractTableModel(parent), m_dateCaption(dateCaption)
+    {
+    }
+
+    void showRecords(const std::vector<FileDat *> &records)
+    {
+        beginResetModel();
+        m_rows = records;
+        m_missing.clear();
+        endResetModel();
+    }
+    void clear() { showRecords({}); }
+    FileDat *recordAt(int row) const { return m_rows[size_t(row)]; }
+    void markMissing(int row)
+    {
+        m_missing.insert(m_rows[size_t(row)]);
+        Q_EMIT dataChanged(index(row, NameColumn), index(row, NameColumn), {Qt::DecorationRole});
+    }
+    void removeRecords(const QSet<const FileDat *> &gone)
+    {
+        beginResetModel();
+        std::erase_if(m_rows, [&](const FileDat *record) { return gone.contains(record); });
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const FileDat &record = *recordAt(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return cellText(record, index.column());
+        case Qt::DecorationRole:
+            if (index.column() == NameColumn)
+                return Pictures::fileImage(m_missing.contains(&record) ? MissingFileImage : FileImage);
+            return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(alignment(index.column()));
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal)
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(alignment(section));
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (section) {
+        case NameColumn:
+            return u"文件名"_s;
+        case PathColumn:
+            return u"路径"_s;
+        case SizeColumn:
+            return u"大小"_s;
+        case DateColumn:
+            return m_dateCaption;
+        case CommentColumn:
+            return u"备注"_s;
+        case Md5Column:
+            return u"MD5 码"_s;
+        case RealPathColumn:
+            return u"真实文件路径"_s;
+        default:
+            return {};
+        }
+    }
+
+private:
+    static Qt::Alignment alignment(int column)
+    {
+        return (column == SizeColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+    QString cellText(const FileDat &record, int column) const
+    {
+        switch (column) {
+        case NameColumn:
+            return record.name;
+        case PathColumn:
+            return Catalogue::folderPath(record.folder);
+        case SizeColumn:
+            return QString::number(record.size);
+        case DateColumn:
+            return m_dates.text(record.fileDate);
+        case CommentColumn:
+            return record.comment;
+        case Md5Column:
+            return record.md5.toString();
+        case RealPathColumn:
+            return record.realPath;
+        default:
+            return {};
+        }
+    }
+
+    std::vector<FileDat *> m_rows;
+    QSet<const FileDat *> m_missing;
+    QString m_dateCaption;
+    DateTimeFormatter m_dates;
+};
+
+namespace {
+
+// The sets list marks its focused row, the set whose files are listed, in white on blue even
+// while the files list has the focus.
+class FocusMarkDelegate : public QStyledItemDelegate
+{
+public:
+    explicit FocusMarkDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index != m_view->currentIndex())
+            return;
+        option->backgroundBrush = FocusMarkColour;
+        option->palette.setColor(QPalette::Text, Qt::white);
+        option->state &= ~QStyle::State_Selected; // the mark is the highlight
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
+
+// ---- The window
+
+DupFilesForm::DupFilesForm(Prompts &prompts, DuplicateHost &host, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_prompts(prompts),
+      m_host(host),
+      m_frame(new WindowFrame(this)),
+      m_setsModel(new DuplicateSetsModel(this)),
+      m_filesModel(new DuplicateFilesModel(host.dateColumnCaption(), this)),
+      m_hoverTimer(new QTimer(this))
+{
+    setObjectName(u"DupFilesForm"_s);
+    setWindowTitle(u"副本文件"_s);
+    setFont(interfaceFont());
+    setColour(this, QPalette::Window, WindowColour);
+    setAutoFillBackground(true);
+    resize(ClientSize);
+    setMinimumSize(ClientSize);
+
+    buildMenu();
+    buildTitlePanel();
+    buildLists();
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(m_topPanel);
+    box->addWidget(m_splitter, 1);
+
+    // The window sees the keys before its controls do.
+    for (QObject *control : {static_cast<QObject *>(this), static_cast<QObject *>(m_setsList),
+                             static_cast<QObject *>(m_filesList)})
+        control->installEventFilter(this);
+
+    m_hoverTimer->setSingleShot(true);
+    m_hoverTimer->setInterval(HoverSelectMs);
+    connect(m_hoverTimer, &QTimer::timeout, this, &DupFilesForm::filesListHoverRested);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+DupFilesForm::~DupFilesForm() = default;
+
+void DupFilesForm::buildTitlePanel()
+{
+    m_topPanel = new Panel(QSize(ClientSize.width(), 32), TitleColour, this);
+    m_topPanel->setObjectName(u"TopPanel"_s);
+    m_topPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_topPanel->setFixedHeight(32);
+
+    m_topImage = new QLabel(m_topPanel);
+    m_topImage->setObjectName(u"TopImage"_s);
+    m_topImage->setGeometry(1, 1, 200, 30);
+    paintTitleGradient(TitleColour, m_topImage);
+
+    m_titleLabel = new QLabel(u"副本文件"_s, m_topPanel);
+    m_titleLabel->setObjectName(u"TitleLabel"_s);
+    QFont bold = font();
+    bold.setBold(true);
+    m_titleLabel->setFont(bold);
+    setColour(m_titleLabel, QPalette::WindowText, Qt::black);
+    m_titleLabel->setAttribute(Qt::WA_TranslucentBackground);
+    m_titleLabel->move(8, 10);
+    m_titleLabel->adjustSize();
+
+    m_closeBt = new ImageBt(m_topPanel, QSize(21, 21));
+    m_closeBt->setObjectName(u"CloseBt"_s);
+    m_closeBt->move(655, 6);
+    const Pictures::TitleButtonPictures pictures = Pictures::titleButtonPictures(Picture::Close);
+    m_closeBt->setPictNorm(pictures.normal);
+    m_closeBt->setPictOver(pictures.hover);
+    m_closeBt->setPictPres(pictures.pressed);
+    m_closeBt->setTransparent(false);
+    m_closeBt->setCursor(Qt::PointingHandCursor);
+    m_closeBt->setToolTip(u"关闭"_s);
+    m_closeBt->setToolTipDuration(HintDurationMs);
+    m_topPanel->anchor(m_closeBt, Qt::TopEdge | Qt::RightEdge);
+    connect(m_closeBt, &ImageBt::clicked, this, &QDialog::reject);
+
+    for (QWidget *dragArea : {static_cast<QWidget *>(m_topPanel), static_cast<QWidget *>(m_topImage),
+                              static_cast<QWidget *>(m_titleLabel)})
+        dragArea->installEventFilter(this);
+}
+
+void DupFilesForm::buildLists()
+{
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(u"Splitter1"_s);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(3);
+
+    m_setsList = newList(u"SetsList"_s, m_setsModel, m_splitter);
+    m_setsList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_setsList->setShowGrid(false);
+    m_setsList->setItemDelegate(new FocusMarkDelegate(m_setsList));
+    setColumnWidths(m_setsList->horizontalHeader(), {{70, 70}});
+    m_setsList->viewport()->installEventFilter(this);
+    connect(m_setsList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DupFilesForm::setsListSelectItem);
+    // A set chosen by mouse or keys hands the focus to its files.
+    connect(m_setsList, &QAbstractItemView::clicked, this, [this] { m_filesList->setFocus(); });
+    connect(m_setsList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { m_filesList->setFocus(); });
+
+    m_filesList = newList(u"FilesList"_s, m_filesModel, m_splitter);
+    m_filesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_filesList->setShowGrid(true);
+    m_filesList->setContextMenuPolicy(Qt::CustomContextMenu);
+    setColumnWidths(m_filesList->horizontalHeader(),
+                    {{160, 160}, {160, PathColumnMinimum}, {90, 90}, {100, 100}, {250, 0}, {80, 0}, {80, 0}});
+    m_filesList->viewport()->installEventFilter(this);
+    m_filesList->viewport()->setMouseTracking(true);
+    connect(m_filesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DupFilesForm::filesListSelectItem);
+    connect(m_filesList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_popupMenu->popup(m_filesList->viewport()->mapToGlobal(pos)); });
+
+    m_splitter->addWidget(m_setsList);
+    m_splitter->addWidget(m_filesList);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({SetsListWidth, ClientSize.width() - SetsListWidth - m_splitter->handleWidth()});
+}
+
+void DupFilesForm::buildMenu()
+{
+    m_popupMenu = new QMenu(this);
+    m_popupMenu->setObjectName(u"PopupMenu1"_s);
+    m_popupMenu->setStyleSheet(menuStyleSheet());
+    const auto addItem = [this](const QString &name, const QString &caption, Picture picture,
+                                void (DupFilesForm::*handler)()) {
+        QAction *action = m_popupMenu->addAction(Pictures::commandIcon(picture), caption);
+        action->setObjectName(name);
+        action->setIconVisibleInMenu(true);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    addItem(u"Shellopen"_s, u"外壳打开"_s, Picture::ShellOpen, &DupFilesForm::shellopenClick);
+    addItem(u"SelectallBt"_s, u"选择所有文件"_s, Picture::SelectAll, &DupFilesForm::selectallBtClick);
+    m_removefilesBt = addItem(u"RemovefilesBt"_s, u"从主列表中移除已选文件"_s, Picture::RemoveFiles,
+                              &DupFilesForm::removefilesBtClick);
+    addItem(u"Deletefiles"_s, u"删除硬盘文件"_s, Picture::DeleteFiles, &DupFilesForm::deletefilesClick);
+}
+
+// ---- Filling
+
+void DupFilesForm::addDuplicatePair(quint32 key, FileDat *first, FileDat *second)
+{
+    DuplicateSetRow *set = m_setKeys.value(SetKey(key, first->md5.view()));
+    if (!set) {
+        set = m_setsModel->appendSet(key, first);
+        m_setKeys.insert(SetKey(key, set->md5.view()), set);
+        m_filed.insert(first);
+    } else if (m_filed.contains(second)) {
+        return;
+    }
+    set->records.push_back(second);
+    m_filed.insert(second);
+}
+
+int DupFilesForm::setCount() const
+{
+    return m_setsModel->rowCount();
+}
+
+const std::vector<FileDat *> &DupFilesForm::setRecords(int row) const
+{
+    return m_setsModel->set(row)->records;
+}
+
+// ---- Opening and closing
+
+void DupFilesForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        formShow();
+    }
+}
+
+void DupFilesForm::formShow()
+{
+    // The sets are complete: what served to build them goes.
+    m_setKeys = {};
+    m_filed = {};
+}
+
+void DupFilesForm::done(int result)
+{
+    m_filesModel->clear();
+    m_setsModel->clear();
+    QDialog::done(result);
+}
+
+// ---- The lists
+
+void DupFilesForm::setsListSelectItem(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (!selected.isEmpty()) {
+        m_filesModel->showRecords(m_setsModel->set(selected.indexes().constFirst().row())->records);
+    } else if (!deselected.isEmpty()) {
+        m_setsList->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        m_filesModel->clear();
+    }
+}
+
+void DupFilesForm::filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (selected.isEmpty() && !deselected.isEmpty())
+        m_filesList->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+}
+
+void DupFilesForm::filesListResize()
+{
+    m_filesList->horizontalHeader()->resizeSection(
+        DuplicateFilesModel::PathColumn, std::max(PathColumnMinimum, m_filesList->width() - OtherColumnsAllowance));
+}
+
+void DupFilesForm::filesListHover(const QPoint &pos)
+{
+    const QModelIndex index = m_filesList->indexAt(pos);
+    m_filesList->viewport()->setCursor(index.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_hoverRow = index.isValid() ? index.row() : -1;
+    if (m_hoverRow >= 0)
+        m_hoverTimer->start();
+    else
+        m_hoverTimer->stop();
+}
+
+// A row under the resting pointer becomes selected, as a click on it would select it; a row
+// that is already selected keeps the selection as it is.
+void DupFilesForm::filesListHoverRested()
+{
+    if (m_hoverRow < 0 || m_hoverRow >= m_filesModel->rowCount() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    QItemSelectionModel *selection = m_filesList->selectionModel();
+    if (!selection->isRowSelected(m_hoverRow))
+        selection->setCurrentIndex(m_filesModel->index(m_hoverRow, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int DupFilesForm::selectedSetRow() const
+{
+    const QModelIndexList rows = m_setsList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+QList<int> DupFilesForm::selectedFileRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_filesList->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<int> DupFilesForm::selectionToProcess()
+{
+    const QList<int> rows = selectedFileRows();
+    if (rows.isEmpty() || selectedSetRow() < 0) {
+        m_prompts.information(SelectFilesFirst);
+        return {};
+    }
+    return rows;
+}
+
+void DupFilesForm::takeOutOfSet(int setRow, const QList<FileDat *> &records)
+{
+    if (records.isEmpty())
+        return;
+    const QSet<const FileDat *> gone(records.cbegin(), records.cend());
+    DuplicateSetRow *set = m_setsModel->set(setRow);
+    std::erase_if(set->records, [&](const FileDat *record) { return gone.contains(record); });
+    m_filed -= gone;
+    m_filesModel->removeRecords(gone);
+    if (m_filesModel->rowCount() > 0)
+        return;
+    // An emptied set leaves; the others keep their numbers.
+    m_setKeys.remove(SetKey(set->key, set->md5.view()));
+    m_setsModel->removeSet(setRow);
+    m_setsList->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+}
+
+// ---- Commands
+
+void DupFilesForm::shellopenClick()
+{
+    const QList<int> rows = selectedFileRows();
+    if (rows.isEmpty()) {
+        m_prompts.information(u"Please select the file and try again."_s);
+        return;
+    }
+    const FileDat *record = m_filesModel->recordAt(rows.constFirst());
+    if (record->realPath.isEmpty()) {
+        m_prompts.information(u"Selected file doesn't have real path."_s);
+        return;
+    }
+    const QString path = record->filePath();
+    if (fileExists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else
+        m_prompts.error(u"Error, file doesn't exist."_s + LineBreak + u'"' + path + u'"');
+}
+
+void DupFilesForm::selectallBtClick()
+{
+    if (m_filesModel->rowCount() == 0) {
+        m_prompts.information(u"Please select a set and try again."_s);
+        return;
+    }
+    m_filesList->selectAll();
+}
+
+void DupFilesForm::removefilesBtClick()
+{
+    const QList<int> rows = selectionToProcess();
+    if (rows.isEmpty())
+        return;
+    const QString question = rows.size() == 1
+        ? u"File \""_s + m_filesModel->recordAt(rows.constFirst())->name
+              + u"\" will be removed from the main list, continue?"_s
+        : QString::number(rows.size()) + u" files will be removed from the main list, continue?"_s;
+    if (m_prompts.confirm(question) != Prompts::Answer::Yes)
+        return;
+
+    const int setRow = selectedSetRow();
+    m_host.beginRemovingRecords();
+    QList<FileDat *> removed;
+    for (int row : rows) {
+        FileDat *record = m_filesModel->recordAt(row);
+        if (record->state != StateComputing) // the worker still reads it: it stays
+            removed << record;
+    }
+    m_filesList->clearSelection();
+    // Out of every list first, so that nothing can show a record that is gone.
+    takeOutOfSet(setRow, removed);
+    for (FileDat *record : std::as_const(removed))
+        m_host.removeFileRecord(record);
+    m_host.endRemovingRecords();
+}
+
+void DupFilesForm::deletefilesClick()
+{
+    const QList<int> rows = selectionToProcess();
+    if (rows.isEmpty())
+        return;
+    const QString question = rows.size() == 1
+        ? u"Warning: file \""_s + m_filesModel->recordAt(rows.constFirst())->name
+              + u"\" will be deleted from disk, continue?"_s
+        : u"Warning: "_s + QString::number(rows.size()) + u" files will be deleted from disk, continue?"_s;
+    if (m_prompts.confirm(question) != Prompts::Answer::Yes)
+        return;
+
+    const int setRow = selectedSetRow();
+    m_host.beginRemovingRecords();
+    int withoutPath = 0;
+    int missing = 0;
+    QList<FileDat *> deleted;
+    for (int row : rows) {
+        FileDat *record = m_filesModel->recordAt(row);
+        if (record->state == StateComputing) // the worker still reads it: it stays
+            continue;
+        if (record->realPath.isEmpty()) {
+            ++withoutPath;
+            continue;
+        }
+        const QString path = record->filePath();
+        if (fileExists(path)) {
+            QFile::remove(path); // the record leaves the catalogue whatever the outcome
+            deleted << record;
+        } else {
+            ++missing;
+            m_filesModel->markMissing(row);
+        }
+    }
+    m_filesList->clearSelection();
+    takeOutOfSet(setRow, deleted);
+    for (FileDat *record : std::as_const(deleted))
+        m_host.removeFileRecord(record);
+    m_host.endRemovingRecords();
+
+    QString summary = u"Results for "_s + QString::number(rows.size()) + u" analyzed file(s):"_s + LineBreak;
+    if (withoutPath > 0)
+        summary += LineBreak + QString::number(withoutPath) + u" file(s) wasn't deleted because doesn't have real filepath."_s;
+    if (missing > 0)
+        summary += LineBreak + QString::number(missing) + u" file(s) wasn't deleted because doesn't exist, was marked."_s;
+    else if (rows.size() > withoutPath)
+        summary += LineBreak + u"All selected files deleted."_s;
+    m_prompts.information(summary);
+}
+
+// ---- Keys and the title drag
+
+bool DupFilesForm::formKeyDown(int key, QObject *receiver)
+{
+    if (key == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    if (key == Qt::Key_Delete && receiver == m_filesList) {
+        m_removefilesBt->trigger();
+        return true;
+    }
+    return false;
+}
+
+bool DupFilesForm::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == this || watched == m_setsList || watched == m_filesList)
+            return formKeyDown(static_cast<QKeyEvent *>(event)->key(), watched);
+        break;
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched == m_setsList->viewport() && !m_setsList->indexAt(mouse->position().toPoint()).isValid()) {
+            m_setsList->clearSelection(); // a click beside the sets lets go of the set
+        } else if ((watched == m_topPanel || watched == m_topImage || watched == m_titleLabel)
+                   && mouse->button() == Qt::LeftButton) {
+            m_dragging = true;
+            m_frame->startMove(mouse->globalPosition().toPoint());
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (watched == m_filesList->viewport())
+            filesListHover(static_cast<QMouseEvent *>(event)->position().toPoint());
+        break;
+    case QEvent::Leave:
+        if (watched == m_filesList->viewport())
+            filesListHover({-1, -1});
+        break;
+    case QEvent::Resize:
+        if (watched == m_filesList)
+            filesListResize();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DupFilesForm::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    m_dragging = false;
+}
