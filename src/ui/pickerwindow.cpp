@@ -1,5 +1,7 @@
 #include "pickerwindow.h"
 
+#include "look.h"
+
 #include "panel.h"
 #include "prompts.h"
 #include "titlegradient.h"
@@ -30,26 +32,10 @@ namespace {
 
 constexpr QSize ClientSize(600, 420);
 constexpr int TreeWidth = 298;
-constexpr int HintDurationMs = 10000;
-const QColor TitleColour(0xB0, 0xBE, 0xDF);
-const QColor WindowColour(0xDC, 0xE3, 0xF1);
 const QColor StateTextColour(0x80, 0x80, 0x80);
 
 // The windows are laid out in pixels for a 12-pixel SimSun; where that face is missing, a CJK
 // face of the same size keeps the layout.
-QFont interfaceFont()
-{
-    QFont font;
-    font.setFamilies({u"SimSun"_s, u"宋体"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
-    font.setPixelSize(12);
-    return font;
-}
-
-void setHint(QWidget *widget, const QString &hint)
-{
-    widget->setToolTip(hint);
-    widget->setToolTipDuration(HintDurationMs);
-}
 
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
@@ -305,8 +291,8 @@ PickerWindow::PickerWindow(const PickerLayout &layout, Prompts &prompts, QString
 {
     setObjectName(layout.objectName);
     setWindowTitle(layout.caption);
-    setFont(interfaceFont());
-    setColour(this, QPalette::Window, WindowColour);
+    setFont(Look::interfaceFont());
+    setColour(this, QPalette::Window, Look::WindowColour);
     setAutoFillBackground(true);
     resize(ClientSize);
     setMinimumSize(ClientSize);
@@ -340,7 +326,7 @@ PickerWindow::PickerWindow(const PickerLayout &layout, Prompts &prompts, QString
 
 void PickerWindow::buildTitlePanel(const QString &caption)
 {
-    m_topPanel = new Panel(QSize(ClientSize.width(), 32), TitleColour, this);
+    m_topPanel = new Panel(QSize(ClientSize.width(), 32), Look::TitleColour, this);
     m_topPanel->setObjectName(u"TopPanel"_s);
     m_topPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_topPanel->setFixedHeight(32);
@@ -348,7 +334,7 @@ void PickerWindow::buildTitlePanel(const QString &caption)
     m_topImage = new QLabel(m_topPanel);
     m_topImage->setObjectName(u"TopImage"_s);
     m_topImage->setGeometry(1, 1, 200, 30);
-    paintTitleGradient(TitleColour, m_topImage);
+    paintTitleGradient(Look::TitleColour, m_topImage);
 
     m_titleLabel = new QLabel(caption, m_topPanel);
     m_titleLabel->setObjectName(u"TitleLabel"_s);
@@ -394,7 +380,7 @@ QToolButton *PickerWindow::addSmallButton(const QString &name, int left, const Q
     button->setIcon(Pictures::commandIcon(picture));
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    setHint(button, hint);
+    Look::setHint(button, hint);
     button->show();
     m_bottomPanel->anchor(button, Qt::TopEdge | Qt::RightEdge);
     return button;
@@ -402,7 +388,7 @@ QToolButton *PickerWindow::addSmallButton(const QString &name, int left, const Q
 
 void PickerWindow::buildBottomPanel(const PickerLayout &layout)
 {
-    m_bottomPanel = new Panel(QSize(ClientSize.width(), 48), WindowColour, this);
+    m_bottomPanel = new Panel(QSize(ClientSize.width(), 48), Look::WindowColour, this);
     m_bottomPanel->setObjectName(u"BottomPanel"_s);
     m_bottomPanel->setFixedHeight(48);
 
@@ -412,7 +398,7 @@ void PickerWindow::buildBottomPanel(const PickerLayout &layout)
         button->setObjectName(name);
         button->setGeometry(left, 6, 100, 36);
         button->setAutoDefault(false); // Enter is the window's key
-        setHint(button, hint);
+        Look::setHint(button, hint);
         return button;
     };
     m_acceptBt = newButton(u"AcceptBt"_s, 6, u"接受"_s, u"或者按下 <Enter> 键"_s, Picture::Accept);

@@ -6,6 +6,7 @@
 #include "folderstreeview.h"
 #include "foldertreemodel.h"
 #include "imagebt.h"
+#include "look.h"
 #include "md5thread.h"
 #include "panel.h"
 #include "progresscyl.h"
@@ -38,25 +39,12 @@ namespace {
 
 constexpr QSize ClientSize(700, 450);
 constexpr int StatusClearMs = 5000;
-constexpr int HintDurationMs = 10000;
 constexpr int HoverSelectMs = 400; // the platform's usual hover time
-const QColor TitleColour(0xB0, 0xBE, 0xDF);
-const QColor BottomColour(0xDC, 0xE3, 0xF1);
-const QColor ListColour(0xE9, 0xF1, 0xF8);
 const QColor StatusColour(0xCD, 0xD7, 0xEB);
 const QColor StatusTextColour(0x00, 0x40, 0x80);
 const QColor HintColour(0xD0, 0xDD, 0xDD);
 const QColor CurrentFolderColour(0x80, 0x80, 0xFF);
 
-// The interface is Chinese and laid out in pixels for a 12-pixel SimSun; where that face is
-// missing, a CJK face of the same size keeps the layout.
-QFont interfaceFont()
-{
-    QFont font;
-    font.setFamilies({u"SimSun"_s, u"宋体"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
-    font.setPixelSize(12);
-    return font;
-}
 
 void setBackground(QWidget *widget, const QColor &colour)
 {
@@ -66,30 +54,13 @@ void setBackground(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
-void setHint(QWidget *widget, const QString &hint)
-{
-    widget->setToolTip(hint);
-    widget->setToolTipDuration(HintDurationMs);
-}
 
-// Menus in the colours of the original menu painter.
-const QString MenuStyle = uR"(
-QMenu { background: #D6D6D6; color: black; font-family: "SimSun", "WenQuanYi Micro Hei";
-        font-size: 12px; border: 1px solid #808080; padding: 1px; }
-QMenu::item { padding: 4px 24px 4px 30px; border: 1px solid transparent; }
-QMenu::item:selected { color: black; border: 1px solid blue;
-        background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E0E0E0, stop:1 #C8C8C8); }
-QMenu::item:disabled { color: #D1D3B8; }
-QMenu::icon { padding-left: 4px; width: 24px; background: silver; }
-QMenu::separator { height: 1px; background: palette(button); margin: 3px 2px 3px 30px; }
-QMenu::right-arrow { width: 8px; height: 8px; }
-)"_s;
 
 QMenu *newMenu(const char *name, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QLatin1StringView(name));
-    menu->setStyleSheet(MenuStyle);
+    menu->setStyleSheet(Look::menuStyle());
     return menu;
 }
 
@@ -105,7 +76,7 @@ ImageBt *newTitleButton(const char *name, QPoint place, const QString &hint, Pic
     button->setPictPres(pictures.pressed);
     button->setTransparent(false);
     button->setCursor(Qt::PointingHandCursor);
-    setHint(button, hint);
+    Look::setHint(button, hint);
     return button;
 }
 
@@ -126,7 +97,7 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
 {
     setObjectName(u"SumvaneForm"_s);
     setWindowTitle(u"Sumvane"_s);
-    setFont(interfaceFont());
+    setFont(Look::interfaceFont());
     resize(ClientSize);
     setMinimumSize(ClientSize);
 
@@ -180,7 +151,7 @@ SumvaneForm::~SumvaneForm()
 
 void SumvaneForm::buildTitlePanel()
 {
-    m_topPanel = new Panel(QSize(ClientSize.width(), 32), TitleColour, this);
+    m_topPanel = new Panel(QSize(ClientSize.width(), 32), Look::TitleColour, this);
     m_topPanel->setObjectName(u"TopPanel"_s);
     m_topPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_topPanel->setFixedHeight(32);
@@ -188,7 +159,7 @@ void SumvaneForm::buildTitlePanel()
     m_topImage = new QLabel(m_topPanel);
     m_topImage->setObjectName(u"TopImage"_s);
     m_topImage->setGeometry(2, 2, 200, 28);
-    paintTitleGradient(TitleColour, m_topImage);
+    paintTitleGradient(Look::TitleColour, m_topImage);
 
     m_titleLabel = new QLabel(titleText(), m_topPanel);
     m_titleLabel->setObjectName(u"TitleLabel"_s);
@@ -247,7 +218,7 @@ void SumvaneForm::buildWorkArea()
     m_foldersTree->setIndentation(19);
     m_foldersTree->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     m_foldersTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    setBackground(m_foldersTree, ListColour);
+    setBackground(m_foldersTree, Look::ListColour);
     connect(m_foldersTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_foldersMenu->popup(m_foldersTree->viewport()->mapToGlobal(pos)); });
 
@@ -268,7 +239,7 @@ void SumvaneForm::buildWorkArea()
     m_filesList->verticalHeader()->hide();
     m_filesList->verticalHeader()->setDefaultSectionSize(17);
     m_filesList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    setBackground(m_filesList, ListColour);
+    setBackground(m_filesList, Look::ListColour);
     connect(m_filesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SumvaneForm::filesListSelectItem);
     connect(m_filesList->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -327,14 +298,14 @@ QToolButton *SumvaneForm::addCommandButton(const char *name, QPoint place, const
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFocusPolicy(Qt::NoFocus);
     button->setEnabled(enabled);
-    setHint(button, hint);
+    Look::setHint(button, hint);
     connect(button, &QToolButton::clicked, this, handler);
     return button;
 }
 
 void SumvaneForm::buildBottomPanel()
 {
-    m_bottomPanel = new Panel(QSize(ClientSize.width(), 85), BottomColour, this);
+    m_bottomPanel = new Panel(QSize(ClientSize.width(), 85), Look::WindowColour, this);
     m_bottomPanel->setObjectName(u"BottomPanel"_s);
     m_bottomPanel->setFixedHeight(85);
 
@@ -379,7 +350,7 @@ void SumvaneForm::buildBottomPanel()
     m_optionsBt->setIcon(Pictures::commandIcon(Picture::MoreOptions));
     m_optionsBt->setFocusPolicy(Qt::NoFocus);
     m_optionsBt->setCursor(Qt::PointingHandCursor);
-    setHint(m_optionsBt, u"更多选项..."_s);
+    Look::setHint(m_optionsBt, u"更多选项..."_s);
     connect(m_optionsBt, &QToolButton::clicked, this, &SumvaneForm::optionsBtClick);
 
     m_statusPanel = new QLabel(m_bottomPanel);
@@ -408,7 +379,7 @@ void SumvaneForm::buildBottomPanel()
     m_progressBar->setForeColor(QColor(0x00, 0x80, 0xFF));
     m_progressBar->setCylinderEffect(ProgressCyl::CylinderEffect::Medium);
     m_progressBar->setOrientation(Qt::Horizontal);
-    m_progressBar->setColor(BottomColour);
+    m_progressBar->setColor(Look::WindowColour);
     m_bottomPanel->anchor(m_progressBar, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
 }
 
@@ -718,7 +689,7 @@ void SumvaneForm::updateFolderCommands()
     m_addFilesBt->setEnabled(current);
     if (!current)
         m_checkDupBt->setEnabled(false);
-    setHint(m_createFolderBt, current ? u"创建新的子文件夹"_s : u"创建新的根文件夹"_s);
+    Look::setHint(m_createFolderBt, current ? u"创建新的子文件夹"_s : u"创建新的根文件夹"_s);
 }
 
 void SumvaneForm::showFolderFiles(Folder *folder)

@@ -200,8 +200,9 @@ private:
     bool isEditingFolderName() const;
 
     // Duplicate search.
-    bool collectDuplicates(const std::vector<FileDat *> &candidates, DupFilesForm &window);
-    void showDuplicates(DupFilesForm &window);
+    void collectDuplicates(const std::vector<FileDat *> &candidates, DupFilesForm &window);
+    // The window when it holds a set, else the message that none was found.
+    void showDuplicates(DupFilesForm &window, const QString &noneFound);
     std::function<void(DupFilesForm &)> m_showDuplicates;
 
     Prompts &m_prompts;

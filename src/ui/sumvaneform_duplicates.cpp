@@ -2,5 +2,74 @@
 
 #include "sumvaneform.h"
 
-void SumvaneForm::checkDupBtClick() {}
-void SumvaneForm::searchAllDupBtClick() {}
+#include "duplicates.h"
+#include "dupfiles.h"
+#include "progresscyl.h"
+#include "prompts.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+void SumvaneForm::checkDupBtClick()
+{
+    if (!m_currentFolder) {
+        m_prompts.information(u"清选择文件夹并重试"_s);
+        return;
+    }
+    m_busy = true;
+    setCommandsEnabled(false);
+    DupFilesForm window(m_prompts, *this, this);
+    {
+        std::vector<FileDat *> candidates;
+        gatherDuplicateCandidates(*m_currentFolder, candidates);
+        collectDuplicates(candidates, window);
+    }
+    setCommandsEnabled(true);
+    m_busy = false;
+    showDuplicates(window, u"没有发现副本文件"_s);
+}
+
+void SumvaneForm::searchAllDupBtClick()
+{
+    if (!m_catalogue.hasFolders())
+        return;
+    m_busy = true;
+    setCommandsEnabled(false);
+    showStatus(u"加载效验值，请等待..."_s, true);
+    QCoreApplication::processEvents();
+    DupFilesForm window(m_prompts, *this, this);
+    {
+        std::vector<FileDat *> candidates;
+        gatherDuplicateCandidates(m_catalogue, candidates, progressReport());
+        m_progressBar->setPosition(0);
+        collectDuplicates(candidates, window);
+    }
+    setCommandsEnabled(true);
+    m_busy = false;
+    showDuplicates(window, u"没有发现副本文件."_s);
+}
+
+// Files the sets of equal MD5 codes among the candidates into the window.
+void SumvaneForm::collectDuplicates(const std::vector<FileDat *> &candidates, DupFilesForm &window)
+{
+    showStatus(u"比较"_s + QString::number(candidates.size()) + u" 效验值, 请等待..."_s, true);
+    QCoreApplication::processEvents();
+    for (const DuplicateSet &set : findDuplicateSets(candidates, progressReport())) {
+        // The first member pairs with each of the others: a set of k records costs k - 1 calls.
+        for (size_t i = 1; i < set.records.size(); ++i)
+            window.addDuplicatePair(set.key, set.records.front(), set.records[i]);
+    }
+    m_progressBar->setPosition(0);
+    showStatus(QString(), true);
+}
+
+void SumvaneForm::showDuplicates(DupFilesForm &window, const QString &noneFound)
+{
+    if (window.setCount() == 0)
+        m_prompts.information(noneFound);
+    else if (m_showDuplicates)
+        m_showDuplicates(window);
+    else
+        window.exec();
+}

@@ -1,0 +1,39 @@
+#include "look.h"
+
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace Look {
+
+QFont interfaceFont()
+{
+    QFont font;
+    font.setFamilies({u"SimSun"_s, u"宋体"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
+    font.setPixelSize(12);
+    return font;
+}
+
+void setHint(QWidget *widget, const QString &hint)
+{
+    constexpr int HintDurationMs = 10000;
+    widget->setToolTip(hint);
+    widget->setToolTipDuration(HintDurationMs);
+}
+
+QString menuStyle()
+{
+    return uR"(
+QMenu { background: #D6D6D6; color: black; font-family: "SimSun", "WenQuanYi Micro Hei";
+        font-size: 12px; border: 1px solid #808080; padding: 1px; }
+QMenu::item { padding: 4px 24px 4px 30px; border: 1px solid transparent; }
+QMenu::item:selected { color: black; border: 1px solid blue;
+        background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E0E0E0, stop:1 #C8C8C8); }
+QMenu::item:disabled { color: #D1D3B8; }
+QMenu::icon { padding-left: 4px; width: 24px; background: silver; }
+QMenu::separator { height: 1px; background: palette(button); margin: 3px 2px 3px 30px; }
+QMenu::right-arrow { width: 8px; height: 8px; }
+)"_s;
+}
+
+} // namespace Look

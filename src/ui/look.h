@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+// The look the program's windows share.
+namespace Look {
+
+inline const QColor TitleColour{0xB0, 0xBE, 0xDF};  // title panels
+inline const QColor WindowColour{0xDC, 0xE3, 0xF1}; // bottom panels and dialog windows
+inline const QColor ListColour{0xE9, 0xF1, 0xF8};   // trees and lists
+
+// The interface is Chinese and laid out in pixels for a 12-pixel SimSun; where that face is
+// missing, a CJK face of the same size keeps the layout.
+QFont interfaceFont();
+// A hint that stays up for ten seconds.
+void setHint(QWidget *widget, const QString &hint);
+// Popup menus in the colours of the original menu painter.
+QString menuStyle();
+
+} // namespace Look

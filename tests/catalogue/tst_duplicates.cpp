@@ -1,0 +1,210 @@
+#include "catalogue.h"
+#include "duplicates.h"
+#include "support.h"
+
+#include <QTest>
+
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Sets = QList<QList<int>>;
+
+// Two texts of the same key: the last two characters weigh 16 * c1 + c2 in the hash alike.
+const QString Plain = u"900150983cd24fb0d6963f7d28e17f72"_s;
+const QString KeyTwinA = u"900150983cd24fb0d6963f7d28e17f36"_s;
+const QString KeyTwinB = u"900150983cd24fb0d6963f7d28e17f0f"_s;
+
+// Records with the given codes, numbered by their place.
+struct Records
+{
+    std::vector<std::unique_ptr<FileDat>> owned;
+    std::vector<FileDat *> pointers;
+
+    explicit Records(const QStringList &codes)
+    {
+        for (const QString &code : codes) {
+            owned.push_back(std::make_unique<FileDat>());
+            owned.back()->name = QString::number(owned.size() - 1);
+            owned.back()->md5 = code;
+            pointers.push_back(owned.back().get());
+        }
+    }
+    Sets numbers(const std::vector<DuplicateSet> &sets) const
+    {
+        Sets result;
+        for (const DuplicateSet &set : sets) {
+            QList<int> members;
+            for (const FileDat *record : set.records)
+                members << record->name.toInt();
+            result << members;
+        }
+        return result;
+    }
+};
+
+// The pairwise comparison, grouping each equal pair as the duplicates window does: into the
+// set of the same key and text, else a new set of the pair's first record.
+std::vector<DuplicateSet> pairwiseReference(const std::vector<FileDat *> &records)
+{
+    std::vector<quint32> keys;
+    for (const FileDat *record : records)
+        keys.push_back(hashText(record->md5.view()));
+    std::vector<DuplicateSet> sets;
+    for (size_t i = 0; i < records.size(); ++i) {
+        for (size_t j = i + 1; j < records.size(); ++j) {
+            if (keys[i] != keys[j] || records[i]->md5.view() != records[j]->md5.view())
+                continue;
+            auto set = std::find_if(sets.begin(), sets.end(), [&](const DuplicateSet &each) {
+                return each.key == keys[i] && each.records.front()->md5.view() == records[i]->md5.view();
+            });
+            if (set == sets.end()) {
+                sets.push_back({keys[i], {records[i], records[j]}});
+            } else if (std::find(set->records.begin(), set->records.end(), records[j]) == set->records.end()) {
+                set->records.push_back(records[j]);
+            }
+        }
+    }
+    return sets;
+}
+
+FileDat *append(Catalogue &catalogue, Folder *folder, const QString &name, const QString &code)
+{
+    auto record = std::make_unique<FileDat>();
+    record->name = name;
+    record->md5 = code;
+    return catalogue.appendRecord(folder, std::move(record));
+}
+
+} // namespace
+
+class TestDuplicates : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keyTwinsShareTheirKey()
+    {
+        // The cases below rely on it.
+        QCOMPARE(hashText(KeyTwinA), hashText(KeyTwinB));
+    }
+
+    void sets_data()
+    {
+        const QString a = u"0cc175b9c0f1b6a831c399e269772661"_s;
+        const QString b = u"92eb5ffee6ae2fec3ad71c777531578f"_s;
+        const QString c = u"4a8a08f09d37b73795649038408b5f33"_s;
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<Sets>("expected");
+        QTest::newRow("no candidates") << QStringList{} << Sets{};
+        QTest::newRow("all different") << QStringList{a, b, c} << Sets{};
+        QTest::newRow("one pair") << QStringList{a, b, a} << Sets{{0, 2}};
+        QTest::newRow("three equal make one set") << QStringList{a, a, a} << Sets{{0, 1, 2}};
+        QTest::newRow("sets in the order of their first members")
+            << QStringList{b, c, a, a, b} << Sets{{0, 4}, {2, 3}};
+        QTest::newRow("interleaved") << QStringList{a, b, a, c, b, a, c} << Sets{{0, 2, 5}, {1, 4}, {3, 6}};
+        QTest::newRow("case counts") << QStringList{a, a.toUpper(), a.toUpper()} << Sets{{1, 2}};
+        QTest::newRow("same key, other text") << QStringList{KeyTwinA, KeyTwinB, Plain} << Sets{};
+        QTest::newRow("same key, sets apart")
+            << QStringList{KeyTwinA, KeyTwinB, KeyTwinB, KeyTwinA} << Sets{{0, 3}, {1, 2}};
+        QTest::newRow("texts that are not digests") << QStringList{u"x"_s, u"xx"_s, u"x"_s} << Sets{{0, 2}};
+    }
+    void sets()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(Sets, expected);
+        const Records records(codes);
+        const std::vector<DuplicateSet> sets = findDuplicateSets(records.pointers);
+        QCOMPARE(records.numbers(sets), expected);
+        for (const DuplicateSet &set : sets)
+            QCOMPARE(set.key, hashText(set.records.front()->md5.view()));
+    }
+
+    void sameAsThePairwiseComparison()
+    {
+        // 2,000 records drawn from a small pool of codes, with key twins and case variants.
+        std::mt19937 random(17);
+        QStringList pool;
+        for (int i = 0; i < 150; ++i) {
+            QString base(30, Qt::Uninitialized);
+            for (QChar &c : base)
+                c = QLatin1Char("0123456789abcdef"[random() & 15]);
+            pool << base + u"36"_s << base + u"0f"_s;
+            if (i % 10 == 0)
+                pool << (base + u"36"_s).toUpper();
+        }
+        QStringList codes;
+        for (int i = 0; i < 2000; ++i)
+            codes << pool[qsizetype(random() % pool.size())];
+        const Records records(codes);
+
+        const std::vector<DuplicateSet> expected = pairwiseReference(records.pointers);
+        const std::vector<DuplicateSet> sets = findDuplicateSets(records.pointers);
+        QVERIFY(expected.size() > 100);
+        QCOMPARE(records.numbers(sets), records.numbers(expected));
+        for (size_t i = 0; i < sets.size(); ++i)
+            QCOMPARE(sets[i].key, expected[i].key);
+    }
+
+    void progressOfTheGrouping()
+    {
+        const Records records(QStringList(10000, Plain));
+        qint64 total = -1;
+        QList<qint64> steps;
+        findDuplicateSets(records.pointers, {[&](qint64 value) { total = value; },
+                                             [&](qint64 step) { steps << step; }, {}});
+        QCOMPARE(total, 10000);
+        QVERIFY(!steps.isEmpty());
+        QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+        QVERIFY(steps.last() < total);
+    }
+
+    void gatherAFolder()
+    {
+        Catalogue catalogue;
+        Folder *folder = catalogue.addFolder(nullptr, u"A"_s);
+        FileDat *first = append(catalogue, folder, u"a"_s, Plain);
+        append(catalogue, folder, u"pending"_s, {});
+        FileDat *last = append(catalogue, folder, u"b"_s, KeyTwinA);
+        append(catalogue, catalogue.addFolder(folder, u"Below"_s), u"c"_s, Plain);
+
+        std::vector<FileDat *> candidates;
+        gatherDuplicateCandidates(*folder, candidates);
+        QCOMPARE(candidates, (std::vector<FileDat *>{first, last}));
+    }
+
+    void gatherTheCatalogueInPreOrder()
+    {
+        Catalogue catalogue;
+        std::vector<FileDat *> expected;
+        std::vector<Folder *> roots;
+        for (int root = 0; root < 3; ++root) {
+            Folder *top = catalogue.addFolder(nullptr, u"R%1"_s.arg(root));
+            roots.push_back(top);
+            Folder *child = catalogue.addFolder(top, u"C"_s);
+            Folder *grandchild = catalogue.addFolder(child, u"G"_s);
+            Folder *sibling = catalogue.addFolder(top, u"D"_s);
+            for (Folder *folder : {top, child, grandchild, sibling}) {
+                expected.push_back(append(catalogue, folder, u"x"_s, Plain));
+                append(catalogue, folder, u"pending"_s, {});
+            }
+        }
+        // A record added to the first root later still comes before its subfolders' records.
+        FileDat *late = append(catalogue, roots.front(), u"late"_s, Plain);
+        expected.insert(expected.begin() + 1, late);
+
+        std::vector<FileDat *> candidates;
+        qint64 total = -1;
+        QList<qint64> steps;
+        gatherDuplicateCandidates(catalogue, candidates,
+                                  {[&](qint64 value) { total = value; }, [&](qint64 step) { steps << step; }, {}});
+        QCOMPARE(candidates, expected);
+        QCOMPARE(total, 12);
+        QCOMPARE(steps, (QList<qint64>{0, 5, 10}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDuplicates)
+#include "tst_duplicates.moc"
