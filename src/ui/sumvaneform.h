@@ -171,8 +171,6 @@ private:
     void setSubtreeExpanded(bool expanded);
     void moveFolder(Folder *folder, Folder *target);
     void saveCatalogue();
-    void writeCatalogueSafely(const QString &fileName, CatalogueTotals &totals);
-    static void moveToBackup(const QString &fileName);
     FileDialogRequest catalogueDialog(const QString &title, const QString &filter) const;
     void showFolder(Folder *folder);
     void pumpDigestQueue();

@@ -3,6 +3,7 @@
 #include "sumvaneform.h"
 
 #include "cataloguefile.h"
+#include "cataloguesave.h"
 #include "csvexport.h"
 #include "errors.h"
 #include "progresscyl.h"
@@ -12,11 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QToolButton>
 
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -41,19 +39,6 @@ QString qtFilter(const QString &pairs)
         filters << (named ? description : description + u" ("_s + patterns + u')');
     }
     return filters.join(u";;"_s);
-}
-
-// The name with its extension replaced by ".bak", or ".bak" added to a name without one.
-QString backupName(const QString &fileName)
-{
-    const qsizetype slash = fileName.lastIndexOf(u'/');
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    return (dot > slash ? fileName.left(dot) : fileName) + u".bak"_s;
-}
-
-std::filesystem::path fsPath(const QString &name)
-{
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
 } // namespace
@@ -98,7 +83,7 @@ void SumvaneForm::saveCatalogue()
     QCoreApplication::processEvents();
     CatalogueTotals totals;
     try {
-        writeCatalogueSafely(fileName, totals);
+        saveCatalogueFile(m_catalogue, fileName, totals, progressReport());
         m_progressBar->setPosition(0);
         showStatus(u"效验值已保存"_s + formatSize(totals.size) + u" 在 "_s + QString::number(totals.records)
                        + u" 文件"_s,
@@ -111,45 +96,6 @@ void SumvaneForm::saveCatalogue()
     }
     m_busy = false;
     setCommandsEnabled(true);
-}
-
-// The new catalogue is written completely beside the target before anything is renamed, so at
-// every moment the chosen name or the backup name holds a complete catalogue.
-void SumvaneForm::writeCatalogueSafely(const QString &fileName, CatalogueTotals &totals)
-{
-    const QFileInfo target(fileName);
-    QTemporaryFile temporary(target.absolutePath() + u"/.sumvane-XXXXXX.tmp"_s);
-    if (!temporary.open())
-        throw FileError(u"Cannot create a file in \"%1\": %2"_s.arg(target.absolutePath(), temporary.errorString()));
-    temporary.close();
-
-    writeCatalogueFile(m_catalogue, temporary.fileName(), totals, progressReport());
-
-    std::error_code failure;
-    const QString backup = backupName(fileName);
-    if (fileExists(fileName)) {
-        std::filesystem::remove(fsPath(backup), failure);
-        // A second name for the previous file: the backup appears before the name changes hands.
-        std::filesystem::create_hard_link(fsPath(fileName), fsPath(backup), failure);
-        if (failure)
-            std::filesystem::copy_file(fsPath(fileName), fsPath(backup),
-                                       std::filesystem::copy_options::overwrite_existing, failure);
-    }
-    std::filesystem::rename(fsPath(temporary.fileName()), fsPath(fileName), failure);
-    if (failure)
-        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(fileName, QString::fromStdString(failure.message())));
-    temporary.setAutoRemove(false); // it has become the catalogue
-}
-
-// Keeps an existing file of the name as its backup, the previous backup making way.
-void SumvaneForm::moveToBackup(const QString &fileName)
-{
-    if (!fileExists(fileName))
-        return;
-    const QString backup = backupName(fileName);
-    QFile::remove(backup);
-    QFile::rename(fileName, backup);
-    QFile::remove(fileName);
 }
 
 // ---- Loading
