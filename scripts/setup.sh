@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  zlib1g-dev libpugixml-dev
+  zlib1g-dev
   fonts-wqy-microhei
   xvfb xauth x11-utils
   libxml2-utils

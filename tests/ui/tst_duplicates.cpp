@@ -1,0 +1,647 @@
+#include "dupfiles.h"
+#include "filelistmodel.h"
+#include "formfixture.h"
+#include "imagebt.h"
+#include "pictures.h"
+#include "progresscyl.h"
+#include "support.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using Kind = ScriptedPrompts::Kind;
+using Message = ScriptedPrompts::Message;
+using Sets = QList<QStringList>;
+
+namespace {
+
+const QString M = u"0cc175b9c0f1b6a831c399e269772661"_s;
+const QString N = u"92eb5ffee6ae2fec3ad71c777531578f"_s;
+const QString P = u"4a8a08f09d37b73795649038408b5f33"_s;
+// Two codes of one key (hashText), which still make no pair.
+const QString KeyTwinA = u"900150983cd24fb0d6963f7d28e17f36"_s;
+const QString KeyTwinB = u"900150983cd24fb0d6963f7d28e17f0f"_s;
+const QString SelectFilesFirst = u"Please select the file(s) and try again."_s;
+
+// Receives the files that the window asks the system to open.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(u"file"_s, this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(u"file"_s); }
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+struct Fixture : FormFixture
+{
+    int serial = 0;
+
+    // A record under a catalogue path such as A\B\; every record has a size of its own.
+    FileDat *add(const QString &path, const QString &name, const QString &md5,
+                 const QString &realPath = u"/nowhere/"_s, quint8 state = StateDone)
+    {
+        FileDat made;
+        made.name = name;
+        made.size = 100 + ++serial;
+        made.fileDate = 45000.5 + serial;
+        made.realPath = realPath;
+        made.md5 = md5;
+        made.comment = u"note "_s + name;
+        made.state = md5.isEmpty() && state == StateDone ? quint8(StatePending) : state;
+        return form->addRecordAtPath(path, made)->records().back().get();
+    }
+    Folder *folder(const QString &path) const
+    {
+        Folder *found = nullptr;
+        form->catalogue().forEachFolder([&](Folder *each) {
+            if (!found && Catalogue::folderPath(each) == path)
+                found = each;
+        });
+        if (!found)
+            qFatal("no folder %s", qPrintable(path));
+        return found;
+    }
+    QStringList recordNames(const Folder *folder) const
+    {
+        QStringList names;
+        for (const auto &record : folder->records())
+            names << record->name;
+        return names;
+    }
+
+    // Runs a search and, with its window shown beside the main window, the test's steps.
+    // Returns whether the window came.
+    bool inWindow(bool wholeCatalogue, const std::function<void(DupFilesForm &)> &steps)
+    {
+        bool shown = false;
+        form->setDuplicatesViewer([&](DupFilesForm &window) {
+            shown = true;
+            window.show();
+            if (QTest::qWaitForWindowExposed(&window))
+                steps(window);
+        });
+        wholeCatalogue ? form->searchAllDupBtClick() : form->checkDupBtClick();
+        return shown;
+    }
+};
+
+QTableView *setsList(DupFilesForm &window)
+{
+    return window.findChild<QTableView *>(u"SetsList"_s);
+}
+
+QTableView *filesList(DupFilesForm &window)
+{
+    return window.findChild<QTableView *>(u"FilesList"_s);
+}
+
+QAction *menuItem(DupFilesForm &window, const QString &name)
+{
+    return window.findChild<QAction *>(name);
+}
+
+QStringList column(QTableView *list, int column = 0)
+{
+    QStringList texts;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        texts << list->model()->index(row, column).data().toString();
+    return texts;
+}
+
+void clickRow(QTableView *list, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+Sets setNames(const DupFilesForm &window)
+{
+    Sets sets;
+    for (int row = 0; row < window.setCount(); ++row) {
+        QStringList names;
+        for (const FileDat *record : window.setRecords(row))
+            names << record->name;
+        sets << names;
+    }
+    return sets;
+}
+
+} // namespace
+
+class TestDupFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // ---- The searches
+
+    void search_data()
+    {
+        // Each record: catalogue path, name, MD5 code; the folder made current; which search.
+        QTest::addColumn<QList<QStringList>>("records");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<Sets>("sets");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("folder: equal codes pair whatever the names and sizes")
+            << QList<QStringList>{{u"A\\"_s, u"a"_s, M}, {u"A\\"_s, u"b"_s, N}, {u"A\\"_s, u"other"_s, M}}
+            << u"A\\"_s << false << Sets{{u"a"_s, u"other"_s}} << QString();
+        QTest::newRow("folder: three equal records, one set in list order")
+            << QList<QStringList>{{u"A\\"_s, u"z"_s, M}, {u"A\\"_s, u"y"_s, M}, {u"A\\"_s, u"x"_s, M}}
+            << u"A\\"_s << false << Sets{{u"z"_s, u"y"_s, u"x"_s}} << QString();
+        QTest::newRow("folder: same key, other code")
+            << QList<QStringList>{{u"A\\"_s, u"a"_s, KeyTwinA}, {u"A\\"_s, u"b"_s, KeyTwinB}}
+            << u"A\\"_s << false << Sets{} << u"没有发现副本文件"_s;
+        QTest::newRow("folder: records awaiting their digest")
+            << QList<QStringList>{{u"A\\"_s, u"a"_s, QString()}, {u"A\\"_s, u"b"_s, QString()}}
+            << u"A\\"_s << false << Sets{} << u"没有发现副本文件"_s;
+        QTest::newRow("folder: a single record")
+            << QList<QStringList>{{u"A\\"_s, u"a"_s, M}} << u"A\\"_s << false << Sets{} << u"没有发现副本文件"_s;
+        QTest::newRow("folder: its subfolders are not searched")
+            << QList<QStringList>{{u"A\\"_s, u"a"_s, M}, {u"A\\B\\"_s, u"b"_s, M}, {u"A\\B\\"_s, u"c"_s, M}}
+            << u"A\\"_s << false << Sets{} << u"没有发现副本文件"_s;
+        QTest::newRow("folder: none current")
+            << QList<QStringList>{{u"A\\"_s, u"a"_s, M}, {u"A\\"_s, u"b"_s, M}} << QString() << false << Sets{}
+            << u"清选择文件夹并重试"_s;
+        QTest::newRow("catalogue: nested folders and other roots, in pre-order")
+            << QList<QStringList>{{u"A\\"_s, u"a"_s, M},
+                                  {u"C\\D\\E\\"_s, u"d"_s, N},
+                                  {u"A\\B\\"_s, u"b"_s, M},
+                                  {u"C\\"_s, u"c"_s, M},
+                                  {u"A\\"_s, u"e"_s, N},
+                                  {u"C\\"_s, u"f"_s, P}}
+            << QString() << true << Sets{{u"a"_s, u"b"_s, u"c"_s}, {u"e"_s, u"d"_s}} << QString();
+        QTest::newRow("catalogue: nothing digested")
+            << QList<QStringList>{{u"A\\"_s, u"a"_s, QString()}, {u"A\\B\\"_s, u"b"_s, QString()}} << QString()
+            << true << Sets{} << u"没有发现副本文件."_s;
+        QTest::newRow("catalogue: same key, other code")
+            << QList<QStringList>{{u"A\\"_s, u"a"_s, KeyTwinA}, {u"B\\"_s, u"b"_s, KeyTwinB}} << QString() << true
+            << Sets{} << u"没有发现副本文件."_s;
+    }
+    void search()
+    {
+        QFETCH(QList<QStringList>, records);
+        QFETCH(QString, current);
+        QFETCH(bool, whole);
+        QFETCH(Sets, sets);
+        QFETCH(QString, message);
+        Fixture f;
+        for (const QStringList &record : records)
+            f.add(record[0], record[1], record[2]);
+        if (!current.isEmpty())
+            f.selectFolder(f.folder(current));
+
+        Sets found;
+        bool restoredBeforeShowing = false;
+        const bool shown = f.inWindow(whole, [&](DupFilesForm &window) {
+            found = setNames(window);
+            restoredBeforeShowing = !f.form->isBusy() && f.button(u"SearchAllDupBt"_s)->isEnabled();
+            QCOMPARE(column(setsList(window)), QStringList({u"1"_s, u"2"_s}).mid(0, window.setCount()));
+        });
+        QCOMPARE(shown, !sets.isEmpty());
+        QCOMPARE(found, sets);
+        QCOMPARE(f.prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (shown)
+            QVERIFY(restoredBeforeShowing);
+        QVERIFY(!f.form->isBusy());
+    }
+
+    void missingRecordsWithACodeTakePart()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"gone"_s, M, u"/nowhere/"_s, StateMissing);
+        f.add(u"A\\"_s, u"here"_s, M);
+        Sets found;
+        QVERIFY(f.inWindow(true, [&](DupFilesForm &window) { found = setNames(window); }));
+        QCOMPARE(found, (Sets{{u"gone"_s, u"here"_s}}));
+    }
+
+    void withoutFoldersNothingHappens()
+    {
+        Fixture f;
+        f.form->showStatus(u"before"_s, true);
+        QVERIFY(!f.inWindow(true, [](DupFilesForm &) {}));
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(f.status(), u"before"_s);
+    }
+
+    void statusAndProgressWhileSearching()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M);
+        f.add(u"A\\B\\"_s, u"b"_s, M);
+        f.add(u"C\\"_s, u"c"_s, N);
+        f.add(u"C\\"_s, u"pending"_s, QString());
+        QStringList statuses;
+        bool alwaysBusy = true;
+        QTimer watch; // runs whenever the search lets events run
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, &watch, [&] {
+            if (statuses.isEmpty() || statuses.last() != f.status())
+                statuses << f.status();
+            alwaysBusy = alwaysBusy && f.form->isBusy() && !f.button(u"SearchAllDupBt"_s)->isEnabled();
+        });
+        watch.start();
+        f.inWindow(true, [&](DupFilesForm &) { watch.stop(); });
+        QCOMPARE(statuses, (QStringList{u"加载效验值，请等待..."_s, u"比较3 效验值, 请等待..."_s}));
+        QVERIFY(alwaysBusy);
+        QCOMPARE(f.status(), QString());
+        QCOMPARE(f.child<ProgressCyl>(u"ProgressBar"_s)->position(), 0);
+    }
+
+    void theWindowIsModal()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M);
+        f.add(u"A\\"_s, u"b"_s, M);
+        bool seenModal = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (auto *window = qobject_cast<DupFilesForm *>(QApplication::activeModalWidget())) {
+                seenModal = window->isVisible() && window->setCount() == 1;
+                QTest::keyClick(filesList(*window), Qt::Key_Escape);
+            }
+        });
+        poll.start();
+        f.form->searchAllDupBtClick(); // returns once Escape has closed the window
+        QVERIFY(seenModal);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // ---- The window
+
+    void layout()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M);
+        f.add(u"A\\"_s, u"b"_s, M);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            QCOMPARE(window.objectName(), u"DupFilesForm"_s);
+            QCOMPARE(window.windowTitle(), u"副本文件"_s);
+            QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+            QCOMPARE(window.size(), QSize(680, 350));
+            QCOMPARE(window.minimumSize(), QSize(680, 350));
+            QCOMPARE(window.findChild<QLabel *>(u"TitleLabel"_s)->text(), u"副本文件"_s);
+            auto *closeBt = window.findChild<ImageBt *>(u"CloseBt"_s);
+            QCOMPARE(closeBt->toolTip(), u"关闭"_s);
+            QCOMPARE(closeBt->geometry(), QRect(655, 6, 21, 21));
+
+            QCOMPARE(setsList(window)->model()->headerData(0, Qt::Horizontal).toString(), u"设置"_s);
+            QCOMPARE(setsList(window)->selectionMode(), QAbstractItemView::SingleSelection);
+            QCOMPARE(setsList(window)->width(), 100);
+            QAbstractItemModel *files = filesList(window)->model();
+            QStringList captions;
+            for (int section = 0; section < files->columnCount(); ++section)
+                captions << files->headerData(section, Qt::Horizontal).toString();
+            const QString dateCaption =
+                f.listModel()->headerData(FileListModel::DateColumn, Qt::Horizontal).toString();
+            QCOMPARE(captions, (QStringList{u"文件名"_s, u"路径"_s, u"大小"_s, dateCaption, u"备注"_s,
+                                            u"MD5 码"_s, u"真实文件路径"_s}));
+            QCOMPARE(filesList(window)->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+            QStringList items;
+            for (QAction *action : window.findChild<QMenu *>(u"PopupMenu1"_s)->actions())
+                items << action->objectName() + u' ' + action->text();
+            QCOMPARE(items, (QStringList{u"Shellopen 外壳打开"_s, u"SelectallBt 选择所有文件"_s,
+                                         u"RemovefilesBt 从主列表中移除已选文件"_s, u"Deletefiles 删除硬盘文件"_s}));
+
+            // The path column takes what the others leave.
+            window.resize(900, 400);
+            QTRY_COMPARE(filesList(window)->horizontalHeader()->sectionSize(1), filesList(window)->width() - 377);
+        });
+    }
+
+    void selectingASetListsItsFiles()
+    {
+        Fixture f;
+        FileDat *a = f.add(u"A\\B\\"_s, u"a"_s, M, u"/disk/photos/"_s);
+        f.add(u"C\\"_s, u"b"_s, M);
+        f.add(u"C\\"_s, u"c"_s, N);
+        f.add(u"A\\"_s, u"d"_s, N);
+        f.selectFolder(f.folder(u"A\\B\\"_s));
+        const QString mainDateText = f.listModel()->index(0, FileListModel::DateColumn).data().toString();
+        f.inWindow(true, [&](DupFilesForm &window) {
+            QTableView *sets = setsList(window);
+            QTableView *files = filesList(window);
+            QCOMPARE(files->model()->rowCount(), 0);
+
+            clickRow(sets, 0);
+            QStringList row;
+            for (int col = 0; col < files->model()->columnCount(); ++col)
+                row << files->model()->index(0, col).data().toString();
+            QCOMPARE(row, (QStringList{u"a"_s, u"A\\B\\"_s, QString::number(a->size), mainDateText,
+                                       u"note a"_s, M, u"/disk/photos/"_s}));
+            QCOMPARE(column(files), (QStringList{u"a"_s, u"b"_s}));
+            QCOMPARE(files->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+                     Qt::AlignRight);
+            QTRY_COMPARE(QApplication::focusWidget(), files);
+
+            clickRow(sets, 1); // another set replaces the files
+            QCOMPARE(column(files), (QStringList{u"d"_s, u"c"_s}));
+
+            // A click beside the sets lets go of the set.
+            QTest::mouseClick(sets->viewport(), Qt::LeftButton, {}, QPoint(20, sets->viewport()->height() - 5));
+            QVERIFY(!sets->selectionModel()->hasSelection());
+            QCOMPARE(files->model()->rowCount(), 0);
+        });
+    }
+
+    void hoverSelectsARow()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M);
+        f.add(u"A\\"_s, u"b"_s, M);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            clickRow(setsList(window), 0);
+            QTableView *files = filesList(window);
+            QTest::mouseMove(files->viewport(), files->visualRect(files->model()->index(1, 0)).center());
+            QTRY_VERIFY(files->selectionModel()->isRowSelected(1));
+            QCOMPARE(files->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        });
+    }
+
+    void commandsNeedASelection()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M);
+        f.add(u"A\\"_s, u"b"_s, M);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            for (const QString &item : {u"Shellopen"_s, u"SelectallBt"_s, u"RemovefilesBt"_s, u"Deletefiles"_s})
+                menuItem(window, item)->trigger();
+            clickRow(setsList(window), 0); // a set, but no file
+            menuItem(window, u"RemovefilesBt"_s)->trigger();
+        });
+        QCOMPARE(f.prompts.texts(),
+                 (QStringList{u"Please select the file and try again."_s, u"Please select a set and try again."_s,
+                              SelectFilesFirst, SelectFilesFirst, SelectFilesFirst}));
+        QCOMPARE(f.form->catalogue().rootFolders().front()->records().size(), size_t(2));
+    }
+
+    void selectAll()
+    {
+        Fixture f;
+        for (const QString &name : {u"a"_s, u"b"_s, u"c"_s})
+            f.add(u"A\\"_s, name, M);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            clickRow(setsList(window), 0);
+            menuItem(window, u"SelectallBt"_s)->trigger();
+            QCOMPARE(filesList(window)->selectionModel()->selectedRows().size(), 3);
+        });
+    }
+
+    void removeFromTheCatalogue()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M);
+        f.add(u"A\\"_s, u"busy"_s, M, u"/nowhere/"_s, StateComputing);
+        f.add(u"A\\"_s, u"b"_s, M);
+        f.add(u"A\\"_s, u"c"_s, M);
+        f.add(u"A\\"_s, u"d"_s, N);
+        f.selectFolder(f.folder(u"A\\"_s));
+        f.prompts.answer(Prompts::Answer::No);
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.inWindow(false, [&](DupFilesForm &window) {
+            QTableView *files = filesList(window);
+            clickRow(setsList(window), 0);
+            clickRow(files, 2);
+            menuItem(window, u"RemovefilesBt"_s)->trigger(); // No: nothing goes
+            QCOMPARE(column(files), (QStringList{u"a"_s, u"busy"_s, u"b"_s, u"c"_s}));
+
+            menuItem(window, u"RemovefilesBt"_s)->trigger();
+            QCOMPARE(column(files), (QStringList{u"a"_s, u"busy"_s, u"c"_s}));
+            QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+            // The main list shows its folder again, without the record.
+            QCOMPARE(f.listModel()->rowCount(), 4);
+
+            clickRow(files, 0);
+            clickRow(files, 1, Qt::ControlModifier);
+            clickRow(files, 2, Qt::ControlModifier);
+            menuItem(window, u"RemovefilesBt"_s)->trigger(); // the record being digested stays
+            QCOMPARE(column(files), QStringList{u"busy"_s});
+            QVERIFY(!files->selectionModel()->hasSelection());
+            QCOMPARE(setNames(window), Sets{{u"busy"_s}});
+            QVERIFY(!f.form->isBusy());
+        });
+        QCOMPARE(f.prompts.messages,
+                 (QList<Message>{{Kind::Confirm, u"File \"b\" will be removed from the main list, continue?"_s},
+                                 {Kind::Confirm, u"File \"b\" will be removed from the main list, continue?"_s},
+                                 {Kind::Confirm, u"3 files will be removed from the main list, continue?"_s}}));
+        QCOMPARE(f.recordNames(f.folder(u"A\\"_s)), (QStringList{u"busy"_s, u"d"_s}));
+    }
+
+    void emptiedSetsLeaveAndNumbersStay()
+    {
+        Fixture f;
+        for (const auto &[name, code] : {std::pair{u"a1"_s, M}, std::pair{u"b1"_s, N}, std::pair{u"c1"_s, P},
+                                         std::pair{u"a2"_s, M}, std::pair{u"b2"_s, N}, std::pair{u"c2"_s, P}})
+            f.add(u"A\\"_s, name, code);
+        f.selectFolder(f.folder(u"A\\"_s));
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            QTableView *sets = setsList(window);
+            QTableView *files = filesList(window);
+            clickRow(sets, 1);
+            files->setFocus();
+            files->selectAll();
+            QTest::keyClick(files, Qt::Key_Delete); // asks, then removes
+            QCOMPARE(column(sets), (QStringList{u"1"_s, u"3"_s}));
+            QCOMPARE(files->model()->rowCount(), 0);
+            QVERIFY(!sets->selectionModel()->hasSelection());
+
+            clickRow(sets, 1);
+            clickRow(files, 0); // a set left with one record stays
+            menuItem(window, u"RemovefilesBt"_s)->trigger();
+            QCOMPARE(column(sets), (QStringList{u"1"_s, u"3"_s}));
+            QCOMPARE(column(files), QStringList{u"c2"_s});
+        });
+        QCOMPARE(f.prompts.texts(), (QStringList{u"2 files will be removed from the main list, continue?"_s,
+                                                 u"File \"c1\" will be removed from the main list, continue?"_s}));
+        QCOMPARE(f.recordNames(f.folder(u"A\\"_s)), (QStringList{u"a1"_s, u"a2"_s, u"c2"_s}));
+        QCOMPARE(f.listModel()->rowCount(), 3);
+    }
+
+    void deleteFromDisk_data()
+    {
+        // Records: name and how its file stands: "file" on disk, "nopath" without real path,
+        // "gone" not on disk, "busy" on disk but being digested.
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QStringList>("left"); // the records still in the set, in order
+
+        QTest::newRow("one without path, the rest exist")
+            << QStringList{u"nopath"_s, u"file"_s, u"file"_s} << u"Warning: 3 files will be deleted from disk, continue?"_s
+            << u"Results for 3 analyzed file(s):\n\n1 file(s) wasn't deleted because doesn't have real filepath.\n"
+               u"All selected files deleted."_s
+            << QStringList{u"0 nopath"_s};
+        QTest::newRow("all without path")
+            << QStringList{u"nopath"_s, u"nopath"_s} << u"Warning: 2 files will be deleted from disk, continue?"_s
+            << u"Results for 2 analyzed file(s):\n\n2 file(s) wasn't deleted because doesn't have real filepath."_s
+            << QStringList{u"0 nopath"_s, u"1 nopath"_s};
+        QTest::newRow("a missing file is marked")
+            << QStringList{u"gone"_s, u"file"_s, u"file"_s} << u"Warning: 3 files will be deleted from disk, continue?"_s
+            << u"Results for 3 analyzed file(s):\n\n1 file(s) wasn't deleted because doesn't exist, was marked."_s
+            << QStringList{u"0 gone"_s};
+        QTest::newRow("the record being digested stays")
+            << QStringList{u"busy"_s, u"file"_s, u"file"_s} << u"Warning: 3 files will be deleted from disk, continue?"_s
+            << u"Results for 3 analyzed file(s):\n\nAll selected files deleted."_s << QStringList{u"0 busy"_s};
+        QTest::newRow("one file") << QStringList{u"file"_s} << u"Warning: file \"0 file\" will be deleted from disk, continue?"_s
+                                  << u"Results for 1 analyzed file(s):\n\nAll selected files deleted."_s << QStringList{};
+    }
+    void deleteFromDisk()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(QString, question);
+        QFETCH(QString, summary);
+        QFETCH(QStringList, left);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString realPath = QDir::toNativeSeparators(dir.path()) + QDir::separator();
+        Fixture f;
+        QList<FileDat *> records;
+        for (int i = 0; i < kinds.size(); ++i) {
+            const QString name = QString::number(i) + u' ' + kinds[i];
+            if (kinds[i] == u"file"_s || kinds[i] == u"busy"_s) {
+                QFile file(dir.filePath(name));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+            records << f.add(u"A\\"_s, name, M, kinds[i] == u"nopath"_s ? QString() : realPath,
+                             kinds[i] == u"busy"_s ? StateComputing : StateDone);
+        }
+        f.add(u"A\\"_s, u"partner"_s, M, u"/nowhere/"_s); // keeps the set when every file goes
+        f.selectFolder(f.folder(u"A\\"_s));
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            QTableView *files = filesList(window);
+            clickRow(setsList(window), 0);
+            clickRow(files, 0);
+            for (int row = 1; row < kinds.size(); ++row)
+                clickRow(files, row, Qt::ControlModifier);
+            menuItem(window, u"Deletefiles"_s)->trigger();
+            QCOMPARE(column(files), left + QStringList{u"partner"_s});
+            for (int row = 0; row < left.size(); ++row) {
+                const int expected = left[row].endsWith(u"gone"_s) ? 2 : 1;
+                QCOMPARE(files->model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
+                         Pictures::fileImage(expected).toImage());
+            }
+            QVERIFY(!files->selectionModel()->hasSelection());
+        });
+        QCOMPARE(f.prompts.messages, (QList<Message>{{Kind::Confirm, question}, {Kind::Information, summary}}));
+        QCOMPARE(f.recordNames(f.folder(u"A\\"_s)), left + QStringList{u"partner"_s});
+        for (const QString &kind : {u"file"_s, u"busy"_s}) {
+            for (int i = 0; i < kinds.size(); ++i) {
+                if (kinds[i] == kind)
+                    QCOMPARE(QFile::exists(dir.filePath(QString::number(i) + u' ' + kind)), kind == u"busy"_s);
+            }
+        }
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+        QCOMPARE(f.listModel()->rowCount(), left.size() + 1);
+        if (kinds.first() == u"gone"_s)
+            QCOMPARE(records.first()->state, quint8(StateDone)); // marked in the window only
+    }
+
+    void nothingRemovedStillCountsAsChanged()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"busy"_s, M, u"/nowhere/"_s, StateComputing);
+        f.add(u"A\\"_s, u"b"_s, M);
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            clickRow(setsList(window), 0);
+            clickRow(filesList(window), 0);
+            menuItem(window, u"RemovefilesBt"_s)->trigger();
+            QCOMPARE(column(filesList(window)), (QStringList{u"busy"_s, u"b"_s}));
+        });
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+    }
+
+    void shellOpen()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(u"here.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString realPath = QDir::toNativeSeparators(dir.path()); // without a separator at the end
+        Fixture f;
+        f.add(u"A\\"_s, u"here.txt"_s, M, realPath);
+        f.add(u"A\\"_s, u"vanished.txt"_s, M, realPath);
+        f.add(u"A\\"_s, u"nopath.txt"_s, M, QString());
+        OpenedFiles opened;
+        f.inWindow(true, [&](DupFilesForm &window) {
+            clickRow(setsList(window), 0);
+            for (int row : {2, 1, 0}) {
+                clickRow(filesList(window), row);
+                menuItem(window, u"Shellopen"_s)->trigger();
+            }
+        });
+        const QString vanished = realPath + QDir::separator() + u"vanished.txt"_s;
+        QCOMPARE(f.prompts.messages,
+                 (QList<Message>{{Kind::Information, u"Selected file doesn't have real path."_s},
+                                 {Kind::Error, u"Error, file doesn't exist.\n\""_s + vanished + u'"'}}));
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(dir.filePath(u"here.txt"_s))});
+    }
+
+    void escapeAndCloseButtonClose_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape in the sets list") << true;
+        QTest::newRow("close button") << false;
+    }
+    void escapeAndCloseButtonClose()
+    {
+        QFETCH(bool, escape);
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M);
+        f.add(u"A\\"_s, u"b"_s, M);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            if (escape) {
+                setsList(window)->setFocus();
+                QTest::keyClick(setsList(window), Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(window.findChild<ImageBt *>(u"CloseBt"_s), Qt::LeftButton);
+            }
+            QVERIFY(!window.isVisible());
+            QCOMPARE(window.setCount(), 0); // the set lists are let go
+        });
+        QCOMPARE(f.form->catalogue().rootFolders().front()->records().size(), size_t(2));
+    }
+
+    void titleDrag()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M);
+        f.add(u"A\\"_s, u"b"_s, M);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            QTest::mousePress(window.findChild<QLabel *>(u"TitleLabel"_s), Qt::LeftButton);
+            QVERIFY(window.isDragging());
+            window.move(window.pos() + QPoint(10, 10));
+            QTRY_VERIFY(!window.isDragging());
+            QTest::mouseRelease(window.findChild<QLabel *>(u"TitleLabel"_s), Qt::LeftButton);
+        });
+    }
+};
+
+QTEST_MAIN(TestDupFiles)
+#include "tst_duplicates.moc"
