@@ -9,6 +9,7 @@
 // operation alone.
 
 #include "cataloguefile.h"
+#include "csvexport.h"
 
 #include <QFile>
 
@@ -140,6 +141,12 @@ int run(int argc, char *argv[])
         const double seconds = stopwatch.seconds();
         printCounts(catalogue, totals);
         std::printf("seconds %.3f\n", seconds);
+    } else if (mode == "export" && argc == 4) {
+        load(argv[2], catalogue, totals);
+        const Stopwatch stopwatch;
+        const qint64 records = exportCsv(catalogue, QFile::decodeName(argv[3]));
+        std::printf("exported %lld\n", qlonglong(records));
+        std::printf("seconds %.3f\n", stopwatch.seconds());
     } else if (mode == "xml" && argc == 4) {
         load(argv[2], catalogue, totals);
         QFile out(QFile::decodeName(argv[3]));
@@ -152,7 +159,7 @@ int run(int argc, char *argv[])
     } else {
         std::fprintf(stderr,
                      "usage: %s make CAT.dat | save CAT.dat OUT.dat | load CAT.dat | "
-                     "xml CAT.dat OUT.xml\n",
+                     "export CAT.dat OUT.csv | xml CAT.dat OUT.xml\n",
                      argv[0]);
         return 2;
     }

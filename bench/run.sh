@@ -17,7 +17,7 @@ BUILD_DIR=${1:-/work/main/build}
 WORK_DIR=${2:-/tmp/sumvane-bench}
 RUNS=${3:-3}
 CASES=(case_md5_page_cache case_queue_small_files case_queue_stall)
-CASES+=(case_storage_save case_storage_load)
+CASES+=(case_storage_save case_storage_load case_storage_export)
 
 GNU_TIME=/usr/bin/time
 [[ -x $GNU_TIME ]] && $GNU_TIME -f %M true >/dev/null 2>&1 || GNU_TIME=
@@ -254,6 +254,20 @@ case_storage_load() {
         "$KB_ours" "$(grep -oE '^records [0-9]+ folders [0-9]+' <<< "$OUT_ours")" "$expected"
     add_figure "peak memory while loading 1,000,000 records" \
         "$(awk -v k="$KB_ours" 'BEGIN { printf "%.0f MB", k / 1024 }')" "400 MB" "$KB_ours"
+}
+
+case_storage_export() {
+    storage_fixture
+    local csv="$WORK_DIR/export.csv"
+    time_once "$(program bench_storage)" export "$STORAGE_DAT" "$csv"
+    local lines
+    lines=$(($(wc -l < "$csv") - 1))
+    if [[ $(sed -n 's/^exported //p' <<< "$LAST_OUTPUT") != "$lines" ]]; then
+        echo "MISMATCH in the CSV export: $LAST_OUTPUT, $lines lines" >&2
+        FAILED=1
+    fi
+    add_figure "CSV export of 1,000,000 records" "$LAST_SECONDS s" "seconds" "$LAST_KB"
+    rm -f "$csv"
 }
 
 # ---- main -------------------------------------------------------------------------------

@@ -253,18 +253,20 @@ DateTimeFormatter::DateTimeFormatter(const QLocale &locale) : m_locale(locale)
     m_timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
 }
 
+// The day count already is a local date and time: shown as they are, with no time zone
+// consulted (which would cost a look at the system's zone file per date).
 QString DateTimeFormatter::text(double days) const
 {
-    const QDateTime dateTime = fromDayCount(days);
-    if (!dateTime.isValid())
+    const std::optional<DayParts> parts = splitDayCount(days);
+    if (!parts)
         return {};
-    const QDate date = dateTime.date();
+    const QDate date = parts->date;
     auto day = m_dayTexts.constFind(date.toJulianDay());
     if (day == m_dayTexts.cend())
         day = m_dayTexts.insert(date.toJulianDay(), m_locale.toString(date, QLocale::ShortFormat));
-    if (dateTime.time() == QTime(0, 0))
+    if (parts->time == QTime(0, 0))
         return *day;
-    return *day + u' ' + m_locale.toString(dateTime.time(), m_timeFormat);
+    return *day + u' ' + m_locale.toString(parts->time, m_timeFormat);
 }
 
 QString dateTimeText(double days, const QLocale &locale)
