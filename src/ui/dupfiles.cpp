@@ -593,7 +593,7 @@ void DupFilesForm::takeOutOfSet(int setRow, const QList<FileDat *> &records)
     // An emptied set leaves; the others keep their numbers.
     m_setKeys.remove(SetKey(set->key, set->md5.view()));
     m_setsModel->removeSet(setRow);
-    m_setsList->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    m_setsList->selectionModel()->clear(); // the view would select the next set by itself
 }
 
 // ---- Commands

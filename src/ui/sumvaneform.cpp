@@ -220,7 +220,7 @@ void SumvaneForm::buildWorkArea()
     m_foldersTree->setContextMenuPolicy(Qt::CustomContextMenu);
     setBackground(m_foldersTree, Look::ListColour);
     connect(m_foldersTree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_foldersMenu->popup(m_foldersTree->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint &pos) { popupUnlessBusy(m_foldersMenu, m_foldersTree->viewport()->mapToGlobal(pos)); });
 
     m_filesList = new QTableView(m_splitter);
     m_filesList->setObjectName(u"FilesList"_s);
@@ -245,7 +245,7 @@ void SumvaneForm::buildWorkArea()
     connect(m_filesList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &SumvaneForm::filesListColumnClick);
     connect(m_filesList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_filesMenu->popup(m_filesList->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint &pos) { popupUnlessBusy(m_filesMenu, m_filesList->viewport()->mapToGlobal(pos)); });
 
     QHeaderView *header = m_filesList->horizontalHeader();
     header->setHighlightSections(false);
@@ -670,7 +670,15 @@ QPoint SumvaneForm::optionsPopupPoint() const
 
 void SumvaneForm::optionsBtClick()
 {
-    m_optionsPopup->popup(optionsPopupPoint());
+    popupUnlessBusy(m_optionsPopup, optionsPopupPoint());
+}
+
+// While a long operation runs, its data must stay as they are: no menu command may remove a
+// folder it is filling or start a second long operation inside it.
+void SumvaneForm::popupUnlessBusy(QMenu *menu, const QPoint &globalPos)
+{
+    if (!m_busy)
+        menu->popup(globalPos);
 }
 
 // ---- Current folder and file list

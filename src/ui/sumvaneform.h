@@ -189,6 +189,7 @@ private:
     void filesListColumnClick(int column);
     QList<FileDat *> selectedRecords() const;
     void updateFolderCommands();
+    void popupUnlessBusy(QMenu *menu, const QPoint &globalPos);
     void formShow();
     bool formCloseQuery();
     void formClose();

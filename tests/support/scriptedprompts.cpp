@@ -21,7 +21,7 @@ T ScriptedPrompts::next(Kind kind, const QString &text)
                      __LINE__);
         return T{};
     }
-    T reply = std::get<T>(m_replies.front());
+    T reply = std::move(std::get<T>(m_replies.front()));
     m_replies.pop_front();
     return reply;
 }

@@ -261,7 +261,8 @@ private Q_SLOTS:
             alwaysBusy = alwaysBusy && f.form->isBusy() && !f.button(u"SearchAllDupBt"_s)->isEnabled();
         });
         watch.start();
-        f.inWindow(true, [&](DupFilesForm &) { watch.stop(); });
+        f.form->setDuplicatesViewer([&](DupFilesForm &) { watch.stop(); });
+        f.form->searchAllDupBtClick();
         QCOMPARE(statuses, (QStringList{u"加载效验值，请等待..."_s, u"比较3 效验值, 请等待..."_s}));
         QVERIFY(alwaysBusy);
         QCOMPARE(f.status(), QString());
@@ -345,7 +346,7 @@ private Q_SLOTS:
             QTableView *files = filesList(window);
             QCOMPARE(files->model()->rowCount(), 0);
 
-            clickRow(sets, 0);
+            clickRow(sets, 1); // d in A\ comes first: the set of N is the first
             QStringList row;
             for (int col = 0; col < files->model()->columnCount(); ++col)
                 row << files->model()->index(0, col).data().toString();
@@ -356,7 +357,7 @@ private Q_SLOTS:
                      Qt::AlignRight);
             QTRY_COMPARE(QApplication::focusWidget(), files);
 
-            clickRow(sets, 1); // another set replaces the files
+            clickRow(sets, 0); // another set replaces the files
             QCOMPARE(column(files), (QStringList{u"d"_s, u"c"_s}));
 
             // A click beside the sets lets go of the set.
@@ -374,7 +375,9 @@ private Q_SLOTS:
         f.inWindow(true, [&](DupFilesForm &window) {
             clickRow(setsList(window), 0);
             QTableView *files = filesList(window);
-            QTest::mouseMove(files->viewport(), files->visualRect(files->model()->index(1, 0)).center());
+            // Through the window itself: the main window may lie under the same point.
+            const QPoint row1 = files->visualRect(files->model()->index(1, 0)).center();
+            QTest::mouseMove(window.windowHandle(), files->viewport()->mapTo(&window, row1));
             QTRY_VERIFY(files->selectionModel()->isRowSelected(1));
             QCOMPARE(files->viewport()->cursor().shape(), Qt::PointingHandCursor);
         });

@@ -9,7 +9,9 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTableView>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -357,6 +359,27 @@ private Q_SLOTS:
         QCOMPARE(QString(gb18030.decode(bytes)), expected);
         QVERIFY(bytes.contains(QByteArray("\xCE\xC4\xBC\xFE.txt"))); // 文件 in GBK
         QVERIFY(bytes.contains(QByteArray("\x94\x39\xFC\x36")));    // 😀 in GB18030
+    }
+
+    void menusStayClosedDuringALongOperation()
+    {
+        Fixture f;
+        for (int i = 0; i < 20; ++i)
+            f.add(u"F%1\\"_s.arg(i), u"x"_s);
+        bool optionsOpened = true;
+        bool clicked = false;
+        QTimer::singleShot(0, f.form.get(), [&] { // runs while the export lets events run
+            clicked = f.form->isBusy();
+            f.button(u"OptionsBt"_s)->click();
+            optionsOpened = f.child<QMenu>(u"OptionsPopup"_s)->isVisible();
+        });
+        f.prompts.answerFile({f.path(u"out.csv"_s), 0});
+        f.form->exportBtClick();
+        QVERIFY(clicked);
+        QVERIFY(!optionsOpened);
+        f.button(u"OptionsBt"_s)->click(); // afterwards it opens again
+        QVERIFY(f.child<QMenu>(u"OptionsPopup"_s)->isVisible());
+        f.child<QMenu>(u"OptionsPopup"_s)->close();
     }
 
     void aFailedExportReportsAndRecovers()

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "errors.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Catalogue;
+class Folder;
+
+// The command line asks for something that cannot be done as asked.
+class UsageError : public Error
+{
+public:
+    using Error::Error;
+};
+
+// The words that follow a command: its operands and the value of its one option.
+struct Arguments
+{
+    QStringList operands;
+    std::optional<QString> option;
+    bool helpAsked = false;
+};
+
+// Splits the words after the command. optionName names the one option the command takes
+// ("--folder"), given as "--folder VALUE" or "--folder=VALUE"; empty when it takes none. "--"
+// ends the options, so that an operand may begin with a dash.
+Arguments parseArguments(const QStringList &words, const QString &optionName);
+
+// The names of a catalogue folder path as the command line gives it, each name followed by a
+// backslash: Disk\Photos\ names Photos under the root folder Disk.
+QStringList folderPathNames(const QString &path);
+
+// The folder that the names lead to, walked from the root folders by exact name, the first
+// match winning; none when a name is not found.
+Folder *findFolderAtPath(const Catalogue &catalogue, const QStringList &names);
+
+// The same folder, with the folders that are missing on the way made.
+Folder *addFolderPath(Catalogue &catalogue, const QStringList &names);

@@ -1,0 +1,68 @@
+#include "console.h"
+
+#include <QStringConverter>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+Console::Console()
+    : m_out(stdout)
+{
+    m_out.setEncoding(QStringConverter::Utf8);
+}
+
+void Console::print(const QString &line)
+{
+    m_out << line << '\n';
+}
+
+void Console::complain(const QString &message)
+{
+    m_out.flush(); // what came before the message stays before it in a shared log
+    const QByteArray text = "sumvane-cli: " + message.toUtf8() + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+}
+
+TerminalProgress::TerminalProgress(const QString &label)
+    : m_label(label.toUtf8())
+    , m_active(isatty(STDERR_FILENO) == 1)
+{
+}
+
+TerminalProgress::~TerminalProgress()
+{
+    if (m_active && m_shownPercent >= 0)
+        std::fputs("\r\033[K", stderr);
+}
+
+ProgressReport TerminalProgress::report()
+{
+    if (!m_active)
+        return {};
+    ProgressReport report;
+    report.total = [this](qint64 total) { setTotal(total); };
+    report.step = [this](qint64 step) { advance(step); };
+    return report;
+}
+
+void TerminalProgress::setTotal(qint64 total)
+{
+    m_total = total;
+}
+
+void TerminalProgress::advance(qint64 step)
+{
+    if (!m_active || m_total <= 0)
+        return;
+    const int percent = int(qBound(qint64(0), step * 100 / m_total, qint64(100)));
+    if (percent != m_shownPercent)
+        show(percent);
+}
+
+void TerminalProgress::show(int percent)
+{
+    m_shownPercent = percent;
+    std::fprintf(stderr, "\r%s %3d%%", m_label.constData(), percent);
+    std::fflush(stderr);
+}

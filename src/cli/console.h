@@ -1,0 +1,43 @@
+#pragma once
+
+#include "progress.h"
+
+#include <QString>
+#include <QTextStream>
+
+// Standard output for results, standard error for messages, both in UTF-8.
+class Console
+{
+public:
+    Console();
+
+    void print(const QString &line);
+    // "sumvane-cli: " + message, on standard error.
+    void complain(const QString &message);
+
+private:
+    QTextStream m_out;
+};
+
+// Shows how far a long piece of work has come, on standard error and only when that is a
+// terminal, so that scripts and pipes never see it. The line is cleared when the work ends.
+class TerminalProgress
+{
+public:
+    explicit TerminalProgress(const QString &label);
+    ~TerminalProgress();
+    TerminalProgress(const TerminalProgress &) = delete;
+    TerminalProgress &operator=(const TerminalProgress &) = delete;
+
+    ProgressReport report();
+    void setTotal(qint64 total);
+    void advance(qint64 step);
+
+private:
+    void show(int percent);
+
+    QByteArray m_label;
+    bool m_active;
+    qint64 m_total = 0;
+    int m_shownPercent = -1;
+};

@@ -1,0 +1,463 @@
+#include "catalogue.h"
+#include "cataloguefile.h"
+#include "cataloguesave.h"
+#include "csvexport.h"
+#include "support.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Two codes whose text order is the reverse of their first appearance in the catalogue.
+const QString codeX = u"fedcba9876543210fedcba9876543210"_s;
+const QString codeY = u"abcdef0123456789abcdef0123456789"_s;
+const QString codeZ = u"00112233445566778899aabbccddeeff"_s;
+
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runCli(const QStringList &arguments, const QString &workingFolder = QString())
+{
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    process.start(QString::fromUtf8(SUMVANE_CLI_PATH), arguments);
+    CliRun run;
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+void addRecord(Catalogue &catalogue, Folder *folder, const QString &name, const QString &md5,
+               const QString &realPath, qint64 size = 10, const QString &comment = QString())
+{
+    auto record = std::make_unique<FileDat>();
+    record->name = name;
+    record->size = size;
+    record->fileDate = toDayCount(QDateTime(QDate(2005, 3, 15), QTime(14, 7)));
+    record->realPath = realPath;
+    record->md5 = md5;
+    record->comment = comment;
+    record->state = md5.isEmpty() ? StatePending : StateDone;
+    catalogue.appendRecord(folder, std::move(record));
+}
+
+// A\ a1 (X), a2 (no digest), a3 (X); A\B\ b1 (Y), b2 (X); C\ c1 (Y, no real path), c2 (Z);
+// C\D\ without records.
+void buildSample(Catalogue &catalogue)
+{
+    Folder *a = catalogue.addFolder(nullptr, u"A"_s);
+    Folder *b = catalogue.addFolder(a, u"B"_s);
+    Folder *c = catalogue.addFolder(nullptr, u"C"_s);
+    catalogue.addFolder(c, u"D"_s);
+    addRecord(catalogue, a, u"a1.txt"_s, codeX, u"/data/A/"_s, 100);
+    addRecord(catalogue, a, u"a2.txt"_s, QString(), u"/data/A/"_s, 1'500'000, u"待定; 以后"_s);
+    addRecord(catalogue, a, u"a3 副本.txt"_s, codeX, u"/data/A"_s, 100);
+    addRecord(catalogue, b, u"b1.txt"_s, codeY, u"/data/A/B/"_s, 7);
+    addRecord(catalogue, b, u"b2.txt"_s, codeX, u"/data/A/B/"_s, 100);
+    addRecord(catalogue, c, u"c1.txt"_s, codeY, QString(), 7);
+    addRecord(catalogue, c, u"c2.txt"_s, codeZ, u"/data/C/"_s, 3);
+}
+
+QString saveSample(const QTemporaryDir &folder)
+{
+    Catalogue catalogue;
+    buildSample(catalogue);
+    const QString path = folder.filePath(u"sample.dat"_s);
+    CatalogueTotals totals;
+    saveCatalogueFile(catalogue, path, totals);
+    return path;
+}
+
+// Every folder path of the catalogue in pre-order, each followed by its records: folder path and
+// name, digest, state and real file.
+QStringList describe(const Catalogue &catalogue)
+{
+    QStringList lines;
+    catalogue.forEachFolder([&](Folder *folder) {
+        const QString path = Catalogue::folderPath(folder);
+        lines << path;
+        for (const auto &record : folder->records()) {
+            lines << u"%1%2 %3 %4 %5"_s.arg(path, record->name, record->md5.toString())
+                         .arg(record->state)
+                         .arg(record->filePath());
+        }
+    });
+    return lines;
+}
+
+QStringList readCatalogue(const QString &path)
+{
+    Catalogue catalogue;
+    CatalogueTotals totals;
+    readCatalogueFile(path, catalogue, totals);
+    return describe(catalogue);
+}
+
+QString md5Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void info();
+    void exportIsTheWindowsCsv();
+    void dups_data();
+    void dups();
+    void find_data();
+    void find();
+    void addThenInfo();
+    void addKeepsTheBackup();
+    void addWithoutFoldersWritesNoFile();
+    void addLeavesADamagedCatalogueAlone();
+    void md5MatchesMd5sum();
+    void md5GoesOnPastUnreadableFiles();
+    void exitStatus_data();
+    void exitStatus();
+    void help();
+};
+
+void TestCli::info()
+{
+    QTemporaryDir folder;
+    const CliRun run = runCli({u"info"_s, saveSample(folder)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString expected = u"folders: 4\nrecords: 7\nsize: %1\nwith digest: 6\nwithout digest: 1\n"_s.arg(
+        formatSize(1'500'317, true));
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+}
+
+void TestCli::exportIsTheWindowsCsv()
+{
+    QTemporaryDir folder;
+    const QString catalogueFile = saveSample(folder);
+    const QString ours = folder.filePath(u"cli.csv"_s);
+    const CliRun run = runCli({u"export"_s, catalogueFile, ours});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("exported: 7 records to ") + ours.toUtf8() + '\n');
+
+    Catalogue loaded;
+    CatalogueTotals totals;
+    readCatalogueFile(catalogueFile, loaded, totals);
+    const QString window = folder.filePath(u"window.csv"_s);
+    exportCsv(loaded, window);
+    QCOMPARE(readFile(ours), readFile(window));
+    QVERIFY(readFile(ours).contains("a2.txt"));
+}
+
+void TestCli::dups_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("expected");
+
+    // Sets in the order of their first members, members in catalogue order (pre-order); a3's
+    // real path lacks its final separator, and c1 has none.
+    QTest::newRow("whole catalogue") << QStringList()
+                                     << codeX + u"\n"
+                                                u"A\\a1.txt\t/data/A/a1.txt\n"
+                                                u"A\\a3 副本.txt\t/data/A/a3 副本.txt\n"
+                                                u"A\\B\\b2.txt\t/data/A/B/b2.txt\n"
+                                                u"\n"_s
+                                            + codeY + u"\n"
+                                                      u"A\\B\\b1.txt\t/data/A/B/b1.txt\n"
+                                                      u"C\\c1.txt\t\n"_s;
+    // One folder: its own records, not those of its subfolders.
+    QTest::newRow("one folder") << QStringList{u"--folder"_s, u"A\\"_s}
+                                << codeX + u"\nA\\a1.txt\t/data/A/a1.txt\nA\\a3 副本.txt\t/data/A/a3 副本.txt\n"_s;
+    QTest::newRow("one folder, option with =")
+        << QStringList{u"--folder=A\\"_s} << codeX + u"\nA\\a1.txt\t/data/A/a1.txt\nA\\a3 副本.txt\t/data/A/a3 副本.txt\n"_s;
+}
+
+void TestCli::dups()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const CliRun run = runCli(QStringList{u"dups"_s, saveSample(folder)} + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+    QCOMPARE(run.err, QByteArray());
+}
+
+void TestCli::find_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+
+    // The first in pre-order: A\B\ comes before the root folder C.
+    QTest::newRow("upper case with blanks") << u" ABCDEF01 23456789 ABCDEF01 23456789 "_s
+                                            << u"A\\B\\b1.txt\t/data/A/B/b1.txt\n"_s;
+    QTest::newRow("exact") << codeZ << u"C\\c2.txt\t/data/C/c2.txt\n"_s;
+    QTest::newRow("first of a set") << codeX.toUpper() << u"A\\a1.txt\t/data/A/a1.txt\n"_s;
+}
+
+void TestCli::find()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const CliRun run = runCli({u"find"_s, saveSample(folder), code});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+}
+
+void TestCli::addThenInfo()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    const QByteArray big(40'000, 'q');
+    QVERIFY(writeFile(root + u"/photos/a b.txt"_s, "abc"));
+    QVERIFY(writeFile(root + u"/photos/空.bin"_s, QByteArray()));
+    QVERIFY(writeFile(root + u"/photos/2004/c.txt"_s, "abc"));
+    QVERIFY(writeFile(root + u"/photos/2004/深 层/d.bin"_s, big));
+
+    // A relative disk folder: the records still hold absolute real paths.
+    const CliRun add = runCli({u"add"_s, u"cat.dat"_s, u"photos/"_s}, root);
+    QCOMPARE(add.err, QByteArray());
+    QCOMPARE(add.exitCode, 0);
+    QCOMPARE(add.out, QByteArray("added: 4 records, 4 digested, 0 missing\n"));
+
+    const QString abc = md5Of("abc");
+    const QStringList expected{
+        u"photos\\"_s,
+        u"photos\\a b.txt %1 0 %2/photos/a b.txt"_s.arg(abc, root),
+        u"photos\\空.bin %1 0 %2/photos/空.bin"_s.arg(md5Of({}), root),
+        u"photos\\2004\\"_s,
+        u"photos\\2004\\c.txt %1 0 %2/photos/2004/c.txt"_s.arg(abc, root),
+        u"photos\\2004\\深 层\\"_s,
+        u"photos\\2004\\深 层\\d.bin %1 0 %2/photos/2004/深 层/d.bin"_s.arg(md5Of(big), root),
+    };
+    QStringList catalogue = readCatalogue(root + u"/cat.dat"_s);
+    catalogue.sort(); // the order of entries within a disk folder is the file system's
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    QCOMPARE(catalogue, sortedExpected);
+
+    const CliRun info = runCli({u"info"_s, root + u"/cat.dat"_s});
+    QCOMPARE(info.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(info.out),
+             u"folders: 3\nrecords: 4\nsize: %1\nwith digest: 4\nwithout digest: 0\n"_s.arg(
+                 formatSize(40'006, true)));
+}
+
+void TestCli::addKeepsTheBackup()
+{
+    QTemporaryDir folder;
+    const QString disk = folder.filePath(u"disk"_s);
+    QVERIFY(writeFile(disk + u"/one.txt"_s, "1"));
+    QVERIFY(writeFile(disk + u"/sub/two.txt"_s, "2"));
+    const QString catalogueFile = saveSample(folder);
+    const QStringList sample = readCatalogue(catalogueFile);
+
+    const CliRun run = runCli({u"add"_s, catalogueFile, disk, u"--under"_s, u"A\\New\\Deeper\\"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readCatalogue(folder.filePath(u"sample.bak"_s)), sample);
+
+    const QStringList updated = readCatalogue(catalogueFile);
+    const auto startOfB = updated.indexOf(u"A\\B\\"_s);
+    const auto startOfNew = updated.indexOf(u"A\\New\\"_s);
+    QVERIFY(startOfB > 0);
+    QCOMPARE(startOfNew, startOfB + 3); // after B and its two records: the last child of A
+    QCOMPARE(updated.mid(startOfNew, 7),
+             (QStringList{u"A\\New\\"_s, u"A\\New\\Deeper\\"_s, u"A\\New\\Deeper\\disk\\"_s,
+                          u"A\\New\\Deeper\\disk\\one.txt %1 0 %2/one.txt"_s.arg(md5Of("1"), disk),
+                          u"A\\New\\Deeper\\disk\\sub\\"_s,
+                          u"A\\New\\Deeper\\disk\\sub\\two.txt %1 0 %2/sub/two.txt"_s.arg(md5Of("2"), disk),
+                          u"C\\"_s}));
+    QCOMPARE(updated.size(), sample.size() + 6);
+}
+
+void TestCli::addWithoutFoldersWritesNoFile()
+{
+    QTemporaryDir folder;
+    const QString empty = folder.filePath(u"empty"_s);
+    QVERIFY(QDir().mkpath(empty + u"/only/folders"_s));
+
+    // A new catalogue stays unwritten.
+    const QString fresh = folder.filePath(u"fresh.dat"_s);
+    QCOMPARE(runCli({u"add"_s, fresh, empty}).exitCode, 0);
+    QVERIFY(!QFileInfo::exists(fresh));
+    QVERIFY(!QFileInfo::exists(folder.filePath(u"fresh.bak"_s)));
+
+    // A catalogue file without folders becomes the backup, and nothing takes its name.
+    const QString document = folder.filePath(u"tree.xml"_s);
+    QVERIFY(writeFile(document, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Tree Total=\"0\" Folders=\"0\"/>"));
+    const QString hollow = folder.filePath(u"hollow.dat"_s);
+    compressFile(document, hollow, 3);
+    const QByteArray hollowBytes = readFile(hollow);
+    QCOMPARE(runCli({u"add"_s, hollow, empty}).exitCode, 0);
+    QVERIFY(!QFileInfo::exists(hollow));
+    QCOMPARE(readFile(folder.filePath(u"hollow.bak"_s)), hollowBytes);
+}
+
+void TestCli::addLeavesADamagedCatalogueAlone()
+{
+    QTemporaryDir folder;
+    QVERIFY(writeFile(folder.filePath(u"disk/one.txt"_s), "1"));
+    const QString damaged = folder.filePath(u"damaged.dat"_s);
+    QByteArray bytes = readFile(saveSample(folder));
+    bytes.truncate(bytes.size() / 2);
+    QVERIFY(writeFile(damaged, bytes));
+
+    const CliRun run = runCli({u"add"_s, damaged, folder.filePath(u"disk"_s)});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("cannot read the catalogue"), run.err.constData());
+    QCOMPARE(readFile(damaged), bytes);
+    QVERIFY(!QFileInfo::exists(folder.filePath(u"damaged.bak"_s)));
+}
+
+void TestCli::md5MatchesMd5sum()
+{
+    if (QStandardPaths::findExecutable(u"md5sum"_s).isEmpty())
+        QSKIP("md5sum is not installed");
+    QTemporaryDir folder;
+    const QList<std::pair<QString, QByteArray>> files{
+        {u"abc"_s, "abc"},
+        {u"empty"_s, {}},
+        {u"with space.bin"_s, QByteArray(31'745, '\x5a')},
+        {u"中文 名.txt"_s, "文字"},
+        {u"back\\slash"_s, "\\"},
+        {u"line\nbreak"_s, "\n"},
+    };
+    QStringList names;
+    for (const auto &[name, bytes] : files) {
+        QVERIFY(writeFile(folder.filePath(name), bytes));
+        names << name;
+    }
+    names << folder.filePath(u"abc"_s); // an absolute path is printed as given too
+
+    QProcess md5sum;
+    md5sum.setWorkingDirectory(folder.path());
+    md5sum.start(u"md5sum"_s, names);
+    QVERIFY(md5sum.waitForFinished());
+    const QByteArray expected = md5sum.readAllStandardOutput();
+    QCOMPARE(expected.count('\n'), names.size());
+
+    const CliRun run = runCli(QStringList{u"md5"_s} + names, folder.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, expected);
+}
+
+void TestCli::md5GoesOnPastUnreadableFiles()
+{
+    QTemporaryDir folder;
+    QVERIFY(writeFile(folder.filePath(u"abc"_s), "abc"));
+    const CliRun run = runCli({u"md5"_s, u"missing"_s, u"abc"_s, u"."_s}, folder.path());
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, md5Of("abc").toLatin1() + "  abc\n");
+    const QList<QByteArray> messages = run.err.trimmed().split('\n');
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages[0].startsWith("sumvane-cli: ") && messages[0].contains("\"missing\""), run.err.constData());
+    QVERIFY2(messages[1].contains("\".\""), run.err.constData());
+}
+
+void TestCli::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("message");
+
+    const QString sample = u"SAMPLE"_s; // replaced by the sample catalogue's path
+    QTest::newRow("no arguments") << QStringList() << 2 << QByteArray("Usage: sumvane-cli");
+    QTest::newRow("unknown command") << QStringList{u"list"_s, sample} << 2 << QByteArray("unknown command \"list\"");
+    QTest::newRow("too many operands") << QStringList{u"info"_s, sample, sample} << 2
+                                       << QByteArray("usage: sumvane-cli info CATALOGUE");
+    QTest::newRow("too few operands") << QStringList{u"find"_s, sample} << 2
+                                      << QByteArray("usage: sumvane-cli find CATALOGUE CODE");
+    QTest::newRow("unknown option") << QStringList{u"find"_s, sample, codeX, u"--folder"_s, u"A\\"_s} << 2
+                                    << QByteArray("unknown option \"--folder\"");
+    QTest::newRow("option without value") << QStringList{u"dups"_s, sample, u"--folder"_s} << 2
+                                          << QByteArray("--folder needs");
+    QTest::newRow("option twice") << QStringList{u"dups"_s, sample, u"--folder=A\\"_s, u"--folder=C\\"_s} << 2
+                                  << QByteArray("more than once");
+    QTest::newRow("path without backslash") << QStringList{u"dups"_s, sample, u"--folder"_s, u"A"_s} << 2
+                                            << QByteArray("\"A\" is not a catalogue folder path");
+    QTest::newRow("path naming no folder") << QStringList{u"dups"_s, sample, u"--folder"_s, u"A\\X\\"_s} << 2
+                                           << QByteArray("no folder \"A\\X\\\"");
+    QTest::newRow("names match exactly") << QStringList{u"dups"_s, sample, u"--folder"_s, u"a\\"_s} << 2
+                                         << QByteArray("no folder \"a\\\"");
+    QTest::newRow("missing catalogue") << QStringList{u"info"_s, u"nowhere.dat"_s} << 2
+                                       << QByteArray("no catalogue file \"nowhere.dat\"");
+    QTest::newRow("not a catalogue") << QStringList{u"info"_s, u"not.dat"_s} << 2
+                                     << QByteArray("cannot read the catalogue \"not.dat\"");
+    QTest::newRow("code of the wrong length") << QStringList{u"find"_s, sample, u"abc"_s} << 2
+                                              << QByteArray("\"abc\" is not an MD5 code");
+    QTest::newRow("code not found") << QStringList{u"find"_s, sample, QString(32, u'0')} << 1
+                                    << QByteArray("is not in the catalogue");
+    QTest::newRow("no duplicates in a folder") << QStringList{u"dups"_s, sample, u"--folder"_s, u"A\\B\\"_s} << 1
+                                               << QByteArray("no duplicate files found");
+    QTest::newRow("folder without records") << QStringList{u"dups"_s, sample, u"--folder"_s, u"C\\D\\"_s} << 1
+                                            << QByteArray("no duplicate files found");
+    QTest::newRow("disk folder missing") << QStringList{u"add"_s, sample, u"no-such-folder"_s} << 2
+                                         << QByteArray("\"no-such-folder\" is not a folder");
+    QTest::newRow("CSV over the catalogue") << QStringList{u"export"_s, sample, sample} << 2
+                                            << QByteArray("would replace the catalogue");
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, message);
+    QTemporaryDir folder;
+    const QString sample = saveSample(folder);
+    const QByteArray sampleBytes = readFile(sample);
+    QVERIFY(writeFile(folder.filePath(u"not.dat"_s), "plain text"));
+    arguments.replaceInStrings(u"SAMPLE"_s, sample);
+
+    const CliRun run = runCli(arguments, folder.path());
+    QCOMPARE(run.exitCode, status);
+    QVERIFY2(run.err.contains(message), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(readFile(sample), sampleBytes); // a failed command changes no catalogue
+}
+
+void TestCli::help()
+{
+    for (const QStringList &arguments : {QStringList{u"--help"_s}, QStringList{u"dups"_s, u"--help"_s}}) {
+        const CliRun run = runCli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.startsWith("Usage: sumvane-cli COMMAND"));
+        for (const char *synopsis : {"info CATALOGUE", "export CATALOGUE OUT.csv", "dups CATALOGUE [--folder PATH]",
+                                     "find CATALOGUE CODE", "add CATALOGUE DIR... [--under PATH]", "md5 FILE..."})
+            QVERIFY2(run.out.contains(synopsis), synopsis);
+        QCOMPARE(run.err, QByteArray());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
