@@ -18,6 +18,8 @@ WORK_DIR=${2:-/tmp/sumvane-bench}
 RUNS=${3:-3}
 CASES=(case_md5_page_cache case_queue_small_files case_queue_stall)
 CASES+=(case_storage_save case_storage_load case_storage_export)
+CASES+=(case_cli_add_small_files)
+CASES+=(case_duplicates_search)
 
 GNU_TIME=/usr/bin/time
 [[ -x $GNU_TIME ]] && $GNU_TIME -f %M true >/dev/null 2>&1 || GNU_TIME=
@@ -268,6 +270,52 @@ case_storage_export() {
     fi
     add_figure "CSV export of 1,000,000 records" "$LAST_SECONDS s" "seconds" "$LAST_KB"
     rm -f "$csv"
+}
+
+# sumvane-cli adds the small files to a new catalogue, digests and saves it; md5deep -r and
+# md5sum digest the same files. Ours lists its digests through its CSV export.
+case_cli_add_small_files() {
+    local root cli="$BUILD_DIR/src/cli/sumvane-cli"
+    [[ -x $cli ]] || die "$cli is missing: build the target sumvane-cli in $BUILD_DIR first"
+    root=$(realpath "$WORK_DIR/small-files")
+    small_files_tree "$root"
+    find "$root" -type f -exec cat {} + > /dev/null
+    local catalogue="$WORK_DIR/cli-add.dat"
+    local ours=(bash -c 'rm -f "$1" "${1%.dat}.bak"; "$2" add "$1" "$3" > /dev/null' add "$catalogue" "$cli" "$root")
+    local md5deep=(md5deep -r "$root")
+    local md5sum=(bash -c 'find "$1" -type f -print0 | xargs -0 md5sum' find "$root")
+    time_best ours md5deep md5sum
+    "$cli" export "$catalogue" "$WORK_DIR/cli-add.csv" > /dev/null
+    local listing
+    listing=$(awk -F ';' 'NR > 1 { print $1 "  " $7 $3 }' "$WORK_DIR/cli-add.csv")
+    local task="sumvane-cli add: 50,000 small files, digested and saved"
+    add_row "$task" "$BEST_ours" "md5deep -r" "$BEST_md5deep" "$KB_ours" \
+        "$(digest_of_listing "$listing")" "$(digest_of_listing "$OUT_md5deep")"
+    add_row "$task" "$BEST_ours" "md5sum" "$BEST_md5sum" "$KB_ours" \
+        "$(digest_of_listing "$listing")" "$(digest_of_listing "$OUT_md5sum")"
+    rm -f "$catalogue" "${catalogue%.dat}.bak" "$WORK_DIR/cli-add.csv"
+}
+
+# Ours loads the catalogue (untimed) and searches it whole for duplicates until its window
+# holds every set. No peer searches a catalogue, so the time is a figure with a limit. The sets
+# must be those of the document: one for every code that it holds more than once.
+case_duplicates_search() {
+    storage_fixture
+    warm_cache "$STORAGE_DAT"
+    local ours=("$(program bench_dups)" "$STORAGE_DAT")
+    time_best ours
+    local found expected stall
+    found=$(grep -oE '^sets [0-9]+ records [0-9]+' <<< "$OUT_ours")
+    expected=$(grep -o ' m="[^"]\+"' "$STORAGE_XML" | LC_ALL=C sort | uniq -c |
+        awk '$1 > 1 { sets++; records += $1 } END { printf "sets %d records %d", sets, records }')
+    if [[ -z $found || $found != "$expected" ]]; then
+        echo "MISMATCH in the duplicate search: ours gave '$found', the document holds '$expected'" >&2
+        FAILED=1
+    fi
+    stall=$(sed -n 's/^stall \([0-9]*\) ms$/\1/p' <<< "$OUT_ours")
+    add_figure "whole-catalogue duplicate search, 1,000,000 records in 20,000 folders ($found)" \
+        "$BEST_ours s" "a couple of seconds" "$KB_ours"
+    add_figure "longest event-loop stall during that search" "$stall ms" "100 ms" "$KB_ours"
 }
 
 # ---- main -------------------------------------------------------------------------------

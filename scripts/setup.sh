@@ -10,6 +10,7 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth x11-utils
   libxml2-utils
+  hashdeep
 )
 
 missing=()

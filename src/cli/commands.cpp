@@ -38,7 +38,7 @@ CatalogueTotals loadCatalogue(const QString &fileName, Catalogue &catalogue)
 // A record as one line: its catalogue folder path and name, a tab, its real file.
 QString recordLine(const FileDat &record)
 {
-    const QString realFile = record.realPath + record.name;
+    const QString realFile = record.realPath.isEmpty() ? QString() : record.filePath();
     return Catalogue::folderPath(record.folder) + record.name + u'\t' + realFile;
 }
 
@@ -66,7 +66,7 @@ QString md5sumLine(const QString &code, const QString &fileName)
         else
             escaped += c;
     }
-    const QString prefix;
+    const QString prefix = escaped.size() != fileName.size() ? u"\\"_s : QString();
     return prefix + code + u"  "_s + escaped;
 }
 
@@ -76,8 +76,9 @@ struct DigestCounts
     qint64 unreadable = 0;
 };
 
-// Digests the queued records one after the other, as the window's worker would: a record whose
-// file is gone or cannot be read becomes missing, and the reason is told.
+// Digests the queued records one after the other. As in the window, a record whose file is gone
+// or cannot be read becomes missing; here the reason is told. digestFile itself refuses what is
+// not a regular file, so no separate existence check costs a further look-up per file.
 DigestCounts digestQueued(const DigestQueue &queue, Console &console)
 {
     const std::atomic<bool> neverStopped{false};
@@ -87,13 +88,8 @@ DigestCounts digestQueued(const DigestQueue &queue, Console &console)
     qint64 position = 0;
     for (FileDat *record : queue) {
         progress.advance(position++);
-        if (record->state != StatePending)
-            continue;
-        const QString path = record->filePath();
         try {
-            if (!fileExists(path))
-                throw FileError(u"file \"%1\" is gone"_s.arg(path));
-            record->md5 = digestFile(path, neverStopped).toLower();
+            record->md5 = digestFile(record->filePath(), neverStopped).toLower();
             record->state = StateDone;
             ++counts.digested;
         } catch (const FileError &failure) {

@@ -120,35 +120,46 @@ struct DuplicateSetRow
     std::vector<FileDat *> records;
 };
 
-// One row per duplicate set. The rows own their record lists, never the records.
+// One row per duplicate set. The rows own their record lists, never the records. New sets reach
+// the views in one batch: a search files them by the thousand.
 class DuplicateSetsModel : public QAbstractTableModel
 {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
+    // A new set holding first, not shown before showNewSets().
     DuplicateSetRow *appendSet(quint32 key, FileDat *first)
     {
-        const int row = rowCount();
-        beginInsertRows({}, row, row);
-        m_sets.push_back(std::make_unique<DuplicateSetRow>(DuplicateSetRow{row + 1, key, first->md5, {first}}));
-        endInsertRows();
+        const int number = setCount() + 1;
+        m_sets.push_back(std::make_unique<DuplicateSetRow>(DuplicateSetRow{number, key, first->md5, {first}}));
         return m_sets.back().get();
     }
+    void showNewSets()
+    {
+        if (m_shown == setCount())
+            return;
+        beginInsertRows({}, m_shown, setCount() - 1);
+        m_shown = setCount();
+        endInsertRows();
+    }
+    int setCount() const { return int(m_sets.size()); }
     DuplicateSetRow *set(int row) const { return m_sets[size_t(row)].get(); }
     void removeSet(int row)
     {
         beginRemoveRows({}, row, row);
         m_sets.erase(m_sets.begin() + row);
+        --m_shown;
         endRemoveRows();
     }
     void clear()
     {
         beginResetModel();
         m_sets.clear();
+        m_shown = 0;
         endResetModel();
     }
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_sets.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -169,6 +180,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<DuplicateSetRow>> m_sets;
+    int m_shown = 0; // the sets the views know of: the first ones
 };
 
 // The records of the selected set. A record whose file a delete did not find shows the
@@ -474,7 +486,7 @@ void DupFilesForm::addDuplicatePair(quint32 key, FileDat *first, FileDat *second
 
 int DupFilesForm::setCount() const
 {
-    return m_setsModel->rowCount();
+    return m_setsModel->setCount();
 }
 
 const std::vector<FileDat *> &DupFilesForm::setRecords(int row) const
@@ -486,6 +498,7 @@ const std::vector<FileDat *> &DupFilesForm::setRecords(int row) const
 
 void DupFilesForm::showEvent(QShowEvent *event)
 {
+    m_setsModel->showNewSets();
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;

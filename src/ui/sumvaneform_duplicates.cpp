@@ -11,6 +11,11 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// Filing a pair takes about a microsecond; the window stays responsive in between.
+constexpr qsizetype PairsBetweenEvents = 4096;
+} // namespace
+
 void SumvaneForm::checkDupBtClick()
 {
     if (!m_currentFolder) {
@@ -55,10 +60,15 @@ void SumvaneForm::collectDuplicates(const std::vector<FileDat *> &candidates, Du
 {
     showStatus(u"比较"_s + QString::number(candidates.size()) + u" 效验值, 请等待..."_s, true);
     QCoreApplication::processEvents();
-    for (const DuplicateSet &set : findDuplicateSets(candidates, progressReport())) {
+    const ProgressReport progress = progressReport();
+    qsizetype pairs = 0;
+    for (const DuplicateSet &set : findDuplicateSets(candidates, progress)) {
         // The first member pairs with each of the others: a set of k records costs k - 1 calls.
-        for (size_t i = 1; i < set.records.size(); ++i)
+        for (size_t i = 1; i < set.records.size(); ++i) {
             window.addDuplicatePair(set.key, set.records.front(), set.records[i]);
+            if (++pairs % PairsBetweenEvents == 0)
+                progress.beat();
+        }
     }
     m_progressBar->setPosition(0);
     showStatus(QString(), true);
