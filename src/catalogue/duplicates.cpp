@@ -17,7 +17,7 @@ constexpr int CandidateProgressStride = 4096;
 void gatherDuplicateCandidates(const Folder &folder, std::vector<FileDat *> &candidates)
 {
     for (const auto &record : folder.records()) {
-        if (record && !record->md5.isEmpty())
+        if (!record->md5.isEmpty())
             candidates.push_back(record.get());
     }
 }

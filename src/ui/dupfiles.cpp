@@ -1,9 +1,10 @@
 #include "dupfiles.h"
 
+#include "look.h"
+
 #include "catalogue.h"
 #include "duplicatehost.h"
 #include "imagebt.h"
-#include "menustyle.h"
 #include "panel.h"
 #include "pictures.h"
 #include "prompts.h"
@@ -39,35 +40,14 @@ namespace {
 constexpr QSize ClientSize(680, 350);
 constexpr int SetsListWidth = 100;
 constexpr int RowHeight = 17;
-constexpr int HintDurationMs = 10000;
 constexpr int HoverSelectMs = 400; // the platform's usual hover time
 constexpr int PathColumnMinimum = 160;
 constexpr int OtherColumnsAllowance = 377;
 constexpr int FileImage = 1;
 constexpr int MissingFileImage = 2;
-const QColor TitleColour(0xB0, 0xBE, 0xDF);
-const QColor WindowColour(0xDC, 0xE3, 0xF1);
-const QColor ListColour(0xE9, 0xF1, 0xF8);
 const QColor FocusMarkColour(0x80, 0x80, 0xFF);
 const QString LineBreak = u"\n"_s;
 const QString SelectFilesFirst = u"Please select the file(s) and try again."_s;
-
-// The window is laid out in pixels for a 12-pixel SimSun; where that face is missing, a CJK
-// face of the same size keeps the layout.
-QFont interfaceFont()
-{
-    QFont font;
-    font.setFamilies({u"SimSun"_s, u"宋体"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
-    font.setPixelSize(12);
-    return font;
-}
-
-void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
 
 QTableView *newList(const QString &name, QAbstractItemModel *model, QWidget *parent)
 {
@@ -86,7 +66,7 @@ QTableView *newList(const QString &name, QAbstractItemModel *model, QWidget *par
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(20);
     QPalette palette = list->palette();
-    palette.setColor(QPalette::Base, ListColour);
+    palette.setColor(QPalette::Base, Look::ListColour);
     list->setPalette(palette);
     return list;
 }
@@ -337,8 +317,8 @@ DupFilesForm::DupFilesForm(Prompts &prompts, DuplicateHost &host, QWidget *paren
 {
     setObjectName(u"DupFilesForm"_s);
     setWindowTitle(u"副本文件"_s);
-    setFont(interfaceFont());
-    setColour(this, QPalette::Window, WindowColour);
+    setFont(Look::interfaceFont());
+    Look::setColour(this, QPalette::Window, Look::WindowColour);
     setAutoFillBackground(true);
     resize(ClientSize);
     setMinimumSize(ClientSize);
@@ -369,7 +349,7 @@ DupFilesForm::~DupFilesForm() = default;
 
 void DupFilesForm::buildTitlePanel()
 {
-    m_topPanel = new Panel(QSize(ClientSize.width(), 32), TitleColour, this);
+    m_topPanel = new Panel(QSize(ClientSize.width(), 32), Look::TitleColour, this);
     m_topPanel->setObjectName(u"TopPanel"_s);
     m_topPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_topPanel->setFixedHeight(32);
@@ -377,14 +357,14 @@ void DupFilesForm::buildTitlePanel()
     m_topImage = new QLabel(m_topPanel);
     m_topImage->setObjectName(u"TopImage"_s);
     m_topImage->setGeometry(1, 1, 200, 30);
-    paintTitleGradient(TitleColour, m_topImage);
+    paintTitleGradient(Look::TitleColour, m_topImage);
 
     m_titleLabel = new QLabel(u"副本文件"_s, m_topPanel);
     m_titleLabel->setObjectName(u"TitleLabel"_s);
     QFont bold = font();
     bold.setBold(true);
     m_titleLabel->setFont(bold);
-    setColour(m_titleLabel, QPalette::WindowText, Qt::black);
+    Look::setColour(m_titleLabel, QPalette::WindowText, Qt::black);
     m_titleLabel->setAttribute(Qt::WA_TranslucentBackground);
     m_titleLabel->move(8, 10);
     m_titleLabel->adjustSize();
@@ -398,8 +378,7 @@ void DupFilesForm::buildTitlePanel()
     m_closeBt->setPictPres(pictures.pressed);
     m_closeBt->setTransparent(false);
     m_closeBt->setCursor(Qt::PointingHandCursor);
-    m_closeBt->setToolTip(u"关闭"_s);
-    m_closeBt->setToolTipDuration(HintDurationMs);
+    Look::setHint(m_closeBt, u"关闭"_s);
     m_topPanel->anchor(m_closeBt, Qt::TopEdge | Qt::RightEdge);
     connect(m_closeBt, &ImageBt::clicked, this, &QDialog::reject);
 
@@ -452,7 +431,7 @@ void DupFilesForm::buildMenu()
 {
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(u"PopupMenu1"_s);
-    m_popupMenu->setStyleSheet(menuStyleSheet());
+    m_popupMenu->setStyleSheet(Look::menuStyle());
     const auto addItem = [this](const QString &name, const QString &caption, Picture picture,
                                 void (DupFilesForm::*handler)()) {
         QAction *action = m_popupMenu->addAction(Pictures::commandIcon(picture), caption);

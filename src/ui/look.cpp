@@ -14,6 +14,13 @@ QFont interfaceFont()
     return font;
 }
 
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
 void setHint(QWidget *widget, const QString &hint)
 {
     constexpr int HintDurationMs = 10000;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 class QWidget;
@@ -16,6 +17,8 @@ inline const QColor ListColour{0xE9, 0xF1, 0xF8};   // trees and lists
 // The interface is Chinese and laid out in pixels for a 12-pixel SimSun; where that face is
 // missing, a CJK face of the same size keeps the layout.
 QFont interfaceFont();
+// Sets one colour of a widget's palette.
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
 // A hint that stays up for ten seconds.
 void setHint(QWidget *widget, const QString &hint);
 // Popup menus in the colours of the original menu painter.

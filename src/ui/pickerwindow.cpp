@@ -37,13 +37,6 @@ const QColor StateTextColour(0x80, 0x80, 0x80);
 // The windows are laid out in pixels for a 12-pixel SimSun; where that face is missing, a CJK
 // face of the same size keeps the layout.
 
-void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 // The style's pictures of folders and files. One serves the whole run, so that it outlives
 // every model that asks it for pictures from its background thread.
 QFileIconProvider &shellIcons()
@@ -292,7 +285,7 @@ PickerWindow::PickerWindow(const PickerLayout &layout, Prompts &prompts, QString
     setObjectName(layout.objectName);
     setWindowTitle(layout.caption);
     setFont(Look::interfaceFont());
-    setColour(this, QPalette::Window, Look::WindowColour);
+    Look::setColour(this, QPalette::Window, Look::WindowColour);
     setAutoFillBackground(true);
     resize(ClientSize);
     setMinimumSize(ClientSize);
@@ -341,7 +334,7 @@ void PickerWindow::buildTitlePanel(const QString &caption)
     QFont bold = font();
     bold.setBold(true);
     m_titleLabel->setFont(bold);
-    setColour(m_titleLabel, QPalette::WindowText, Qt::black);
+    Look::setColour(m_titleLabel, QPalette::WindowText, Qt::black);
     m_titleLabel->setAttribute(Qt::WA_TranslucentBackground);
     m_titleLabel->move(8, 9);
     m_titleLabel->adjustSize();
@@ -411,7 +404,7 @@ void PickerWindow::buildBottomPanel(const PickerLayout &layout)
     m_stateLabel->setObjectName(u"StateLabel"_s);
     m_stateLabel->setGeometry(220, 29, 145, 13);
     m_stateLabel->setAlignment(Qt::AlignCenter);
-    setColour(m_stateLabel, QPalette::WindowText, StateTextColour);
+    Look::setColour(m_stateLabel, QPalette::WindowText, StateTextColour);
     m_bottomPanel->anchor(m_stateLabel, Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge);
 
     auto *bevel = new QFrame(m_bottomPanel);

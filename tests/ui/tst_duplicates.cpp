@@ -1,4 +1,5 @@
 #include "dupfiles.h"
+#include "duplicatehost.h"
 #include "filelistmodel.h"
 #include "formfixture.h"
 #include "imagebt.h"
@@ -48,6 +49,15 @@ public:
 
 public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }
+};
+
+// The main window's part, for a window filled by hand.
+struct StubHost : DuplicateHost
+{
+    QString dateColumnCaption() const override { return u"date"_s; }
+    void beginRemovingRecords() override {}
+    void removeFileRecord(FileDat *) override {}
+    void endRemovingRecords() override {}
 };
 
 struct Fixture : FormFixture
@@ -290,6 +300,35 @@ private Q_SLOTS:
     }
 
     // ---- The window
+
+    void everyPairOfAGroupFilesItOnce()
+    {
+        // Fed every equal pair, as a pairwise comparison would, the window still keeps each
+        // record once, sets in the order of their first members, and key twins apart.
+        std::vector<std::unique_ptr<FileDat>> owned;
+        std::vector<FileDat *> records;
+        for (const QString &code : {N, KeyTwinA, M, KeyTwinB, M, KeyTwinA, M, N, KeyTwinB}) {
+            owned.push_back(std::make_unique<FileDat>());
+            owned.back()->name = QString::number(owned.size() - 1);
+            owned.back()->md5 = code;
+            records.push_back(owned.back().get());
+        }
+        ScriptedPrompts prompts;
+        StubHost host;
+        DupFilesForm window(prompts, host);
+        for (size_t i = 0; i < records.size(); ++i) {
+            for (size_t j = i + 1; j < records.size(); ++j) {
+                if (records[i]->md5 == records[j]->md5)
+                    window.addDuplicatePair(hashText(records[i]->md5.view()), records[i], records[j]);
+            }
+        }
+        QCOMPARE(setNames(window), (Sets{{u"0"_s, u"7"_s}, {u"1"_s, u"5"_s}, {u"2"_s, u"4"_s, u"6"_s}, {u"3"_s, u"8"_s}}));
+        QCOMPARE(setsList(window)->model()->rowCount(), 0); // shown with the window
+        window.show();
+        QCOMPARE(column(setsList(window)), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        QCOMPARE(window.findChild<QTableView *>(u"FilesList"_s)->model()->headerData(3, Qt::Horizontal).toString(),
+                 u"date"_s);
+    }
 
     void layout()
     {
