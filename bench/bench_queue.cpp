@@ -1,7 +1,7 @@
 // Drives the main window's digest queue as the program does, without a display.
 //
-//   bench_queue small DIR   digests every regular file under DIR through the queue and prints
-//                           one md5sum-style line per file
+//   bench_queue small DIR   adds DIR with the window's add-folder command and digests every file
+//                           through the queue; prints one md5sum-style line per file
 //   bench_queue stall FILE  digests one (large) file and prints the longest stall of the event
 //                           loop meanwhile, in milliseconds, then the md5sum-style line
 
@@ -9,11 +9,11 @@
 #include "sumvaneform.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -33,23 +33,21 @@ public:
     FileDialogAnswer openFileName(const FileDialogRequest &) override { return {}; }
     FileDialogAnswer saveFileName(const FileDialogRequest &) override { return {}; }
     QStringList chooseFiles() override { return {}; }
-    QStringList chooseFolders() override { return {}; }
+    QStringList chooseFolders() override { return folders; }
+
+    QStringList folders;
 };
 
-// Each disk folder becomes a catalogue folder of the same relative path.
-void queueFiles(SumvaneForm &form, const QString &root, const QStringList &files)
+// One pending record for the file, in a catalogue folder of its own.
+void queueFile(SumvaneForm &form, const QString &path)
 {
-    for (const QString &path : files) {
-        const QFileInfo info(path);
-        FileDat record;
-        record.name = info.fileName();
-        record.size = info.size();
-        record.realPath = info.path() + u'/';
-        record.state = StatePending;
-        QString folder = QFileInfo(root).fileName() + u'/' + QDir(root).relativeFilePath(info.path());
-        folder = QDir::cleanPath(folder).replace(u'/', u'\\') + u'\\';
-        form.addRecordAtPath(folder, record);
-    }
+    const QFileInfo info(path);
+    FileDat record;
+    record.name = info.fileName();
+    record.size = info.size();
+    record.realPath = info.absolutePath() + u'/';
+    record.state = StatePending;
+    form.addRecordAtPath(u"Bench\\"_s, record);
 }
 
 bool queueDrained(const SumvaneForm &form)
@@ -82,15 +80,12 @@ int main(int argc, char *argv[])
     SumvaneForm form(prompts);
     if (qEnvironmentVariableIsEmpty("NOSHOW")) form.show();
 
-    QStringList files;
     if (stall) {
-        files << QFileInfo(target).absoluteFilePath();
+        queueFile(form, target);
     } else {
-        QDirIterator it(target, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
+        prompts.folders = {QFileInfo(target).absoluteFilePath()};
+        form.findChild<QToolButton *>(u"AddFoldersBt"_s)->click(); // reads the folder, posts the queue
     }
-    queueFiles(form, QFileInfo(target).absolutePath(), files);
 
     // The longest gap between two ticks of a 10 ms timer is the longest stall of the loop.
     QElapsedTimer sinceTick;
@@ -105,7 +100,8 @@ int main(int argc, char *argv[])
     });
     sinceTick.start();
     ticker.start();
-    form.postDigestNext();
+    if (stall)
+        form.postDigestNext();
     loop.exec();
 
     if (stall)

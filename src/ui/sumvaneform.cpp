@@ -555,14 +555,25 @@ void SumvaneForm::showProgress(qint64 step)
     if (total <= 0)
         return;
     m_progressBar->setPosition(int(std::min<qint64>(step * 100 / total, 100)));
+    letEventsRun();
+}
+
+// Pending events run at most a hundred times a second: steps can be far more frequent (one per
+// file), and the window needs no more to stay responsive.
+void SumvaneForm::letEventsRun()
+{
+    constexpr qint64 IntervalMs = 10;
+    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < IntervalMs)
+        return;
     QCoreApplication::processEvents();
+    m_sinceEvents.start();
 }
 
 ProgressReport SumvaneForm::progressReport()
 {
     return {[this](qint64 total) { m_progressBar->setTag(int(std::clamp<qint64>(total, INT_MIN, INT_MAX))); },
             [this](qint64 step) { showProgress(step); },
-            [] { QCoreApplication::processEvents(); }};
+            [this] { letEventsRun(); }};
 }
 
 // ---- Commands and keys

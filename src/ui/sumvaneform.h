@@ -6,6 +6,7 @@
 #include "pictures.h"
 #include "prompts.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -190,6 +191,7 @@ private:
     QList<FileDat *> selectedRecords() const;
     void updateFolderCommands();
     void popupUnlessBusy(QMenu *menu, const QPoint &globalPos);
+    void letEventsRun();
     void formShow();
     bool formCloseQuery();
     void formClose();
@@ -217,6 +219,7 @@ private:
     bool m_working = false;
     bool m_dragging = false;
     bool m_shown = false;
+    QElapsedTimer m_sinceEvents; // since pending events last ran during a long operation
     Md5Thread *m_worker;
     FileDat *m_workerRecord = nullptr;
     std::function<bool(const QUrl &)> m_openUrl;
