@@ -19,10 +19,23 @@ RUNS=${3:-3}
 CASES=(case_md5_page_cache case_queue_small_files case_queue_stall)
 CASES+=(case_storage_save case_storage_load case_storage_export)
 CASES+=(case_cli_add_small_files)
-CASES+=(case_duplicates_search)
+CASES+=(case_duplicates_search case_read_tree case_duplicates_on_disk)
 
 GNU_TIME=/usr/bin/time
 [[ -x $GNU_TIME ]] && $GNU_TIME -f %M true >/dev/null 2>&1 || GNU_TIME=
+
+# The peers are installed here, not by the project's set-up: only the benchmarks need them.
+bench_peers=(openssl coreutils gzip hashdeep fdupes findutils python3)
+missing_peers=()
+for package in "${bench_peers[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing_peers+=("$package")
+done
+if ((${#missing_peers[@]})); then
+    echo "run.sh: installing ${missing_peers[*]}" >&2
+    sudo_cmd=()
+    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing_peers[@]}" >&2
+fi
 
 ROWS=()
 FIGURES=()
@@ -316,6 +329,86 @@ case_duplicates_search() {
     add_figure "whole-catalogue duplicate search, 1,000,000 records in 20,000 folders ($found)" \
         "$BEST_ours s" "a couple of seconds" "$KB_ours"
     add_figure "longest event-loop stall during that search" "$stall ms" "100 ms" "$KB_ours"
+}
+
+# 200,000 empty files in 2,000 folders two levels deep, made once.
+large_tree() {
+    local root=$1
+    [[ -f $root/.complete ]] && return
+    rm -rf "$root"
+    python3 - "$root" <<'PY'
+import os, sys
+root = sys.argv[1]
+for d in range(20):
+    for s in range(100):
+        folder = os.path.join(root, f"d{d:02}", f"s{s:02}")
+        os.makedirs(folder, exist_ok=True)
+        for f in range(100):
+            open(os.path.join(folder, f"f{f:03}"), "wb").close()
+PY
+    touch "$root/.complete"
+}
+
+case_read_tree() {
+    local root="$WORK_DIR/tree-200000"
+    large_tree "$root"
+    find "$root" > /dev/null
+    local ours=("$(program bench_readtree)" "$root")
+    local find=(bash -c 'find "$1" -type f | wc -l' find "$root")
+    time_best ours find
+    add_row "reading a tree of 200,000 files" "$BEST_ours" "find -type f" "$BEST_find" "$KB_ours" \
+        "$(sed -n 's/^files //p' <<< "$OUT_ours")" "$(tr -d ' ' <<< "$OUT_find")"
+}
+
+# 20,000 files of 1 byte to 8 KiB in 200 folders; a fifth of them copies of others, made once.
+duplicate_tree() {
+    local root=$1
+    [[ -f $root/.complete ]] && return
+    rm -rf "$root"
+    python3 - "$root" <<'PY'
+import os, random, sys
+root = sys.argv[1]
+random.seed(11)
+paths = []
+for d in range(200):
+    folder = os.path.join(root, f"d{d:03}")
+    os.makedirs(folder, exist_ok=True)
+    for f in range(80):
+        path = os.path.join(folder, f"f{f:02}.bin")
+        with open(path, "wb") as out:
+            out.write(os.urandom(random.randint(1, 8192)))
+        paths.append(path)
+for c in range(4000):
+    source = random.choice(paths)
+    folder = os.path.join(root, f"d{random.randrange(200):03}")
+    with open(source, "rb") as src, open(os.path.join(folder, f"copy{c:04}.bin"), "wb") as out:
+        out.write(src.read())
+PY
+    touch "$root/.complete"
+}
+
+# Duplicate sets, one line each: the sorted paths; the lines sorted. Sets are separated by blank
+# lines; a line holding a tab keeps what follows it (sumvane-cli's real path).
+normalised_sets() {
+    awk -F '\t' 'NF == 0 || $0 == "" { if (set != "") print set; set = ""; next }
+                  /^[0-9a-f]{32}$/ { next }
+                  { path = (NF > 1) ? $2 : $0; set = (set == "") ? path : set "|" path }
+                  END { if (set != "") print set }' |
+        while IFS= read -r line; do tr '|' '\n' <<< "$line" | sort | paste -sd '|'; done | sort | md5sum | cut -c 1-32
+}
+
+case_duplicates_on_disk() {
+    local root cli="$BUILD_DIR/src/cli/sumvane-cli"
+    [[ -x $cli ]] || die "$cli is missing: build the target sumvane-cli in $BUILD_DIR first"
+    root=$(realpath -m "$WORK_DIR/duplicates")
+    duplicate_tree "$root"
+    find "$root" -type f -exec cat {} + > /dev/null
+    local catalogue="$WORK_DIR/duplicates.dat"
+    local ours=(bash -c 'rm -f "$1" "${1%.dat}.bak"; "$2" add "$1" "$3" > /dev/null && "$2" dups "$1"' dups "$catalogue" "$cli" "$root")
+    local fdupes=(fdupes -r "$root")
+    time_best ours fdupes
+    add_row "duplicates among 20,000 files (add, digest, search)" "$BEST_ours" "fdupes -r" "$BEST_fdupes" \
+        "$KB_ours" "$(normalised_sets <<< "$OUT_ours")" "$(normalised_sets <<< "$OUT_fdupes")"
 }
 
 # ---- main -------------------------------------------------------------------------------

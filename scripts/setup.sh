@@ -10,7 +10,6 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth x11-utils
   libxml2-utils
-  hashdeep
 )
 
 missing=()
