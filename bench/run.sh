@@ -20,6 +20,8 @@ CASES=(case_md5_page_cache case_queue_small_files case_queue_stall)
 CASES+=(case_storage_save case_storage_load case_storage_export)
 CASES+=(case_cli_add_small_files)
 CASES+=(case_duplicates_search case_read_tree case_duplicates_on_disk)
+# SUMVANE_BENCH_CASES="case_a case_b" runs only those cases.
+[[ -n ${SUMVANE_BENCH_CASES:-} ]] && read -r -a CASES <<< "$SUMVANE_BENCH_CASES"
 
 GNU_TIME=/usr/bin/time
 [[ -x $GNU_TIME ]] && $GNU_TIME -f %M true >/dev/null 2>&1 || GNU_TIME=
@@ -196,11 +198,16 @@ case_queue_small_files() {
     local root="$WORK_DIR/small-files"
     small_files_tree "$root"
     find "$root" -type f -exec cat {} + > /dev/null
+    root=$(realpath "$root")
     local ours=("$(program bench_queue)" small "$root")
     local md5sum=(bash -c 'find "$1" -type f -print0 | xargs -0 md5sum' find "$root")
-    time_best ours md5sum
-    add_row "50,000 small files through the digest queue" "$BEST_ours" "md5sum" "$BEST_md5sum" \
+    local md5deep=(md5deep -r "$root")
+    time_best ours md5sum md5deep
+    local task="adding a folder of 50,000 small files in the window, until the queue is done"
+    add_row "$task" "$BEST_ours" "md5sum" "$BEST_md5sum" \
         "$KB_ours" "$(digest_of_listing "$OUT_ours")" "$(digest_of_listing "$OUT_md5sum")"
+    add_row "$task" "$BEST_ours" "md5deep -r" "$BEST_md5deep" \
+        "$KB_ours" "$(digest_of_listing "$OUT_ours")" "$(digest_of_listing "$OUT_md5deep")"
 }
 
 case_queue_stall() {
@@ -391,7 +398,7 @@ PY
 # lines; a line holding a tab keeps what follows it (sumvane-cli's real path).
 normalised_sets() {
     awk -F '\t' 'NF == 0 || $0 == "" { if (set != "") print set; set = ""; next }
-                  /^[0-9a-f]{32}$/ { next }
+                  index($0, "/") == 0 { next }
                   { path = (NF > 1) ? $2 : $0; set = (set == "") ? path : set "|" path }
                   END { if (set != "") print set }' |
         while IFS= read -r line; do tr '|' '\n' <<< "$line" | sort | paste -sd '|'; done | sort | md5sum | cut -c 1-32
@@ -405,7 +412,7 @@ case_duplicates_on_disk() {
     find "$root" -type f -exec cat {} + > /dev/null
     local catalogue="$WORK_DIR/duplicates.dat"
     local ours=(bash -c 'rm -f "$1" "${1%.dat}.bak"; "$2" add "$1" "$3" > /dev/null && "$2" dups "$1"' dups "$catalogue" "$cli" "$root")
-    local fdupes=(fdupes -r "$root")
+    local fdupes=(fdupes -q -r "$root")
     time_best ours fdupes
     add_row "duplicates among 20,000 files (add, digest, search)" "$BEST_ours" "fdupes -r" "$BEST_fdupes" \
         "$KB_ours" "$(normalised_sets <<< "$OUT_ours")" "$(normalised_sets <<< "$OUT_fdupes")"

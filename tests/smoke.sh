@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the real program: without a display it must refuse with a clear message; on a virtual
-# X server its main window must appear.
+# X server its main window must appear and close cleanly through its exit button.
 set -u
 bin=$1
 
@@ -10,7 +10,18 @@ if [ "${2:-}" = "--on-display" ]; then
     # The main window: mapped, 700 x 450, with the program's class.
     id=$(xwininfo -root -tree | awk '/"Sumvane": \("sumvane" "Sumvane"\) +700x450/ {print $1; exit}')
     if [ -n "$id" ] && xwininfo -id "$id" | grep -q "Map State: IsViewable"; then
-      kill "$pid"; wait "$pid" 2>/dev/null; exit 0
+      # Close it as a person would, with the exit button at the top right of the title panel.
+      read -r x y width < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} END {print x, y, w}')
+      xdotool mousemove $((x + width - 15)) $((y + 15)) click 1
+      for _ in $(seq 1 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+          wait "$pid"; status=$?
+          [ "$status" -eq 0 ] || echo "sumvane ended with status $status"
+          exit "$status"
+        fi
+        sleep 0.1
+      done
+      echo "the exit button did not close the window"; kill "$pid"; exit 1
     fi
     if ! kill -0 "$pid" 2>/dev/null; then echo "sumvane ended before its window appeared"; exit 1; fi
     sleep 0.2
