@@ -1,5 +1,6 @@
 #include "dupfiles.h"
 
+#include "hottracking.h"
 #include "look.h"
 
 #include "catalogue.h"
@@ -40,7 +41,6 @@ namespace {
 constexpr QSize ClientSize(680, 350);
 constexpr int SetsListWidth = 100;
 constexpr int RowHeight = 17;
-constexpr int HoverSelectMs = 400; // the platform's usual hover time
 constexpr int PathColumnMinimum = 160;
 constexpr int OtherColumnsAllowance = 377;
 constexpr int FileImage = 1;
@@ -312,8 +312,7 @@ DupFilesForm::DupFilesForm(Prompts &prompts, DuplicateHost &host, QWidget *paren
       m_host(host),
       m_frame(new WindowFrame(this)),
       m_setsModel(new DuplicateSetsModel(this)),
-      m_filesModel(new DuplicateFilesModel(host.dateColumnCaption(), this)),
-      m_hoverTimer(new QTimer(this))
+      m_filesModel(new DuplicateFilesModel(host.dateColumnCaption(), this))
 {
     setObjectName(u"DupFilesForm"_s);
     setWindowTitle(u"副本文件"_s);
@@ -337,9 +336,6 @@ DupFilesForm::DupFilesForm(Prompts &prompts, DuplicateHost &host, QWidget *paren
                              static_cast<QObject *>(m_filesList)})
         control->installEventFilter(this);
 
-    m_hoverTimer->setSingleShot(true);
-    m_hoverTimer->setInterval(HoverSelectMs);
-    connect(m_hoverTimer, &QTimer::timeout, this, &DupFilesForm::filesListHoverRested);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -369,16 +365,7 @@ void DupFilesForm::buildTitlePanel()
     m_titleLabel->move(8, 10);
     m_titleLabel->adjustSize();
 
-    m_closeBt = new ImageBt(m_topPanel, QSize(21, 21));
-    m_closeBt->setObjectName(u"CloseBt"_s);
-    m_closeBt->move(655, 6);
-    const Pictures::TitleButtonPictures pictures = Pictures::titleButtonPictures(Picture::Close);
-    m_closeBt->setPictNorm(pictures.normal);
-    m_closeBt->setPictOver(pictures.hover);
-    m_closeBt->setPictPres(pictures.pressed);
-    m_closeBt->setTransparent(false);
-    m_closeBt->setCursor(Qt::PointingHandCursor);
-    Look::setHint(m_closeBt, u"关闭"_s);
+    m_closeBt = Look::newTitleButton("CloseBt", {655, 6}, u"关闭"_s, Picture::Close, m_topPanel);
     m_topPanel->anchor(m_closeBt, Qt::TopEdge | Qt::RightEdge);
     connect(m_closeBt, &ImageBt::clicked, this, &QDialog::reject);
 
@@ -414,7 +401,7 @@ void DupFilesForm::buildLists()
     setColumnWidths(m_filesList->horizontalHeader(),
                     {{160, 160}, {160, PathColumnMinimum}, {90, 90}, {100, 100}, {250, 0}, {80, 0}, {80, 0}});
     m_filesList->viewport()->installEventFilter(this);
-    m_filesList->viewport()->setMouseTracking(true);
+    new HotTracking(m_filesList);
     connect(m_filesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DupFilesForm::filesListSelectItem);
     connect(m_filesList, &QWidget::customContextMenuRequested, this,
@@ -521,29 +508,6 @@ void DupFilesForm::filesListResize()
 {
     m_filesList->horizontalHeader()->resizeSection(
         DuplicateFilesModel::PathColumn, std::max(PathColumnMinimum, m_filesList->width() - OtherColumnsAllowance));
-}
-
-void DupFilesForm::filesListHover(const QPoint &pos)
-{
-    const QModelIndex index = m_filesList->indexAt(pos);
-    m_filesList->viewport()->setCursor(index.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    m_hoverRow = index.isValid() ? index.row() : -1;
-    if (m_hoverRow >= 0)
-        m_hoverTimer->start();
-    else
-        m_hoverTimer->stop();
-}
-
-// A row under the resting pointer becomes selected, as a click on it would select it; a row
-// that is already selected keeps the selection as it is.
-void DupFilesForm::filesListHoverRested()
-{
-    if (m_hoverRow < 0 || m_hoverRow >= m_filesModel->rowCount() || QGuiApplication::mouseButtons() != Qt::NoButton)
-        return;
-    QItemSelectionModel *selection = m_filesList->selectionModel();
-    if (!selection->isRowSelected(m_hoverRow))
-        selection->setCurrentIndex(m_filesModel->index(m_hoverRow, 0),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int DupFilesForm::selectedSetRow() const
@@ -730,14 +694,6 @@ bool DupFilesForm::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::MouseMove:
-        if (watched == m_filesList->viewport())
-            filesListHover(static_cast<QMouseEvent *>(event)->position().toPoint());
-        break;
-    case QEvent::Leave:
-        if (watched == m_filesList->viewport())
-            filesListHover({-1, -1});
-        break;
     case QEvent::Resize:
         if (watched == m_filesList)
             filesListResize();

@@ -66,8 +66,6 @@ private:
     void setsListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
     void filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
     void filesListResize();
-    void filesListHover(const QPoint &pos);
-    void filesListHoverRested();
     void shellopenClick();
     void selectallBtClick();
     void removefilesBtClick();
@@ -103,6 +101,5 @@ private:
     QTableView *m_filesList;
     QMenu *m_popupMenu;
     QAction *m_removefilesBt;
-    QTimer *m_hoverTimer;
     int m_hoverRow = -1;
 };

@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include "imagebt.h"
+
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +28,22 @@ void setHint(QWidget *widget, const QString &hint)
     constexpr int HintDurationMs = 10000;
     widget->setToolTip(hint);
     widget->setToolTipDuration(HintDurationMs);
+}
+
+ImageBt *newTitleButton(const char *name, QPoint place, const QString &hint, Pictures::Picture picture,
+                        QWidget *parent)
+{
+    auto *button = new ImageBt(parent);
+    button->setObjectName(QLatin1StringView(name));
+    button->setGeometry(QRect(place, QSize(21, 21)));
+    const Pictures::TitleButtonPictures pictures = Pictures::titleButtonPictures(picture);
+    button->setPictNorm(pictures.normal);
+    button->setPictOver(pictures.hover);
+    button->setPictPres(pictures.pressed);
+    button->setTransparent(false);
+    button->setCursor(Qt::PointingHandCursor);
+    setHint(button, hint);
+    return button;
 }
 
 QString menuStyle()

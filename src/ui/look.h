@@ -1,10 +1,14 @@
 #pragma once
 
+#include "pictures.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QPoint>
 #include <QString>
 
+class ImageBt;
 class QWidget;
 
 // The look the program's windows share.
@@ -21,6 +25,10 @@ QFont interfaceFont();
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
 // A hint that stays up for ten seconds.
 void setHint(QWidget *widget, const QString &hint);
+// A 21 x 21 picture button of a title panel: normal, hover and pressed pictures, a hand cursor
+// and a hint.
+ImageBt *newTitleButton(const char *name, QPoint place, const QString &hint, Pictures::Picture picture,
+                        QWidget *parent);
 // Popup menus in the colours of the original menu painter.
 QString menuStyle();
 

@@ -5,6 +5,7 @@
 #include "filelistmodel.h"
 #include "folderstreeview.h"
 #include "foldertreemodel.h"
+#include "hottracking.h"
 #include "imagebt.h"
 #include "look.h"
 #include "md5thread.h"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr QSize ClientSize(700, 450);
 constexpr int StatusClearMs = 5000;
-constexpr int HoverSelectMs = 400; // the platform's usual hover time
 const QColor StatusColour(0xCD, 0xD7, 0xEB);
 const QColor StatusTextColour(0x00, 0x40, 0x80);
 const QColor HintColour(0xD0, 0xDD, 0xDD);
@@ -64,22 +64,6 @@ QMenu *newMenu(const char *name, QWidget *parent)
     return menu;
 }
 
-ImageBt *newTitleButton(const char *name, QPoint place, const QString &hint, Picture picture,
-                        QWidget *parent)
-{
-    auto *button = new ImageBt(parent);
-    button->setObjectName(QLatin1StringView(name));
-    button->setGeometry(QRect(place, QSize(21, 21)));
-    const Pictures::TitleButtonPictures pictures = Pictures::titleButtonPictures(picture);
-    button->setPictNorm(pictures.normal);
-    button->setPictOver(pictures.hover);
-    button->setPictPres(pictures.pressed);
-    button->setTransparent(false);
-    button->setCursor(Qt::PointingHandCursor);
-    Look::setHint(button, hint);
-    return button;
-}
-
 } // namespace
 
 SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
@@ -92,7 +76,6 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
       m_worker(new Md5Thread(this)),
       m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
       m_scrollTimer(new QTimer(this)),
-      m_hoverTimer(new QTimer(this)),
       m_cleTimer(new QTimer(this))
 {
     setObjectName(u"SumvaneForm"_s);
@@ -112,9 +95,6 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     m_scrollTimer->setSingleShot(true);
     m_scrollTimer->setInterval(40);
     connect(m_scrollTimer, &QTimer::timeout, this, &SumvaneForm::scrollToShownRecord);
-    m_hoverTimer->setSingleShot(true);
-    m_hoverTimer->setInterval(HoverSelectMs);
-    connect(m_hoverTimer, &QTimer::timeout, this, &SumvaneForm::filesListHoverRested);
     connect(m_worker, &Md5Thread::finished, this,
             [this](Md5Thread::Outcome outcome, const QString &digest) {
                 if (outcome == Md5Thread::Outcome::Digest) {
@@ -173,8 +153,8 @@ void SumvaneForm::buildTitlePanel()
     m_titleLabel->move(8, 9);
     m_titleLabel->adjustSize();
 
-    m_minimizeBt = newTitleButton("MinimizeBt", {652, 5}, u"最小化"_s, Picture::Minimize, m_topPanel);
-    m_exitBt = newTitleButton("ExitBt", {675, 5}, u"退出"_s, Picture::Exit, m_topPanel);
+    m_minimizeBt = Look::newTitleButton("MinimizeBt", {652, 5}, u"最小化"_s, Picture::Minimize, m_topPanel);
+    m_exitBt = Look::newTitleButton("ExitBt", {675, 5}, u"退出"_s, Picture::Exit, m_topPanel);
     m_topPanel->anchor(m_minimizeBt, Qt::TopEdge | Qt::RightEdge);
     m_topPanel->anchor(m_exitBt, Qt::TopEdge | Qt::RightEdge);
     connect(m_minimizeBt, &ImageBt::clicked, this, &SumvaneForm::minimizeBtClick);
@@ -279,7 +259,7 @@ void SumvaneForm::buildWorkArea()
     m_foldersTree->installEventFilter(this);
     m_filesList->installEventFilter(this);
     m_filesList->viewport()->installEventFilter(this);
-    m_filesList->viewport()->setMouseTracking(true);
+    new HotTracking(m_filesList, [this] { return m_busy; });
     connect(m_foldersTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = m_foldersTree->selectionModel()->selectedIndexes();
         foldersTreeChange(selected.isEmpty() ? nullptr : FolderTreeModel::folderAt(selected.first()));
@@ -646,10 +626,6 @@ bool SumvaneForm::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::Drop && filesListDrop(static_cast<QDropEvent *>(event))) {
             return true;
         }
-        if (event->type() == QEvent::MouseMove)
-            filesListHover(static_cast<QMouseEvent *>(event)->position().toPoint());
-        else if (event->type() == QEvent::Leave)
-            filesListHover({-1, -1});
     }
     if (event->type() == QEvent::MouseButtonPress
         && (watched == m_topPanel || watched == m_topImage || watched == m_titleLabel)) {

@@ -185,8 +185,6 @@ private:
     void filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
     void filesListResize();
     bool filesListDrop(QDropEvent *event);
-    void filesListHover(const QPoint &pos);
-    void filesListHoverRested();
     void filesListColumnClick(int column);
     QList<FileDat *> selectedRecords() const;
     void updateFolderCommands();
@@ -225,8 +223,6 @@ private:
     std::function<bool(const QUrl &)> m_openUrl;
     const FileDat *m_recordToShow = nullptr;
     QTimer *m_scrollTimer;
-    QTimer *m_hoverTimer;
-    int m_hoverRow = -1;
 
     Panel *m_topPanel;
     QLabel *m_topImage;

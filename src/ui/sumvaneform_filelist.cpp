@@ -19,30 +19,6 @@ constexpr int NameColumnMinimum = 160;
 constexpr int OtherColumnsAllowance = 357;
 } // namespace
 
-void SumvaneForm::filesListHover(const QPoint &pos)
-{
-    const QModelIndex index = m_filesList->indexAt(pos);
-    m_filesList->viewport()->setCursor(index.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    m_hoverRow = index.isValid() ? index.row() : -1;
-    if (m_hoverRow >= 0)
-        m_hoverTimer->start();
-    else
-        m_hoverTimer->stop();
-}
-
-// A row under the resting pointer becomes selected, as a click on it would select it; a row
-// that is already selected keeps the selection as it is.
-void SumvaneForm::filesListHoverRested()
-{
-    if (m_busy || m_hoverRow < 0 || m_hoverRow >= m_fileListModel->rowCount()
-        || QGuiApplication::mouseButtons() != Qt::NoButton)
-        return;
-    QItemSelectionModel *selection = m_filesList->selectionModel();
-    const QModelIndex index = m_fileListModel->index(m_hoverRow, 0);
-    if (!selection->isRowSelected(m_hoverRow))
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
 QList<FileDat *> SumvaneForm::selectedRecords() const
 {
     QModelIndexList rows = m_filesList->selectionModel()->selectedRows();
