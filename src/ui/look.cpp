@@ -1,6 +1,10 @@
 #include "look.h"
 
 #include "imagebt.h"
+#include "panel.h"
+#include "titlegradient.h"
+
+#include <QLabel>
 
 #include <QWidget>
 
@@ -28,6 +32,32 @@ void setHint(QWidget *widget, const QString &hint)
     constexpr int HintDurationMs = 10000;
     widget->setToolTip(hint);
     widget->setToolTipDuration(HintDurationMs);
+}
+
+TitlePanel newTitlePanel(QWidget *window, int width, const QRect &imagePlace, const QPoint &labelPlace,
+                         const QString &title)
+{
+    constexpr int Height = 32;
+    auto *panel = new Panel(QSize(width, Height), TitleColour, window);
+    panel->setObjectName(u"TopPanel"_s);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setFixedHeight(Height);
+
+    auto *image = new QLabel(panel);
+    image->setObjectName(u"TopImage"_s);
+    image->setGeometry(imagePlace);
+    paintTitleGradient(TitleColour, image);
+
+    auto *label = new QLabel(title, panel);
+    label->setObjectName(u"TitleLabel"_s);
+    QFont bold = window->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    setColour(label, QPalette::WindowText, Qt::black);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->move(labelPlace);
+    label->adjustSize();
+    return {panel, image, label};
 }
 
 ImageBt *newTitleButton(const char *name, QPoint place, const QString &hint, Pictures::Picture picture,

@@ -6,9 +6,12 @@
 #include <QFont>
 #include <QPalette>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 class ImageBt;
+class Panel;
+class QLabel;
 class QWidget;
 
 // The look the program's windows share.
@@ -25,6 +28,17 @@ QFont interfaceFont();
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
 // A hint that stays up for ten seconds.
 void setHint(QWidget *widget, const QString &hint);
+// The title panel of a borderless window: raised, in the title colour, with the gradient picture
+// and the bold title. Presses on any of the three are the window's to handle (dragging).
+struct TitlePanel
+{
+    Panel *panel;
+    QLabel *image;
+    QLabel *label;
+};
+TitlePanel newTitlePanel(QWidget *window, int width, const QRect &imagePlace, const QPoint &labelPlace,
+                         const QString &title);
+
 // A 21 x 21 picture button of a title panel: normal, hover and pressed pictures, a hand cursor
 // and a hint.
 ImageBt *newTitleButton(const char *name, QPoint place, const QString &hint, Pictures::Picture picture,

@@ -319,25 +319,10 @@ PickerWindow::PickerWindow(const PickerLayout &layout, Prompts &prompts, QString
 
 void PickerWindow::buildTitlePanel(const QString &caption)
 {
-    m_topPanel = new Panel(QSize(ClientSize.width(), 32), Look::TitleColour, this);
-    m_topPanel->setObjectName(u"TopPanel"_s);
-    m_topPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_topPanel->setFixedHeight(32);
-
-    m_topImage = new QLabel(m_topPanel);
-    m_topImage->setObjectName(u"TopImage"_s);
-    m_topImage->setGeometry(1, 1, 200, 30);
-    paintTitleGradient(Look::TitleColour, m_topImage);
-
-    m_titleLabel = new QLabel(caption, m_topPanel);
-    m_titleLabel->setObjectName(u"TitleLabel"_s);
-    QFont bold = font();
-    bold.setBold(true);
-    m_titleLabel->setFont(bold);
-    Look::setColour(m_titleLabel, QPalette::WindowText, Qt::black);
-    m_titleLabel->setAttribute(Qt::WA_TranslucentBackground);
-    m_titleLabel->move(8, 9);
-    m_titleLabel->adjustSize();
+    const Look::TitlePanel title = Look::newTitlePanel(this, ClientSize.width(), {1, 1, 200, 30}, {8, 9}, caption);
+    m_topPanel = title.panel;
+    m_topImage = title.image;
+    m_titleLabel = title.label;
 
     for (QWidget *dragArea : {static_cast<QWidget *>(m_topPanel), static_cast<QWidget *>(m_topImage),
                               static_cast<QWidget *>(m_titleLabel)})

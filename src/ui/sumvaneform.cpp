@@ -131,27 +131,10 @@ SumvaneForm::~SumvaneForm()
 
 void SumvaneForm::buildTitlePanel()
 {
-    m_topPanel = new Panel(QSize(ClientSize.width(), 32), Look::TitleColour, this);
-    m_topPanel->setObjectName(u"TopPanel"_s);
-    m_topPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_topPanel->setFixedHeight(32);
-
-    m_topImage = new QLabel(m_topPanel);
-    m_topImage->setObjectName(u"TopImage"_s);
-    m_topImage->setGeometry(2, 2, 200, 28);
-    paintTitleGradient(Look::TitleColour, m_topImage);
-
-    m_titleLabel = new QLabel(titleText(), m_topPanel);
-    m_titleLabel->setObjectName(u"TitleLabel"_s);
-    QFont bold = font();
-    bold.setBold(true);
-    m_titleLabel->setFont(bold);
-    QPalette titlePalette = m_titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, Qt::black);
-    m_titleLabel->setPalette(titlePalette);
-    m_titleLabel->setAttribute(Qt::WA_TranslucentBackground);
-    m_titleLabel->move(8, 9);
-    m_titleLabel->adjustSize();
+    const Look::TitlePanel title = Look::newTitlePanel(this, ClientSize.width(), {2, 2, 200, 28}, {8, 9}, titleText());
+    m_topPanel = title.panel;
+    m_topImage = title.image;
+    m_titleLabel = title.label;
 
     m_minimizeBt = Look::newTitleButton("MinimizeBt", {652, 5}, u"最小化"_s, Picture::Minimize, m_topPanel);
     m_exitBt = Look::newTitleButton("ExitBt", {675, 5}, u"退出"_s, Picture::Exit, m_topPanel);
