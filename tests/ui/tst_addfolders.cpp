@@ -3,6 +3,7 @@
 #include "foldertreemodel.h"
 #include "md5thread.h"
 #include "support.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,27 +22,13 @@ namespace {
 struct Fixture : FormFixture
 {
     QTemporaryDir disk;
-    std::atomic<bool> release{false};
+    DigestGate gate; // digests wait, so the queue can be looked at as the command left it
 
-    Fixture()
-    {
-        // Digests wait, so the queue can be looked at as the command left it.
-        form->findChild<Md5Thread *>()->setGate([this](const std::atomic<bool> &stop) {
-            while (!release && !stop)
-                QThread::msleep(1);
-        });
-    }
-    ~Fixture() { release = true; }
+    Fixture() { gate.install(form.get()); }
 
     QString make(const QString &relative, const QByteArray &content = "x")
     {
-        const QString path = disk.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the fixture");
-        file.write(content);
-        return path;
+        return writeTestFile(disk.filePath(relative), content);
     }
     QString folder(const QString &relative)
     {

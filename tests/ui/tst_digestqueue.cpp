@@ -1,6 +1,7 @@
 #include "filelistmodel.h"
 #include "formfixture.h"
 #include "md5thread.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,22 +24,6 @@ QString md5Of(const QByteArray &content)
     return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
 }
 
-// Holds every digest at its start until released; a stop request lets it go on at once.
-struct Gate
-{
-    std::atomic<bool> released{false};
-    std::atomic<int> entered{0};
-
-    void install(SumvaneForm *form)
-    {
-        form->findChild<Md5Thread *>()->setGate([this](const std::atomic<bool> &stop) {
-            ++entered;
-            while (!released && !stop)
-                QThread::msleep(1);
-        });
-    }
-};
-
 // A main window and a folder of real files to catalogue.
 struct Fixture : FormFixture
 {
@@ -46,10 +31,7 @@ struct Fixture : FormFixture
 
     QString writeFile(const QString &name, const QByteArray &content)
     {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write the fixture");
-        return file.fileName();
+        return writeTestFile(dir.filePath(name), content);
     }
     FileDat *addRecord(const QString &name, const QString &folderPath = u"Disk\\"_s,
                        const QString &realPath = QString())
@@ -169,7 +151,7 @@ private Q_SLOTS:
     void theRowShowsTheDigestInProgress()
     {
         Fixture f;
-        Gate gate;
+        DigestGate gate;
         gate.install(f.form.get());
         f.writeFile(u"a.txt"_s, "abc");
         FileDat *a = f.addRecord(u"a.txt"_s);
@@ -190,7 +172,7 @@ private Q_SLOTS:
     void restartAllDuringADigest()
     {
         Fixture f;
-        Gate gate;
+        DigestGate gate;
         gate.install(f.form.get());
         f.writeFile(u"a.txt"_s, "abc");
         FileDat *a = f.addRecord(u"a.txt"_s);
@@ -211,7 +193,7 @@ private Q_SLOTS:
     void skipWithAnEmptyQueue()
     {
         Fixture f;
-        Gate gate;
+        DigestGate gate;
         gate.install(f.form.get());
         f.writeFile(u"a.txt"_s, "abc");
         FileDat *a = f.addRecord(u"a.txt"_s);
@@ -231,7 +213,7 @@ private Q_SLOTS:
     void skipStartsTheNextRecord()
     {
         Fixture f;
-        Gate gate;
+        DigestGate gate;
         gate.install(f.form.get());
         f.writeFile(u"a.txt"_s, "abc");
         f.writeFile(u"b.txt"_s, "b");
@@ -250,7 +232,7 @@ private Q_SLOTS:
     void stopAll()
     {
         Fixture f;
-        Gate gate;
+        DigestGate gate;
         gate.install(f.form.get());
         QList<FileDat *> records;
         for (const QString &name : {u"a"_s, u"b"_s, u"c"_s}) {
@@ -284,7 +266,7 @@ private Q_SLOTS:
     void closingDuringADigest()
     {
         Fixture f;
-        Gate gate;
+        DigestGate gate;
         gate.install(f.form.get());
         f.writeFile(u"a"_s, "a");
         f.addRecord(u"a"_s);

@@ -2,6 +2,7 @@
 #include "formfixture.h"
 #include "md5thread.h"
 #include "support.h"
+#include "testfiles.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -25,7 +26,7 @@ struct Fixture : FormFixture
 {
     QTemporaryDir disk;
     QList<QUrl> opened;
-    std::atomic<bool> release{true};
+    DigestGate gate;
 
     Fixture()
     {
@@ -33,22 +34,13 @@ struct Fixture : FormFixture
             opened << url;
             return true;
         });
-        form->findChild<Md5Thread *>()->setGate([this](const std::atomic<bool> &stop) {
-            while (!release && !stop)
-                QThread::msleep(1);
-        });
+        gate.released = true;
+        gate.install(form.get());
     }
-    ~Fixture() { release = true; }
 
     QString make(const QString &relative, const QByteArray &content = "x")
     {
-        const QString path = disk.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the fixture");
-        file.write(content);
-        return path;
+        return writeTestFile(disk.filePath(relative), content);
     }
     Folder *current()
     {
@@ -89,7 +81,7 @@ private Q_SLOTS:
     void addFilesThroughThePicker()
     {
         Fixture f;
-        f.release = false;
+        f.gate.released = false;
         const QString one = f.make(u"one.txt"_s, "abc");
         const QString same = f.make(u"other/ONE.TXT"_s, "xyz"); // same name and size as one.txt
         const QString bigger = f.make(u"more/one.txt"_s, "abcd");
@@ -108,7 +100,7 @@ private Q_SLOTS:
         QTRY_COMPARE(added->state, quint8(StateComputing)); // the pump started on it
         QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
         QVERIFY(!f.form->isBusy());
-        f.release = true;
+        f.gate.released = true;
         QTRY_COMPARE(f.listModel()->recordAt(2)->md5.toString(), u"e2fc714c4727ee9395f324cd2e7f331f"_s);
     }
 

@@ -1,0 +1,27 @@
+#include "testfiles.h"
+
+#include "md5thread.h"
+#include "sumvaneform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+QString writeTestFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write the fixture file %s", qPrintable(path));
+    return path;
+}
+
+void DigestGate::install(SumvaneForm *form)
+{
+    form->findChild<Md5Thread *>()->setGate([this](const std::atomic<bool> &stop) {
+        ++entered;
+        while (!released && !stop)
+            QThread::msleep(1);
+    });
+}
