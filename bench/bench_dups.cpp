@@ -6,8 +6,8 @@
 // Prints "sets N records M" (the sets found and the records in them), "stall N ms" (the longest
 // the event loop waited during the search) and "seconds N" (the search alone).
 
+#include "benchprompts.h"
 #include "dupfiles.h"
-#include "prompts.h"
 #include "sumvaneform.h"
 
 #include <QApplication>
@@ -17,25 +17,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Prompts that nobody answers: a search that finds sets asks nothing.
-class SilentPrompts : public Prompts
-{
-public:
-    void information(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void error(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    Answer confirm(const QString &) override { return Answer::No; }
-    Answer confirmOrCancel(const QString &) override { return Answer::No; }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
-    FileDialogAnswer openFileName(const FileDialogRequest &) override { return {}; }
-    FileDialogAnswer saveFileName(const FileDialogRequest &) override { return {}; }
-    QStringList chooseFiles() override { return {}; }
-    QStringList chooseFolders() override { return {}; }
-};
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -44,7 +25,7 @@ int main(int argc, char *argv[])
         std::fputs("usage: bench_dups CAT.dat\n", stderr);
         return 2;
     }
-    SilentPrompts prompts;
+    BenchPrompts prompts;
     SumvaneForm form(prompts);
     form.show();
     form.loadCatalogue(QFile::decodeName(argv[1]));

@@ -5,7 +5,7 @@
 //   bench_queue stall FILE  digests one (large) file and prints the longest stall of the event
 //                           loop meanwhile, in milliseconds, then the md5sum-style line
 
-#include "prompts.h"
+#include "benchprompts.h"
 #include "sumvaneform.h"
 
 #include <QApplication>
@@ -20,23 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Prompts that nobody answers: the queue asks nothing.
-class SilentPrompts : public Prompts
-{
-public:
-    void information(const QString &) override {}
-    void error(const QString &) override {}
-    Answer confirm(const QString &) override { return Answer::No; }
-    Answer confirmOrCancel(const QString &) override { return Answer::No; }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
-    FileDialogAnswer openFileName(const FileDialogRequest &) override { return {}; }
-    FileDialogAnswer saveFileName(const FileDialogRequest &) override { return {}; }
-    QStringList chooseFiles() override { return {}; }
-    QStringList chooseFolders() override { return folders; }
-
-    QStringList folders;
-};
 
 // One pending record for the file, in a catalogue folder of its own.
 void queueFile(SumvaneForm &form, const QString &path)
@@ -76,7 +59,7 @@ int main(int argc, char *argv[])
     const bool stall = qstrcmp(argv[1], "stall") == 0;
     const QString target = QString::fromLocal8Bit(argv[2]);
 
-    SilentPrompts prompts;
+    BenchPrompts prompts;
     SumvaneForm form(prompts);
     if (qEnvironmentVariableIsEmpty("NOSHOW")) form.show();
 
