@@ -5,6 +5,7 @@
 //   bench_queue stall FILE  digests one (large) file and prints the longest stall of the event
 //                           loop meanwhile, in milliseconds, then the md5sum-style line
 
+#include "digest/digestqueue.h"
 #include "benchprompts.h"
 #include "sumvaneform.h"
 
@@ -33,9 +34,9 @@ void queueFile(SumvaneForm &form, const QString &path)
     form.addRecordAtPath(u"Bench\\"_s, record);
 }
 
-bool queueDrained(const SumvaneForm &form)
+bool queueDrained(SumvaneForm &form)
 {
-    return form.queue()->empty() && !form.isWorking();
+    return form.digestQueue().entries().empty() && !form.digestQueue().isWorking();
 }
 
 void printDigests(Catalogue &catalogue)
@@ -84,7 +85,7 @@ int main(int argc, char *argv[])
     sinceTick.start();
     ticker.start();
     if (stall)
-        form.postDigestNext();
+        form.digestQueue().start();
     loop.exec();
 
     if (stall)

@@ -19,8 +19,18 @@ Folder *findByName(const Folder::Children &folders, QStringView name)
 
 Catalogue::~Catalogue()
 {
-    m_observer = nullptr;
+    m_observers.clear();
     clearCatalogue();
+}
+
+void Catalogue::addObserver(CatalogueObserver *observer)
+{
+    m_observers.push_back(observer);
+}
+
+void Catalogue::removeObserver(CatalogueObserver *observer)
+{
+    std::erase(m_observers, observer);
 }
 
 const Folder::Children &Catalogue::childrenOf(const Folder *parent) const
@@ -47,14 +57,12 @@ Folder *Catalogue::addFolder(Folder *parent, const QString &name)
 {
     auto &siblings = mutableChildrenOf(parent);
     const int row = int(siblings.size());
-    if (m_observer)
-        m_observer->foldersAboutToBeInserted(parent, row, row);
+    tell([&](CatalogueObserver *o) { o->foldersAboutToBeInserted(parent, row, row); });
     auto folder = std::make_unique<Folder>(name, parent);
     folder->m_row = row;
     Folder *added = folder.get();
     siblings.push_back(std::move(folder));
-    if (m_observer)
-        m_observer->foldersInserted();
+    tell([&](CatalogueObserver *o) { o->foldersInserted(); });
     return added;
 }
 
@@ -63,8 +71,7 @@ void Catalogue::setFolderPicture(Folder *folder, int imageIndex)
     if (folder->m_imageIndex == imageIndex)
         return;
     folder->m_imageIndex = imageIndex;
-    if (m_observer)
-        m_observer->folderChanged(folder);
+    tell([&](CatalogueObserver *o) { o->folderChanged(folder); });
 }
 
 void Catalogue::renumber(Folder::Children &children, size_t from)
@@ -76,24 +83,41 @@ void Catalogue::renumber(Folder::Children &children, size_t from)
 void Catalogue::renameFolder(Folder *folder, const QString &name)
 {
     folder->m_name = name;
-    if (m_observer)
-        m_observer->folderChanged(folder);
+    tell([&](CatalogueObserver *o) { o->folderChanged(folder); });
 }
 
 void Catalogue::removeFolder(Folder *folder)
 {
+    const std::vector<FileDat *> records = subtreeRecords(folder);
+    if (!records.empty())
+        tell([&](CatalogueObserver *o) { o->recordsAboutToBeRemoved(records); });
     Folder *parent = folder->parent();
     auto &siblings = mutableChildrenOf(parent);
     const int row = folder->row();
-    if (m_observer)
-        m_observer->foldersAboutToBeRemoved(parent, row, row);
+    tell([&](CatalogueObserver *o) { o->foldersAboutToBeRemoved(parent, row, row); });
     // Taken out first, then dismantled deepest and last first by its destructor.
     std::unique_ptr<Folder> removed = std::move(siblings[size_t(row)]);
     siblings.erase(siblings.begin() + row);
     renumber(siblings, size_t(row));
     removed.reset();
-    if (m_observer)
-        m_observer->foldersRemoved();
+    tell([&](CatalogueObserver *o) { o->foldersRemoved(); });
+    if (!records.empty())
+        tell([](CatalogueObserver *o) { o->recordsRemoved(); });
+}
+
+std::vector<FileDat *> Catalogue::subtreeRecords(const Folder *top)
+{
+    std::vector<FileDat *> records;
+    std::vector<const Folder *> stack{top};
+    while (!stack.empty()) {
+        const Folder *folder = stack.back();
+        stack.pop_back();
+        for (const auto &record : folder->records())
+            records.push_back(record.get());
+        for (const auto &child : folder->children())
+            stack.push_back(child.get());
+    }
+    return records;
 }
 
 void Catalogue::moveFolder(Folder *folder, Folder *newParent)
@@ -103,29 +127,58 @@ void Catalogue::moveFolder(Folder *folder, Folder *newParent)
     auto &to = mutableChildrenOf(newParent);
     const int row = folder->row();
     const int toRow = int(to.size());
-    if (m_observer)
-        m_observer->folderAboutToBeMoved(oldParent, row, newParent, toRow);
+    tell([&](CatalogueObserver *o) { o->folderAboutToBeMoved(oldParent, row, newParent, toRow); });
     std::unique_ptr<Folder> moving = std::move(from[size_t(row)]);
     from.erase(from.begin() + row);
     renumber(from, size_t(row));
     moving->m_parent = newParent;
     moving->m_row = int(to.size());
     to.push_back(std::move(moving));
-    if (m_observer)
-        m_observer->folderMoved();
+    tell([&](CatalogueObserver *o) { o->folderMoved(); });
 }
 
-void Catalogue::disposeRecord(FileDat *record)
+void Catalogue::disposeRecords(const std::vector<FileDat *> &records)
 {
-    Folder *folder = record->folder;
-    if (!folder)
+    if (records.empty())
         return;
-    auto &list = folder->m_records;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto &held) { return held.get() == record; });
-    if (it != list.end())
-        list.erase(it);
-    if (list.empty())
-        setFolderPicture(folder, Folder::PictureWithoutRecords);
+    tell([&](CatalogueObserver *o) { o->recordsAboutToBeRemoved(records); });
+    std::unordered_set<const FileDat *> doomed(records.begin(), records.end());
+    std::vector<Folder *> folders;
+    for (const FileDat *record : records) {
+        if (record->folder && std::find(folders.begin(), folders.end(), record->folder) == folders.end())
+            folders.push_back(record->folder);
+    }
+    for (Folder *folder : folders) {
+        std::erase_if(folder->m_records, [&](const auto &held) { return doomed.count(held.get()) > 0; });
+        if (folder->m_records.empty())
+            setFolderPicture(folder, Folder::PictureWithoutRecords);
+    }
+    tell([](CatalogueObserver *o) { o->recordsRemoved(); });
+}
+
+void Catalogue::setRecordState(FileDat *record, quint8 state)
+{
+    record->state = state;
+    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
+}
+
+void Catalogue::setRecordDigest(FileDat *record, const QString &md5, quint8 state)
+{
+    record->md5 = md5.toLower();
+    record->state = state;
+    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
+}
+
+void Catalogue::setRecordComment(FileDat *record, const QString &comment)
+{
+    record->comment = comment;
+    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
+}
+
+void Catalogue::setRecordRealPath(FileDat *record, const QString &realPath)
+{
+    record->realPath = realPath;
+    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
 }
 
 void Catalogue::moveRecords(const std::vector<FileDat *> &records, Folder *target)
@@ -147,8 +200,13 @@ void Catalogue::moveRecords(const std::vector<FileDat *> &records, Folder *targe
         if (list.empty())
             setFolderPicture(source, Folder::PictureWithoutRecords);
     }
-    for (FileDat *record : records)
-        appendRecord(target, std::move(taken.at(record)));
+    for (FileDat *record : records) {
+        record->folder = target;
+        target->m_records.push_back(std::move(taken.at(record)));
+    }
+    if (!records.empty())
+        setFolderPicture(target, Folder::PictureWithRecords);
+    tell([&](CatalogueObserver *o) { o->recordsMoved(records, target); });
 }
 
 bool Catalogue::isBelow(const Folder *folder, const Folder *ancestor)
@@ -163,13 +221,11 @@ bool Catalogue::isBelow(const Folder *folder, const Folder *ancestor)
 void Catalogue::sortChildren(Folder *parent, const std::function<bool(const Folder *, const Folder *)> &less)
 {
     auto &children = mutableChildrenOf(parent);
-    if (m_observer)
-        m_observer->foldersAboutToBeReordered();
+    tell([&](CatalogueObserver *o) { o->foldersAboutToBeReordered(); });
     std::stable_sort(children.begin(), children.end(),
                      [&](const auto &a, const auto &b) { return less(a.get(), b.get()); });
     renumber(children, 0);
-    if (m_observer)
-        m_observer->foldersReordered();
+    tell([&](CatalogueObserver *o) { o->foldersReordered(); });
 }
 
 FileDat *Catalogue::appendRecord(Folder *folder, std::unique_ptr<FileDat> record)
@@ -177,6 +233,8 @@ FileDat *Catalogue::appendRecord(Folder *folder, std::unique_ptr<FileDat> record
     record->folder = folder;
     folder->m_records.push_back(std::move(record));
     setFolderPicture(folder, Folder::PictureWithRecords);
+    const int row = int(folder->m_records.size()) - 1;
+    tell([&](CatalogueObserver *o) { o->recordsAdded(folder, row, row); });
     return folder->m_records.back().get();
 }
 
@@ -186,15 +244,15 @@ Folder *Catalogue::findOrAddFolder(Folder *parent, const QString &name)
     return found ? found : addFolder(parent, name);
 }
 
-FileDat *Catalogue::addRecord(Folder *folder, const FileDat &record, DigestQueue &queue)
+FileDat *Catalogue::addRecord(Folder *folder, const FileDat &record, RecordQueue &queue)
 {
     FileDat *added = appendRecord(folder, std::make_unique<FileDat>(record));
     if (added->state == StatePending)
-        queue.push_back(added);
+        queue.enqueue(added);
     return added;
 }
 
-Folder *Catalogue::addRecordAtPath(QStringView path, const FileDat &record, DigestQueue &queue)
+Folder *Catalogue::addRecordAtPath(QStringView path, const FileDat &record, RecordQueue &queue)
 {
     Folder *target = nullptr;
     for (qsizetype end = path.indexOf(PathSeparator); end >= 0; end = path.indexOf(PathSeparator)) {
@@ -213,21 +271,17 @@ void Catalogue::clearCatalogue()
 {
     if (m_roots.empty())
         return;
-    if (m_observer)
-        m_observer->catalogueAboutToBeReset();
+    tell([&](CatalogueObserver *o) { o->catalogueAboutToBeReset(); });
     m_roots.clear();
-    if (m_observer)
-        m_observer->catalogueReset();
+    tell([&](CatalogueObserver *o) { o->catalogueReset(); });
 }
 
 void Catalogue::takeFrom(Catalogue &other)
 {
-    if (m_observer)
-        m_observer->catalogueAboutToBeReset();
+    tell([&](CatalogueObserver *o) { o->catalogueAboutToBeReset(); });
     m_roots = std::move(other.m_roots);
     other.m_roots.clear();
-    if (m_observer)
-        m_observer->catalogueReset();
+    tell([&](CatalogueObserver *o) { o->catalogueReset(); });
 }
 
 qint64 Catalogue::folderCount() const

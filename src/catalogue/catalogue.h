@@ -10,22 +10,33 @@
 #include <memory>
 #include <vector>
 
-// Told before and after every structural change of the catalogue, so that a view never shows a
-// folder or record that is gone.
+// Told before and after every change of the catalogue, so that a view never shows a folder or
+// record that is gone and whoever holds a record lets go of it in time. Any number of observers
+// may watch one catalogue; each overrides what concerns it.
 class CatalogueObserver
 {
 public:
-    virtual void foldersAboutToBeInserted(Folder *parent, int first, int last) = 0;
-    virtual void foldersInserted() = 0;
-    virtual void foldersAboutToBeRemoved(Folder *parent, int first, int last) = 0;
-    virtual void foldersRemoved() = 0;
-    virtual void folderAboutToBeMoved(Folder *from, int row, Folder *to, int toRow) = 0;
-    virtual void folderMoved() = 0;
-    virtual void foldersAboutToBeReordered() = 0;
-    virtual void foldersReordered() = 0;
-    virtual void folderChanged(Folder *folder) = 0; // its name or picture
-    virtual void catalogueAboutToBeReset() = 0;
-    virtual void catalogueReset() = 0;
+    virtual void foldersAboutToBeInserted(Folder * /*parent*/, int /*first*/, int /*last*/) {}
+    virtual void foldersInserted() {}
+    virtual void foldersAboutToBeRemoved(Folder * /*parent*/, int /*first*/, int /*last*/) {}
+    virtual void foldersRemoved() {}
+    virtual void folderAboutToBeMoved(Folder * /*from*/, int /*row*/, Folder * /*to*/, int /*toRow*/) {}
+    virtual void folderMoved() {}
+    virtual void foldersAboutToBeReordered() {}
+    virtual void foldersReordered() {}
+    virtual void folderChanged(Folder * /*folder*/) {} // its name or picture
+    virtual void catalogueAboutToBeReset() {}
+    virtual void catalogueReset() {}
+
+    // Records were appended to the end of a folder's list, first to last.
+    virtual void recordsAdded(Folder * /*folder*/, int /*first*/, int /*last*/) {}
+    // The records are about to be disposed of, in one batch (a removed folder's with it).
+    virtual void recordsAboutToBeRemoved(const std::vector<FileDat *> & /*records*/) {}
+    virtual void recordsRemoved() {}
+    // The records now belong to the end of the target's list.
+    virtual void recordsMoved(const std::vector<FileDat *> & /*records*/, Folder * /*target*/) {}
+    // A field of the record changed: state, digest, comment or real path.
+    virtual void recordChanged(FileDat * /*record*/) {}
 
 protected:
     ~CatalogueObserver() = default;
@@ -41,7 +52,8 @@ public:
     Catalogue(const Catalogue &) = delete;
     Catalogue &operator=(const Catalogue &) = delete;
 
-    void setObserver(CatalogueObserver *observer) { m_observer = observer; }
+    void addObserver(CatalogueObserver *observer);
+    void removeObserver(CatalogueObserver *observer);
 
     const Folder::Children &rootFolders() const { return m_roots; }
     // The children of a folder, or the root folders for none.
@@ -56,14 +68,15 @@ public:
     Folder *addFolder(Folder *parent, const QString &name);
     void renameFolder(Folder *folder, const QString &name);
     // Disposes of a folder with every folder and record below it, the deepest and last first.
-    // The caller first takes their records out of every queue and stops their digest.
+    // The observers hear of its records first, so every holder lets go of them.
     void removeFolder(Folder *folder);
     // Makes a folder, with everything below it, the last child of another (a root folder for
     // none). Its records stay the same objects, so queues and lists keep reaching them.
     void moveFolder(Folder *folder, Folder *newParent);
-    // Takes a record out of its folder's list and disposes of it; the folder shows the picture
-    // of a folder without records when its last one goes.
-    void disposeRecord(FileDat *record);
+    // Takes records out of their folders' lists and disposes of them, after telling every
+    // observer, so the digest queue, the worker and the views let go of them first. A folder
+    // shows the picture of a folder without records when its last one goes.
+    void disposeRecords(const std::vector<FileDat *> &records);
     // Moves records to the end of the target's list, each out of its own folder's list.
     void moveRecords(const std::vector<FileDat *> &records, Folder *target);
     // Whether folder lies below ancestor.
@@ -73,6 +86,13 @@ public:
     void sortChildren(Folder *parent, const std::function<bool(const Folder *, const Folder *)> &less);
     // Appends a record to a folder's list, which the folder then owns.
     FileDat *appendRecord(Folder *folder, std::unique_ptr<FileDat> record);
+
+    // The record's fields that change after it is made; each change is announced.
+    void setRecordState(FileDat *record, quint8 state);
+    // A digest (stored in lower case) and the state that goes with it.
+    void setRecordDigest(FileDat *record, const QString &md5, quint8 state);
+    void setRecordComment(FileDat *record, const QString &comment);
+    void setRecordRealPath(FileDat *record, const QString &realPath);
     // Sets the folder's picture pair. Loading sets it from the stored file count, which need not
     // match the records found.
     void setFolderPicture(Folder *folder, int imageIndex);
@@ -80,19 +100,18 @@ public:
     // The child of parent (a root folder for none) named exactly name, made when missing.
     Folder *findOrAddFolder(Folder *parent, const QString &name);
     // Appends a copy of record to the folder; a pending copy also joins the digest queue.
-    FileDat *addRecord(Folder *folder, const FileDat &record, DigestQueue &queue);
+    FileDat *addRecord(Folder *folder, const FileDat &record, RecordQueue &queue);
 
     // Finds or creates the folders of path and appends a copy of record to the last one; a
     // pending copy also joins the digest queue. Returns that folder, or none for an empty path.
-    Folder *addRecordAtPath(QStringView path, const FileDat &record, DigestQueue &queue);
+    Folder *addRecordAtPath(QStringView path, const FileDat &record, RecordQueue &queue);
 
     // Takes over every folder and record of another catalogue, which is left empty; this
     // catalogue's own are disposed of first.
     void takeFrom(Catalogue &other);
     qint64 folderCount() const;
 
-    // Disposes of every record and folder. The caller first makes sure no worker or queue can
-    // still reach a record.
+    // Disposes of every record and folder; the observers hear of it first.
     void clearCatalogue();
 
     // The folder's path from its root, each name followed by a backslash; empty for none.
@@ -132,7 +151,15 @@ public:
 private:
     Folder::Children &mutableChildrenOf(Folder *parent);
     static void renumber(Folder::Children &children, size_t from);
+    // Every record of the folder and the folders below it.
+    static std::vector<FileDat *> subtreeRecords(const Folder *folder);
+    template <typename Call>
+    void tell(Call call) const
+    {
+        for (size_t i = 0; i < m_observers.size(); ++i)
+            call(m_observers[i]);
+    }
 
     Folder::Children m_roots;
-    CatalogueObserver *m_observer = nullptr;
+    std::vector<CatalogueObserver *> m_observers;
 };

@@ -94,7 +94,7 @@ QString diskFolderName(const QString &path)
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
-void addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, DigestQueue &queue,
+void addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
                           const ProgressReport &progress)
 {
     const QString root = withSeparator(path);

@@ -25,7 +25,7 @@ class Folder;
 // catalogue folder named like its disk folder, placed under base (a root folder for none).
 // Folders are matched by exact name and made when missing; names are kept whole, a name that
 // holds a backslash staying one folder. The progress runs a third time while records are made.
-void addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, DigestQueue &queue,
+void addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
                           const ProgressReport &progress = {});
 
 // The catalogue folder name for a chosen disk folder: its last name, or "/" for the root.

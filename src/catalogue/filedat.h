@@ -4,7 +4,6 @@
 #include <QStringView>
 
 #include <array>
-#include <deque>
 
 class Folder;
 
@@ -62,6 +61,12 @@ struct FileDat
     QString filePath() const;
 };
 
-// The digest queue: records waiting for their digest, oldest first. It owns nothing, may hold a
-// record more than once and may hold records that are no longer pending.
-using DigestQueue = std::deque<FileDat *>;
+// Where records that wait for their digest go as they are made, oldest first. It owns nothing.
+class RecordQueue
+{
+public:
+    virtual void enqueue(FileDat *record) = 0;
+
+protected:
+    ~RecordQueue() = default;
+};

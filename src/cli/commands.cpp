@@ -1,17 +1,17 @@
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "catalogue.h"
-#include "cataloguefile.h"
-#include "cataloguesave.h"
-#include "commandline.h"
-#include "console.h"
-#include "csvexport.h"
-#include "diskfolder.h"
-#include "duplicates.h"
-#include "filedigest.h"
-#include "support.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/diskfolder.h"
+#include "catalogue/duplicates.h"
+#include "catalogue/support.h"
+#include "cli/commandline.h"
+#include "cli/console.h"
+#include "digest/digestqueue.h"
+#include "digest/filedigest.h"
+#include "storage/cataloguedocument.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 
 #include <atomic>
@@ -21,18 +21,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Reads an existing catalogue file; a missing or damaged one ends the command.
-CatalogueTotals loadCatalogue(const QString &fileName, Catalogue &catalogue)
+CatalogueTotals loadCatalogue(const QString &fileName, CatalogueDocument &document)
 {
     if (!fileExists(fileName))
         throw FileError(u"no catalogue file \"%1\""_s.arg(fileName));
-    CatalogueTotals totals;
     TerminalProgress progress(u"reading"_s);
     try {
-        readCatalogueFile(fileName, catalogue, totals, progress.report());
+        return document.load(fileName, progress.report());
     } catch (const Error &failure) {
         throw FileError(u"cannot read the catalogue \"%1\": %2"_s.arg(fileName, failure.message()));
     }
-    return totals;
 }
 
 // A record as one line: its catalogue folder path and name, a tab, its real file.
@@ -72,32 +70,30 @@ QString md5sumLine(const QString &code, const QString &fileName)
 
 struct DigestCounts
 {
+    qint64 queued = 0;
     qint64 digested = 0;
     qint64 unreadable = 0;
 };
 
-// Digests the queued records one after the other. As in the window, a record whose file is gone
-// or cannot be read becomes missing; here the reason is told. digestFile itself refuses what is
-// not a regular file, so no separate existence check costs a further look-up per file.
-DigestCounts digestQueued(const DigestQueue &queue, Console &console)
+// Works off the digest queue as the window does. A record whose file is gone or cannot be read
+// becomes missing, as in the window; here the reason is told.
+DigestCounts digestQueued(DigestQueue &queue, Console &console)
 {
-    const std::atomic<bool> neverStopped{false};
-    TerminalProgress progress(u"digesting"_s);
-    progress.setTotal(qint64(queue.size()));
     DigestCounts counts;
-    qint64 position = 0;
-    for (FileDat *record : queue) {
-        progress.advance(position++);
-        try {
-            record->md5 = digestFile(record->filePath(), neverStopped).toLower();
-            record->state = StateDone;
-            ++counts.digested;
-        } catch (const FileError &failure) {
-            record->state = StateMissing;
-            ++counts.unreadable;
-            console.complain(failure.message());
-        }
-    }
+    counts.queued = qint64(queue.entries().size());
+    if (queue.isEmpty())
+        return counts;
+    TerminalProgress progress(u"digesting"_s);
+    progress.setTotal(counts.queued);
+    QEventLoop loop;
+    QObject::connect(&queue, &DigestQueue::done, &loop, [&] { progress.advance(++counts.digested + counts.unreadable); });
+    QObject::connect(&queue, &DigestQueue::failed, &loop, [&](FileDat *, const QString &reason) {
+        ++counts.unreadable;
+        console.complain(reason);
+    });
+    QObject::connect(&queue, &DigestQueue::drained, &loop, &QEventLoop::quit);
+    queue.start();
+    loop.exec();
     return counts;
 }
 
@@ -105,8 +101,9 @@ DigestCounts digestQueued(const DigestQueue &queue, Console &console)
 
 ExitStatus infoCommand(const CommandInput &input, Console &console)
 {
-    Catalogue catalogue;
-    const CatalogueTotals totals = loadCatalogue(input.operands[0], catalogue);
+    CatalogueDocument document;
+    const CatalogueTotals totals = loadCatalogue(input.operands[0], document);
+    const Catalogue &catalogue = document.catalogue();
     qint64 withDigest = 0;
     catalogue.forEachFolder([&](const Folder *folder) {
         for (const auto &record : folder->records())
@@ -126,19 +123,19 @@ ExitStatus exportCommand(const CommandInput &input, Console &console)
     const QString &csvFile = input.operands[1];
     if (QFileInfo::exists(csvFile) && QFileInfo(csvFile) == QFileInfo(catalogueFile))
         throw UsageError(u"the CSV file would replace the catalogue \"%1\""_s.arg(catalogueFile));
-    Catalogue catalogue;
-    loadCatalogue(catalogueFile, catalogue);
+    CatalogueDocument document;
+    loadCatalogue(catalogueFile, document);
     TerminalProgress progress(u"exporting"_s);
-    progress.setTotal(catalogue.folderCount());
-    const qint64 records = exportCsv(catalogue, csvFile, [&](qint64 folder) { progress.advance(folder); });
+    const qint64 records = document.exportCsv(csvFile, progress.report());
     console.print(u"exported: %1 records to %2"_s.arg(records).arg(csvFile));
     return ExitSuccess;
 }
 
 ExitStatus dupsCommand(const CommandInput &input, Console &console)
 {
-    Catalogue catalogue;
-    loadCatalogue(input.operands[0], catalogue);
+    CatalogueDocument document;
+    loadCatalogue(input.operands[0], document);
+    const Catalogue &catalogue = document.catalogue();
     std::vector<FileDat *> candidates;
     if (input.option)
         gatherDuplicateCandidates(*existingFolder(catalogue, *input.option), candidates);
@@ -166,9 +163,9 @@ ExitStatus findCommand(const CommandInput &input, Console &console)
     const QString code = QString(input.operands[1]).remove(u' ').toLower();
     if (code.size() != Md5Code::Capacity)
         throw UsageError(u"\"%1\" is not an MD5 code of 32 hexadecimal digits"_s.arg(input.operands[1]));
-    Catalogue catalogue;
-    loadCatalogue(input.operands[0], catalogue);
-    const FileDat *found = catalogue.findFirstRecord([&](const FileDat &record) { return record.md5.view() == code; });
+    CatalogueDocument document;
+    loadCatalogue(input.operands[0], document);
+    const FileDat *found = document.catalogue().findFirstRecord([&](const FileDat &record) { return record.md5.view() == code; });
     if (!found) {
         console.complain(u"the MD5 code %1 is not in the catalogue"_s.arg(code));
         return ExitNothingFound;
@@ -190,11 +187,12 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
         diskFolders << QDir::cleanPath(folder.absoluteFilePath());
     }
 
-    Catalogue catalogue;
+    CatalogueDocument document;
     if (fileExists(catalogueFile))
-        loadCatalogue(catalogueFile, catalogue);
+        loadCatalogue(catalogueFile, document);
+    Catalogue &catalogue = document.catalogue();
     Folder *baseFolder = input.option ? addFolderPath(catalogue, base) : nullptr;
-    DigestQueue queue;
+    DigestQueue queue(catalogue);
     for (const QString &diskFolder : diskFolders) {
         TerminalProgress progress(u"reading "_s + diskFolder);
         addDiskFolderRecords(catalogue, baseFolder, diskFolder, queue, progress.report());
@@ -202,14 +200,9 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     const DigestCounts counts = digestQueued(queue, console);
 
     // A catalogue without folders is never written: the file that stood there becomes the backup.
-    if (catalogue.hasFolders()) {
-        CatalogueTotals totals;
-        TerminalProgress progress(u"saving"_s);
-        saveCatalogueFile(catalogue, catalogueFile, totals, progress.report());
-    } else {
-        moveToBackup(catalogueFile);
-    }
-    console.print(u"added: %1 records, %2 digested, %3 missing"_s.arg(qint64(queue.size()))
+    TerminalProgress progress(u"saving"_s);
+    document.save(catalogueFile, progress.report());
+    console.print(u"added: %1 records, %2 digested, %3 missing"_s.arg(counts.queued)
                       .arg(counts.digested)
                       .arg(counts.unreadable));
     return counts.unreadable > 0 ? ExitFailure : ExitSuccess;

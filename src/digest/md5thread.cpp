@@ -108,23 +108,24 @@ void Md5Thread::start(const QString &path)
     m_wake.wakeOne();
 }
 
-void Md5Thread::finishIfDoneWithin(std::chrono::microseconds wait)
+bool Md5Thread::finishIfDoneWithin(std::chrono::microseconds wait)
 {
     const std::shared_ptr<Job> job = m_job;
     if (!job)
-        return;
+        return false;
     job->report = Job::OwnerWaiting;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (job->report.load() != Job::Done) {
         if (std::chrono::steady_clock::now() >= deadline) {
             int waiting = Job::OwnerWaiting;
             if (job->report.compare_exchange_strong(waiting, Job::Unclaimed))
-                return; // the worker reports it when it ends
-            break;      // it ended just now
+                return false; // the worker reports it when it ends
+            break;            // it ended just now
         }
         std::this_thread::yield();
     }
     jobDone(job);
+    return true;
 }
 
 void Md5Thread::jobDone(const std::shared_ptr<Job> &job)
@@ -145,6 +146,13 @@ void Md5Thread::stopAndWait()
     job->stopRequested = true;
     while (!job->ended.tryAcquire(1, 50))
         QCoreApplication::processEvents();
+    job->ended.release(); // a stop begun by one of those events waits for the same end
     if (m_job == job)
         m_job.reset();
+}
+
+void Md5Thread::cancel()
+{
+    if (const std::shared_ptr<Job> job = std::exchange(m_job, nullptr))
+        job->stopRequested = true;
 }

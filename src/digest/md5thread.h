@@ -29,11 +29,16 @@ public:
     // Starts digesting the file at path; only one digest runs at a time.
     void start(const QString &path);
     // Waits up to the given time for the running digest and reports it at once if it ended: a
-    // small file is done sooner than the owner's event loop could hear of it.
-    void finishIfDoneWithin(std::chrono::microseconds wait);
+    // small file is done sooner than the owner's event loop could hear of it. Returns whether
+    // it was reported.
+    bool finishIfDoneWithin(std::chrono::microseconds wait);
     // Asks the running digest to stop and waits for its end, letting pending events run every
     // 50 ms meanwhile. Its finished signal is never emitted.
     void stopAndWait();
+    // Asks the running digest to stop and forgets it at once, without waiting: the thread
+    // reads only its own copy of the path, and a forgotten digest reports nothing. The next
+    // start waits on the thread until the forgotten one has ended.
+    void cancel();
 
     // Runs on the worker thread before each digest, with the digest's stop request; tests use it
     // to hold a digest at a known point.

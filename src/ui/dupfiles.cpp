@@ -1,19 +1,19 @@
-#include "dupfiles.h"
+#include "ui/dupfiles.h"
 
-#include "hottracking.h"
-#include "look.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/realfiles.h"
+#include "catalogue/support.h"
+#include "controls/imagebt.h"
+#include "controls/panel.h"
+#include "controls/pictures.h"
+#include "controls/windowframe.h"
+#include "storage/cataloguedocument.h"
+#include "ui/duplicatemodels.h"
+#include "ui/focusmarkdelegate.h"
+#include "ui/hottracking.h"
+#include "ui/look.h"
+#include "ui/prompts.h"
 
-#include "catalogue.h"
-#include "duplicatehost.h"
-#include "imagebt.h"
-#include "panel.h"
-#include "pictures.h"
-#include "prompts.h"
-#include "support.h"
-#include "titlegradient.h"
-#include "windowframe.h"
-
-#include <QAbstractTableModel>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
@@ -24,7 +24,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -43,8 +42,6 @@ constexpr int SetsListWidth = 100;
 constexpr int RowHeight = 17;
 constexpr int PathColumnMinimum = 160;
 constexpr int OtherColumnsAllowance = 377;
-constexpr int FileImage = 1;
-constexpr int MissingFileImage = 2;
 const QColor FocusMarkColour(0x80, 0x80, 0xFF);
 const QString LineBreak = u"\n"_s;
 const QString SelectFilesFirst = u"Please select the file(s) and try again."_s;
@@ -90,229 +87,16 @@ void setColumnWidths(QHeaderView *header, const std::vector<ColumnWidth> &widths
 
 } // namespace
 
-// ---- The two lists' models
-
-struct DuplicateSetRow
-{
-    int number; // shown; never given again when other sets leave
-    quint32 key;
-    Md5Code md5; // the set's text, which together with the key tells sets apart
-    std::vector<FileDat *> records;
-};
-
-// One row per duplicate set. The rows own their record lists, never the records. New sets reach
-// the views in one batch: a search files them by the thousand.
-class DuplicateSetsModel : public QAbstractTableModel
-{
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    // A new set holding first, not shown before showNewSets().
-    DuplicateSetRow *appendSet(quint32 key, FileDat *first)
-    {
-        const int number = setCount() + 1;
-        m_sets.push_back(std::make_unique<DuplicateSetRow>(DuplicateSetRow{number, key, first->md5, {first}}));
-        return m_sets.back().get();
-    }
-    void showNewSets()
-    {
-        if (m_shown == setCount())
-            return;
-        beginInsertRows({}, m_shown, setCount() - 1);
-        m_shown = setCount();
-        endInsertRows();
-    }
-    int setCount() const { return int(m_sets.size()); }
-    DuplicateSetRow *set(int row) const { return m_sets[size_t(row)].get(); }
-    void removeSet(int row)
-    {
-        beginRemoveRows({}, row, row);
-        m_sets.erase(m_sets.begin() + row);
-        --m_shown;
-        endRemoveRows();
-    }
-    void clear()
-    {
-        beginResetModel();
-        m_sets.clear();
-        m_shown = 0;
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= rowCount())
-            return {};
-        if (role == Qt::DisplayRole)
-            return QString::number(set(index.row())->number);
-        if (role == Qt::DecorationRole)
-            return Pictures::pixmap(Picture::DuplicateSet);
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-            return u"设置"_s;
-        return {};
-    }
-
-private:
-    std::vector<std::unique_ptr<DuplicateSetRow>> m_sets;
-    int m_shown = 0; // the sets the views know of: the first ones
-};
-
-// The records of the selected set. A record whose file a delete did not find shows the
-// missing picture until another set is shown.
-class DuplicateFilesModel : public QAbstractTableModel
-{
-public:
-    enum Column { NameColumn, PathColumn, SizeColumn, DateColumn, CommentColumn, Md5Column, RealPathColumn, ColumnCount };
-
-    DuplicateFilesModel(const QString &dateCaption, QObject *parent)
-        : QAbstractTableModel(parent), m_dateCaption(dateCaption)
-    {
-    }
-
-    void showRecords(const std::vector<FileDat *> &records)
-    {
-        beginResetModel();
-        m_rows = records;
-        m_missing.clear();
-        endResetModel();
-    }
-    void clear() { showRecords({}); }
-    FileDat *recordAt(int row) const { return m_rows[size_t(row)]; }
-    void markMissing(int row)
-    {
-        m_missing.insert(m_rows[size_t(row)]);
-        Q_EMIT dataChanged(index(row, NameColumn), index(row, NameColumn), {Qt::DecorationRole});
-    }
-    void removeRecords(const QSet<const FileDat *> &gone)
-    {
-        beginResetModel();
-        std::erase_if(m_rows, [&](const FileDat *record) { return gone.contains(record); });
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= rowCount())
-            return {};
-        const FileDat &record = *recordAt(index.row());
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            return cellText(record, index.column());
-        case Qt::DecorationRole:
-            if (index.column() == NameColumn)
-                return Pictures::fileImage(m_missing.contains(&record) ? MissingFileImage : FileImage);
-            return {};
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(alignment(index.column()));
-        default:
-            return {};
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal)
-            return {};
-        if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(alignment(section));
-        if (role != Qt::DisplayRole)
-            return {};
-        switch (section) {
-        case NameColumn:
-            return u"文件名"_s;
-        case PathColumn:
-            return u"路径"_s;
-        case SizeColumn:
-            return u"大小"_s;
-        case DateColumn:
-            return m_dateCaption;
-        case CommentColumn:
-            return u"备注"_s;
-        case Md5Column:
-            return u"MD5 码"_s;
-        case RealPathColumn:
-            return u"真实文件路径"_s;
-        default:
-            return {};
-        }
-    }
-
-private:
-    static Qt::Alignment alignment(int column)
-    {
-        return (column == SizeColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    }
-    QString cellText(const FileDat &record, int column) const
-    {
-        switch (column) {
-        case NameColumn:
-            return record.name;
-        case PathColumn:
-            return Catalogue::folderPath(record.folder);
-        case SizeColumn:
-            return QString::number(record.size);
-        case DateColumn:
-            return m_dates.text(record.fileDate);
-        case CommentColumn:
-            return record.comment;
-        case Md5Column:
-            return record.md5.toString();
-        case RealPathColumn:
-            return record.realPath;
-        default:
-            return {};
-        }
-    }
-
-    std::vector<FileDat *> m_rows;
-    QSet<const FileDat *> m_missing;
-    QString m_dateCaption;
-    DateTimeFormatter m_dates;
-};
-
-namespace {
-
-// The sets list marks its focused row, the set whose files are listed, in white on blue even
-// while the files list has the focus.
-class FocusMarkDelegate : public QStyledItemDelegate
-{
-public:
-    explicit FocusMarkDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index != m_view->currentIndex())
-            return;
-        option->backgroundBrush = FocusMarkColour;
-        option->palette.setColor(QPalette::Text, Qt::white);
-        option->state &= ~QStyle::State_Selected; // the mark is the highlight
-    }
-
-private:
-    QAbstractItemView *m_view;
-};
-
-} // namespace
-
 // ---- The window
 
-DupFilesForm::DupFilesForm(Prompts &prompts, DuplicateHost &host, QWidget *parent)
+DupFilesForm::DupFilesForm(Prompts &prompts, CatalogueDocument &document, const QString &dateCaption,
+                           QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_prompts(prompts),
-      m_host(host),
+      m_document(document),
       m_frame(new WindowFrame(this)),
       m_setsModel(new DuplicateSetsModel(this)),
-      m_filesModel(new DuplicateFilesModel(host.dateColumnCaption(), this))
+      m_filesModel(new DuplicateFilesModel(dateCaption, this))
 {
     setObjectName(u"DupFilesForm"_s);
     setWindowTitle(u"副本文件"_s);
@@ -369,7 +153,7 @@ void DupFilesForm::buildLists()
     m_setsList = newList(u"SetsList"_s, m_setsModel, m_splitter);
     m_setsList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_setsList->setShowGrid(false);
-    m_setsList->setItemDelegate(new FocusMarkDelegate(m_setsList));
+    m_setsList->setItemDelegate(new FocusMarkDelegate(m_setsList, FocusMarkColour));
     setColumnWidths(m_setsList->horizontalHeader(), {{70, 70}});
     m_setsList->viewport()->installEventFilter(this);
     connect(m_setsList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -520,11 +304,11 @@ QList<int> DupFilesForm::selectionToProcess()
     return rows;
 }
 
-void DupFilesForm::takeOutOfSet(int setRow, const QList<FileDat *> &records)
+void DupFilesForm::takeOutOfSet(int setRow, const std::vector<FileDat *> &records)
 {
-    if (records.isEmpty())
+    if (records.empty())
         return;
-    const QSet<const FileDat *> gone(records.cbegin(), records.cend());
+    const QSet<const FileDat *> gone(records.begin(), records.end());
     DuplicateSetRow *set = m_setsModel->set(setRow);
     std::erase_if(set->records, [&](const FileDat *record) { return gone.contains(record); });
     m_filed -= gone;
@@ -579,20 +363,22 @@ void DupFilesForm::removefilesBtClick()
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
-    const int setRow = selectedSetRow();
-    m_host.beginRemovingRecords();
-    QList<FileDat *> removed;
+    std::vector<FileDat *> removed;
     for (int row : rows) {
         FileDat *record = m_filesModel->recordAt(row);
         if (record->state != StateComputing) // the worker still reads it: it stays
-            removed << record;
+            removed.push_back(record);
     }
+    removeFromCatalogue(removed);
+}
+
+void DupFilesForm::removeFromCatalogue(const std::vector<FileDat *> &records)
+{
     m_filesList->clearSelection();
-    // Out of every list first, so that nothing can show a record that is gone.
-    takeOutOfSet(setRow, removed);
-    for (FileDat *record : std::as_const(removed))
-        m_host.removeFileRecord(record);
-    m_host.endRemovingRecords();
+    // Out of this window's lists first; the catalogue has every other holder let go of them.
+    takeOutOfSet(selectedSetRow(), records);
+    m_document.catalogue().disposeRecords(records);
+    m_document.setModified(true);
 }
 
 void DupFilesForm::deletefilesClick()
@@ -607,33 +393,15 @@ void DupFilesForm::deletefilesClick()
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
-    const int setRow = selectedSetRow();
-    m_host.beginRemovingRecords();
-    int withoutPath = 0;
-    int missing = 0;
-    QList<FileDat *> deleted;
-    for (int row : rows) {
-        FileDat *record = m_filesModel->recordAt(row);
-        if (record->state == StateComputing) // the worker still reads it: it stays
-            continue;
-        if (record->realPath.isEmpty()) {
-            ++withoutPath;
-            continue;
-        }
-        const QString path = record->filePath();
-        if (fileExists(path)) {
-            QFile::remove(path); // the record leaves the catalogue whatever the outcome
-            deleted << record;
-        } else {
-            ++missing;
-            m_filesModel->markMissing(row);
-        }
-    }
-    m_filesList->clearSelection();
-    takeOutOfSet(setRow, deleted);
-    for (FileDat *record : std::as_const(deleted))
-        m_host.removeFileRecord(record);
-    m_host.endRemovingRecords();
+    std::vector<FileDat *> selected;
+    for (int row : rows)
+        selected.push_back(m_filesModel->recordAt(row));
+    const RealFileSorting sorting = deleteRealFiles(selected);
+    for (const FileDat *record : sorting.missing)
+        m_filesModel->markMissing(record);
+    removeFromCatalogue(sorting.present);
+    const int withoutPath = sorting.withoutPath;
+    const qsizetype missing = qsizetype(sorting.missing.size());
 
     QString summary = u"Results for "_s + QString::number(rows.size()) + u" analyzed file(s):"_s + LineBreak;
     if (withoutPath > 0)

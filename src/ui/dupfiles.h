@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filedat.h"
+#include "catalogue/filedat.h"
 
 #include <QDialog>
 #include <QHash>
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+class CatalogueDocument;
 class DuplicateFilesModel;
-class DuplicateHost;
 class DuplicateSetsModel;
 class ImageBt;
 class Panel;
@@ -36,7 +36,9 @@ class DupFilesForm : public QDialog
     Q_OBJECT
 
 public:
-    DupFilesForm(Prompts &prompts, DuplicateHost &host, QWidget *parent = nullptr);
+    // dateCaption: the caption of the main file list's date column, which this list repeats.
+    DupFilesForm(Prompts &prompts, CatalogueDocument &document, const QString &dateCaption,
+                 QWidget *parent = nullptr);
     ~DupFilesForm() override;
 
     // Files two records whose MD5 texts are equal, first before second in the search's order;
@@ -79,10 +81,12 @@ private:
     QList<int> selectionToProcess();
     // Takes the listed records out of their set and the files list, and drops the set when
     // none is left.
-    void takeOutOfSet(int setRow, const QList<FileDat *> &records);
+    void takeOutOfSet(int setRow, const std::vector<FileDat *> &records);
+    // Takes records out of the selected set and disposes of them; the catalogue has changed.
+    void removeFromCatalogue(const std::vector<FileDat *> &records);
 
     Prompts &m_prompts;
-    DuplicateHost &m_host;
+    CatalogueDocument &m_document;
     WindowFrame *m_frame;
     bool m_dragging = false;
     bool m_shown = false;

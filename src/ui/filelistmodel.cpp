@@ -1,8 +1,6 @@
-#include "filelistmodel.h"
+#include "ui/filelistmodel.h"
 
-#include "folder.h"
-#include "pictures.h"
-#include "support.h"
+#include "controls/pictures.h"
 
 #include <QBrush>
 #include <QCollator>
@@ -21,16 +19,24 @@ constexpr double OneMillisecond = 1.0 / 86400000.0; // in days
 constexpr int RepaintDelayMs = 40;                   // as often as the eye follows
 } // namespace
 
-FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent), m_repaintTimer(new QTimer(this))
+FileListModel::FileListModel(Catalogue &catalogue, QObject *parent)
+    : QAbstractTableModel(parent), m_catalogue(catalogue), m_repaintTimer(new QTimer(this))
 {
     m_repaintTimer->setSingleShot(true);
     m_repaintTimer->setInterval(RepaintDelayMs);
     connect(m_repaintTimer, &QTimer::timeout, this, &FileListModel::repaintChangedRows);
+    m_catalogue.addObserver(this);
+}
+
+FileListModel::~FileListModel()
+{
+    m_catalogue.removeObserver(this);
 }
 
 void FileListModel::showRecords(const Folder *folder)
 {
     beginResetModel();
+    m_folder = folder;
     m_firstChanged = m_lastChanged = -1; // the whole list is drawn anew
     m_rows.clear();
     if (folder) {
@@ -60,7 +66,7 @@ int FileListModel::rowOf(const FileDat *record) const
     return m_rowOf.value(record, -1);
 }
 
-void FileListModel::recordChanged(const FileDat *record)
+void FileListModel::recordChanged(FileDat *record)
 {
     const int row = rowOf(record);
     if (row < 0)
@@ -81,13 +87,69 @@ void FileListModel::repaintChangedRows()
 
 const QString FileListModel::RecordsMimeType = u"application/x-sumvane-records"_s;
 
-void FileListModel::forgetRecords(const QList<FileDat *> &records)
+template <typename Leaves>
+void FileListModel::forgetRows(Leaves leaves)
 {
-    const QSet<const FileDat *> gone(records.cbegin(), records.cend());
+    if (std::none_of(m_rows.begin(), m_rows.end(), leaves))
+        return;
     beginResetModel();
-    std::erase_if(m_rows, [&](const FileDat *record) { return gone.contains(record); });
+    std::erase_if(m_rows, leaves);
     indexRows();
     m_firstChanged = m_lastChanged = -1;
+    endResetModel();
+}
+
+void FileListModel::recordsAdded(Folder *folder, int first, int last)
+{
+    if (folder != m_folder)
+        return;
+    const int row = rowCount();
+    beginInsertRows({}, row, row + last - first);
+    for (int i = first; i <= last; ++i) {
+        FileDat *record = folder->records()[size_t(i)].get();
+        m_rowOf.insert(record, int(m_rows.size()));
+        m_rows.push_back(record);
+    }
+    endInsertRows();
+}
+
+void FileListModel::recordsAboutToBeRemoved(const std::vector<FileDat *> &records)
+{
+    const QSet<const FileDat *> gone(records.cbegin(), records.cend());
+    forgetRows([&](const FileDat *record) { return gone.contains(record); });
+}
+
+void FileListModel::recordsMoved(const std::vector<FileDat *> &records, Folder *target)
+{
+    forgetRows([this](const FileDat *record) { return record->folder != m_folder; });
+    if (target != m_folder)
+        return;
+    const int first = int(target->records().size() - records.size());
+    recordsAdded(target, first, int(target->records().size()) - 1);
+}
+
+void FileListModel::foldersAboutToBeRemoved(Folder *parent, int first, int last)
+{
+    if (!m_folder)
+        return;
+    for (int row = first; row <= last; ++row) {
+        const Folder *removed = m_catalogue.childrenOf(parent)[size_t(row)].get();
+        if (m_folder == removed || Catalogue::isBelow(m_folder, removed))
+            showRecords(nullptr);
+    }
+}
+
+void FileListModel::catalogueAboutToBeReset()
+{
+    beginResetModel();
+    m_folder = nullptr;
+    m_rows.clear();
+    m_rowOf.clear();
+    m_firstChanged = m_lastChanged = -1;
+}
+
+void FileListModel::catalogueReset()
+{
     endResetModel();
 }
 
@@ -202,7 +264,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return cellText(*record, index.column());
+        return index.column() < ColumnCount ? RecordColumns::text(*record, field(index.column()), m_dates) : QVariant();
     case Qt::DecorationRole:
         if (index.column() == NameColumn)
             return Pictures::fileImage(imageIndexForState(record->state));
@@ -218,56 +280,28 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
             return QBrush(Qt::red);
         return {};
     case Qt::TextAlignmentRole:
-        if (index.column() == SizeColumn)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        return index.column() < ColumnCount ? QVariant::fromValue(RecordColumns::alignment(field(index.column())))
+                                            : QVariant();
     default:
         return {};
     }
 }
 
-QString FileListModel::cellText(const FileDat &record, int column) const
+RecordColumns::Field FileListModel::field(int column)
 {
-    switch (column) {
-    case NameColumn:
-        return record.name;
-    case SizeColumn:
-        return QString::number(record.size);
-    case DateColumn:
-        return m_dates.text(record.fileDate);
-    case CommentColumn:
-        return record.comment;
-    case Md5Column:
-        return record.md5.toString();
-    case RealPathColumn:
-        return record.realPath;
-    default:
-        return {};
-    }
+    static constexpr RecordColumns::Field fields[ColumnCount] = {
+        RecordColumns::Field::Name,    RecordColumns::Field::Size, RecordColumns::Field::Date,
+        RecordColumns::Field::Comment, RecordColumns::Field::Md5,  RecordColumns::Field::RealPath};
+    return fields[column];
 }
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue((section == SizeColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case NameColumn:
-        return u"文件名"_s;
-    case SizeColumn:
-        return u"大小"_s;
-    case DateColumn:
-        return m_dateCaption;
-    case CommentColumn:
-        return u"备注"_s;
-    case Md5Column:
-        return u"MD5 码"_s;
-    case RealPathColumn:
-        return u"真实文件路径"_s;
-    default:
-        return {};
-    }
+        return QVariant::fromValue(RecordColumns::alignment(field(section)));
+    if (role == Qt::DisplayRole)
+        return RecordColumns::caption(field(section), m_dateCaption);
+    return {};
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "filedat.h"
-#include "support.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/support.h"
+#include "ui/recordcolumns.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -13,26 +14,25 @@ class QLocale;
 class QTimer;
 
 // The records of the current folder, one row each, in the file list. The rows may be sorted;
-// the folder's own record list keeps its order.
-class FileListModel : public QAbstractTableModel
+// the folder's own record list keeps its order. The catalogue tells it of every change, so its
+// rows follow records that are added, moved, changed or disposed of.
+class FileListModel : public QAbstractTableModel, private CatalogueObserver
 {
     Q_OBJECT
 
 public:
     enum Column { NameColumn, SizeColumn, DateColumn, CommentColumn, Md5Column, RealPathColumn, ColumnCount };
 
-    explicit FileListModel(QObject *parent = nullptr);
+    explicit FileListModel(Catalogue &catalogue, QObject *parent = nullptr);
+    ~FileListModel() override;
 
     // Shows the records of a folder, or nothing for none.
     void showRecords(const Folder *folder);
     FileDat *recordAt(int row) const;
     // The row that shows a record, or -1.
     int rowOf(const FileDat *record) const;
-    // Repaints the row of a record whose fields changed; a record not shown is ignored. Rows
-    // are repainted together a moment later, so a stream of small changes costs one repaint.
-    void recordChanged(const FileDat *record);
-    // Drops the rows of records that no longer belong to the folder shown.
-    void forgetRecords(const QList<FileDat *> &records);
+    // The folder shown, or none.
+    const Folder *folder() const { return m_folder; }
     // Sorts the rows ascending by name, size or date; other columns are not sortable.
     bool sortRows(int column);
     static bool isSortable(int column) { return column >= NameColumn && column <= DateColumn; }
@@ -56,10 +56,25 @@ public:
     static const QString RecordsMimeType;
 
 private:
+    static RecordColumns::Field field(int column);
     void repaintChangedRows();
-    QString cellText(const FileDat &record, int column) const;
     void indexRows();
+    // Drops the rows of the records for which leaves() holds.
+    template <typename Leaves>
+    void forgetRows(Leaves leaves);
 
+    // A changed record's row is repainted together with others a moment later, so a stream of
+    // small changes costs one repaint.
+    void recordChanged(FileDat *record) override;
+    void recordsAdded(Folder *folder, int first, int last) override;
+    void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
+    void recordsMoved(const std::vector<FileDat *> &records, Folder *target) override;
+    void foldersAboutToBeRemoved(Folder *parent, int first, int last) override;
+    void catalogueAboutToBeReset() override;
+    void catalogueReset() override;
+
+    Catalogue &m_catalogue;
+    const Folder *m_folder = nullptr;
     std::vector<FileDat *> m_rows;
     QHash<const FileDat *, int> m_rowOf;
     QString m_dateCaption;

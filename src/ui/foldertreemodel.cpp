@@ -8,12 +8,12 @@
 FolderTreeModel::FolderTreeModel(Catalogue &catalogue, QObject *parent)
     : QAbstractItemModel(parent), m_catalogue(catalogue)
 {
-    m_catalogue.setObserver(this);
+    m_catalogue.addObserver(this);
 }
 
 FolderTreeModel::~FolderTreeModel()
 {
-    m_catalogue.setObserver(nullptr);
+    m_catalogue.removeObserver(this);
 }
 
 QModelIndex FolderTreeModel::indexOf(const Folder *folder) const

@@ -1,19 +1,20 @@
-#include "sumvaneform.h"
+#include "ui/sumvaneform.h"
 
-#include "decodetext.h"
-#include "support.h"
-#include "filelistmodel.h"
-#include "folderstreeview.h"
-#include "foldertreemodel.h"
-#include "hottracking.h"
-#include "imagebt.h"
-#include "look.h"
-#include "md5thread.h"
-#include "panel.h"
-#include "progresscyl.h"
-#include "prompts.h"
-#include "titlegradient.h"
-#include "windowframe.h"
+#include "catalogue/decodetext.h"
+#include "catalogue/support.h"
+#include "controls/imagebt.h"
+#include "controls/panel.h"
+#include "controls/progresscyl.h"
+#include "controls/titlegradient.h"
+#include "controls/windowframe.h"
+#include "digest/digestqueue.h"
+#include "storage/cataloguedocument.h"
+#include "ui/filelistmodel.h"
+#include "ui/folderstreeview.h"
+#include "ui/foldertreemodel.h"
+#include "ui/hottracking.h"
+#include "ui/look.h"
+#include "ui/prompts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,11 +70,11 @@ QMenu *newMenu(const char *name, QWidget *parent)
 SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_prompts(prompts),
-      m_queue(std::make_unique<DigestQueue>()),
-      m_folderTreeModel(new FolderTreeModel(m_catalogue, this)),
-      m_fileListModel(new FileListModel(this)),
+      m_document(new CatalogueDocument(this)),
+      m_digestQueue(new DigestQueue(m_document->catalogue(), this)),
+      m_folderTreeModel(new FolderTreeModel(m_document->catalogue(), this)),
+      m_fileListModel(new FileListModel(m_document->catalogue(), this)),
       m_frame(new WindowFrame(this)),
-      m_worker(new Md5Thread(this)),
       m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
       m_scrollTimer(new QTimer(this)),
       m_cleTimer(new QTimer(this))
@@ -95,16 +96,7 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     m_scrollTimer->setSingleShot(true);
     m_scrollTimer->setInterval(40);
     connect(m_scrollTimer, &QTimer::timeout, this, &SumvaneForm::scrollToShownRecord);
-    connect(m_worker, &Md5Thread::finished, this,
-            [this](Md5Thread::Outcome outcome, const QString &digest) {
-                if (outcome == Md5Thread::Outcome::Digest) {
-                    digestFinished(digest);
-                } else { // a file that cannot be read is as good as missing
-                    m_workerRecord->state = StateMissing;
-                    m_fileListModel->recordChanged(m_workerRecord);
-                }
-                workerTerminated();
-            });
+    connectDigestQueue();
 
     buildMenus();
     buildTitlePanel();
@@ -118,6 +110,9 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     layout->addWidget(m_splitter, 1);
     layout->addWidget(m_bottomPanel);
 
+    // The save button shows whether the catalogue has unsaved changes.
+    connect(m_document, &CatalogueDocument::modifiedChanged, m_saveMdBt, &QToolButton::setEnabled);
+
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -127,6 +122,25 @@ SumvaneForm::~SumvaneForm()
     // An editor that closes with the window must not reach a window half taken down.
     m_folderTreeModel->renamed = nullptr;
     m_folderTreeModel->dropped = nullptr;
+    // Whatever watches the catalogue goes before the document that holds it.
+    delete m_digestQueue;
+    delete m_fileListModel;
+    delete m_folderTreeModel;
+}
+
+Catalogue &SumvaneForm::catalogue()
+{
+    return m_document->catalogue();
+}
+
+const Catalogue &SumvaneForm::catalogue() const
+{
+    return m_document->catalogue();
+}
+
+const QString &SumvaneForm::fileName() const
+{
+    return m_document->fileName();
 }
 
 void SumvaneForm::buildTitlePanel()
@@ -158,7 +172,7 @@ void SumvaneForm::buildWorkArea()
     m_foldersTree = new FoldersTreeView(m_splitter);
     m_foldersTree->setObjectName(u"FoldersTree"_s);
     m_foldersTree->setModel(m_folderTreeModel);
-    m_foldersTree->selectionLocked = [this] { return m_busy; };
+    m_foldersTree->selectionLocked = [this] { return isBusy(); };
     m_foldersTree->setEditTriggers(QAbstractItemView::SelectedClicked);
     m_foldersTree->setDragEnabled(true);
     m_foldersTree->setAcceptDrops(true);
@@ -242,7 +256,7 @@ void SumvaneForm::buildWorkArea()
     m_foldersTree->installEventFilter(this);
     m_filesList->installEventFilter(this);
     m_filesList->viewport()->installEventFilter(this);
-    new HotTracking(m_filesList, [this] { return m_busy; });
+    new HotTracking(m_filesList, [this] { return isBusy(); });
     connect(m_foldersTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = m_foldersTree->selectionModel()->selectedIndexes();
         foldersTreeChange(selected.isEmpty() ? nullptr : FolderTreeModel::folderAt(selected.first()));
@@ -448,12 +462,17 @@ void SumvaneForm::showEvent(QShowEvent *event)
 void SumvaneForm::formShow()
 {
     m_fileListModel->setDateCaption(FileListModel::dateCaptionForLocale(QLocale()));
-    m_working = false;
-    m_busy = false;
 }
 
 void SumvaneForm::closeEvent(QCloseEvent *event)
 {
+    if (isBusy()) {
+        // The operation's data must stay until it ends: a catalogue half written or half read
+        // must never be left behind.
+        event->ignore();
+        showStatus(u"请等待当前操作完成后再关闭"_s, false);
+        return;
+    }
     if (!formCloseQuery()) {
         event->ignore();
         return;
@@ -464,14 +483,19 @@ void SumvaneForm::closeEvent(QCloseEvent *event)
 
 bool SumvaneForm::formCloseQuery()
 {
-    if (!m_saveMdBt->isEnabled())
+    return offerToSave(u"效验值尚未保存，现在是否保存？"_s);
+}
+
+bool SumvaneForm::offerToSave(const QString &question)
+{
+    if (!m_document->isModified())
         return true;
-    switch (m_prompts.confirmOrCancel(u"效验值尚未保存，现在是否保存？"_s)) {
+    switch (m_prompts.confirmOrCancel(question)) {
     case Prompts::Answer::Cancel:
         return false;
     case Prompts::Answer::Yes:
-        m_saveMdBt->click(); // the window closes whatever the save did
-        return true;
+        saveCatalogue();
+        return !m_document->isModified(); // a failed or cancelled save keeps the catalogue
     case Prompts::Answer::No:
         return true;
     }
@@ -480,10 +504,9 @@ bool SumvaneForm::formCloseQuery()
 
 void SumvaneForm::formClose()
 {
-    stopWorker();
+    // Shut down first, so a digest step still waiting in the event queue finds nothing to do.
+    m_digestQueue->shutDown();
     clearCatalogue();
-    // Released, so a digest step still waiting in the event queue finds nothing to do.
-    m_queue.reset();
 }
 
 void SumvaneForm::exitBtClick()
@@ -506,10 +529,16 @@ void SumvaneForm::showStatus(const QString &text, bool keep)
         m_cleTimer->start();
 }
 
-void SumvaneForm::cleTimerTimer()
+void SumvaneForm::clearStatus()
 {
     m_cleTimer->stop();
     m_statusPanel->clear();
+}
+
+void SumvaneForm::cleTimerTimer()
+{
+    m_cleTimer->stop();
+    m_statusPanel->setText(m_operationStatus); // a running operation's text comes back
 }
 
 void SumvaneForm::showProgress(qint64 step)
@@ -559,7 +588,7 @@ void SumvaneForm::setCommandsEnabled(bool enabled)
     }
     if (m_currentFolder)
         m_addFilesBt->setEnabled(true);
-    if (m_catalogue.hasFolders()) {
+    if (catalogue().hasFolders()) {
         m_searchAllDupBt->setEnabled(true);
         if (m_currentFolder)
             m_removeFolderBt->setEnabled(true);
@@ -603,7 +632,10 @@ bool SumvaneForm::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(event);
             if (drag->mimeData()->hasUrls()) {
-                drag->acceptProposedAction();
+                if (isBusy())
+                    drag->ignore(); // nothing joins the catalogue while an operation runs
+                else
+                    drag->acceptProposedAction();
                 return true;
             }
         } else if (event->type() == QEvent::Drop && filesListDrop(static_cast<QDropEvent *>(event))) {
@@ -647,7 +679,7 @@ void SumvaneForm::optionsBtClick()
 // folder it is filling or start a second long operation inside it.
 void SumvaneForm::popupUnlessBusy(QMenu *menu, const QPoint &globalPos)
 {
-    if (!m_busy)
+    if (!isBusy())
         menu->popup(globalPos);
 }
 
@@ -692,16 +724,19 @@ void SumvaneForm::showFolderFiles(Folder *folder)
 
 Folder *SumvaneForm::addRecordAtPath(QStringView path, const FileDat &record)
 {
-    return m_catalogue.addRecordAtPath(path, record, *m_queue);
+    return catalogue().addRecordAtPath(path, record, *m_digestQueue);
 }
 
 void SumvaneForm::clearCatalogue()
 {
-    m_foldersTree->clearSelection(); // the list lets go of the records first
+    m_foldersTree->clearSelection(); // the current folder goes with the catalogue
     if (m_currentFolder)
         foldersTreeChange(nullptr);
-    m_catalogue.clearCatalogue();
+    m_document->clear();
 }
 
-// ---- Commands still to be built: they do nothing yet.
+void SumvaneForm::disposeOfRecords(const std::vector<FileDat *> &records)
+{
+    catalogue().disposeRecords(records);
+}
 

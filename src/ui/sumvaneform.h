@@ -1,10 +1,9 @@
 #pragma once
 
-#include "catalogue.h"
-#include "duplicatehost.h"
-#include "progress.h"
-#include "pictures.h"
-#include "prompts.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/progress.h"
+#include "controls/pictures.h"
+#include "ui/prompts.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -12,10 +11,12 @@
 #include <functional>
 #include <memory>
 
+class CatalogueDocument;
+class DigestQueue;
 class DupFilesForm;
 class FileListModel;
-class Md5Thread;
 class FolderTreeModel;
+class LongOperation;
 class FoldersTreeView;
 class ImageBt;
 class Panel;
@@ -35,8 +36,9 @@ class QToolButton;
 class WindowFrame;
 
 // The main window: the folder tree, the file list, the command buttons, the status line and
-// the progress bar. It owns the catalogue and the digest queue.
-class SumvaneForm : public QWidget, private DuplicateHost
+// the progress bar. It holds the open catalogue document and the digest queue, and turns the
+// user's commands into work on them; the models show what they hold.
+class SumvaneForm : public QWidget
 {
     Q_OBJECT
 
@@ -47,11 +49,13 @@ public:
     explicit SumvaneForm(Prompts &prompts, QWidget *parent = nullptr);
     ~SumvaneForm() override;
 
-    Catalogue &catalogue() { return m_catalogue; }
-    // The digest queue; none once the window has closed.
-    const DigestQueue *queue() const { return m_queue.get(); }
+    CatalogueDocument &document() { return *m_document; }
+    Catalogue &catalogue();
+    const Catalogue &catalogue() const;
+    DigestQueue &digestQueue() { return *m_digestQueue; }
     Folder *currentFolder() const { return m_currentFolder; }
-    bool isBusy() const { return m_busy; }
+    // A long operation runs.
+    bool isBusy() const { return m_busyDepth > 0; }
 
     // Shows a text in the status line; unless kept, it clears itself after five seconds.
     void showStatus(const QString &text, bool keep);
@@ -71,27 +75,16 @@ public:
     // How files and folders are opened with the system's programs; tests replace it.
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
 
-    // Takes a record out of the queue and the catalogue and disposes of it. Never the record
-    // being digested.
-    void removeFileRecord(FileDat *record) override;
-
     // Empties the catalogue and the views that show it.
     void clearCatalogue();
     // Reads a catalogue file in place of the catalogue, as the load command does after its
     // dialog; a name that does not exist leaves the catalogue empty.
     void loadCatalogue(const QString &fileName);
-    const QString &fileName() const { return m_fileName; }
+    const QString &fileName() const;
     // Fills the file list with a folder's records, or empties it for none.
     void showFolderFiles(Folder *folder);
     // The list row that shows a record, or -1.
     int findListIndexOfRecord(const FileDat *record) const;
-    bool isWorking() const { return m_working; }
-    // The record being digested, or none.
-    FileDat *workerRecord() const { return m_workerRecord; }
-    // Queues a call of the digest pump; each call works off at most one queue entry.
-    void postDigestNext();
-    // Stops the running digest and waits for it; its record becomes pending again, unqueued.
-    void stopWorker();
     // Where the options menu opens: just below and right of its button.
     QPoint optionsPopupPoint() const;
     bool isDragging() const { return m_dragging; }
@@ -143,6 +136,8 @@ public Q_SLOTS:
     void exportBtClick();
 
 protected:
+    friend class LongOperation;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -160,9 +155,13 @@ private:
                          void (SumvaneForm::*handler)());
 
     void foldersTreeChange(Folder *node);
-    QString dateColumnCaption() const override;
-    void beginRemovingRecords() override;
-    void endRemovingRecords() override;
+    QString dateColumnCaption() const;
+    void connectDigestQueue();
+    // Asks whether to save unsaved changes first; false when the catalogue must stay: the user
+    // cancelled, or the save failed or was cancelled.
+    bool offerToSave(const QString &question);
+    // Disposes of records through the catalogue, which makes every holder let go of them.
+    void disposeOfRecords(const std::vector<FileDat *> &records);
     bool folderNameExists(Folder *parent, const QString &name) const;
     void selectFolder(Folder *folder);
     void createRootFolder();
@@ -174,19 +173,21 @@ private:
     void saveCatalogue();
     FileDialogRequest catalogueDialog(const QString &title, const QString &filter) const;
     void showFolder(Folder *folder);
-    void pumpDigestQueue();
-    void digestFinished(const QString &digest);
-    void workerTerminated();
+    void digestStarted(FileDat *record);
+    void digestDone(FileDat *record);
+    void digestDrained();
     // Scrolls the list to a record's row a moment later: a stream of digests scrolls once.
     void scrollToRecordSoon(const FileDat *record);
     void scrollToShownRecord();
     void queueForDigest(FileDat *record, int &withoutPath, int &missing);
+    // Starts the digest queue unless it is working already.
+    void startDigestsIfIdle();
     QString analysisReport(int analysed, int withoutPath, int missing) const;
     void filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
     void filesListResize();
     bool filesListDrop(QDropEvent *event);
     void filesListColumnClick(int column);
-    QList<FileDat *> selectedRecords() const;
+    std::vector<FileDat *> selectedRecords() const;
     void updateFolderCommands();
     void popupUnlessBusy(QMenu *menu, const QPoint &globalPos);
     void letEventsRun();
@@ -194,6 +195,7 @@ private:
     bool formCloseQuery();
     void formClose();
     void cleTimerTimer();
+    void clearStatus();
     void topPanelMouseDown(const QPoint &globalPos);
     void formKeyDown(int key, QWidget *focused);
     bool isEditingFolderName() const;
@@ -205,21 +207,18 @@ private:
     std::function<void(DupFilesForm &)> m_showDuplicates;
 
     Prompts &m_prompts;
-    Catalogue m_catalogue;
-    std::unique_ptr<DigestQueue> m_queue;
+    CatalogueDocument *m_document;
+    DigestQueue *m_digestQueue;
     FolderTreeModel *m_folderTreeModel;
     FileListModel *m_fileListModel;
     WindowFrame *m_frame;
 
-    QString m_fileName;
     Folder *m_currentFolder = nullptr;
-    bool m_busy = false;
-    bool m_working = false;
+    int m_busyDepth = 0;       // long operations running, one inside another
+    QString m_operationStatus; // the running long operation's status text
     bool m_dragging = false;
     bool m_shown = false;
     QElapsedTimer m_sinceEvents; // since pending events last ran during a long operation
-    Md5Thread *m_worker;
-    FileDat *m_workerRecord = nullptr;
     std::function<bool(const QUrl &)> m_openUrl;
     const FileDat *m_recordToShow = nullptr;
     QTimer *m_scrollTimer;

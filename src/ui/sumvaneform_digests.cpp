@@ -1,13 +1,15 @@
-// The digest queue, its worker and the digest commands of the main window.
+// The digest queue as the window shows it, and the digest commands.
 
-#include "sumvaneform.h"
+#include "ui/sumvaneform.h"
 
-#include "filelistmodel.h"
-#include "folderstreeview.h"
-#include "foldertreemodel.h"
-#include "md5thread.h"
-#include "prompts.h"
-#include "support.h"
+#include "catalogue/support.h"
+#include "digest/digestqueue.h"
+#include "storage/cataloguedocument.h"
+#include "ui/filelistmodel.h"
+#include "ui/folderstreeview.h"
+#include "ui/foldertreemodel.h"
+#include "ui/longoperation.h"
+#include "ui/prompts.h"
 
 #include <QTableView>
 #include <QTimer>
@@ -18,59 +20,39 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString LineBreak = u"\n"_s;
 const QString NoDigestRunning = u"无 MD5 计算进行."_s;
-// A small file is digested in well under this; waiting for it spares a trip through the event
-// loop per file and never holds the window noticeably.
-constexpr std::chrono::microseconds SmallFileWait(250);
 } // namespace
 
-void SumvaneForm::postDigestNext()
+void SumvaneForm::connectDigestQueue()
 {
-    QMetaObject::invokeMethod(this, &SumvaneForm::pumpDigestQueue, Qt::QueuedConnection);
+    connect(m_digestQueue, &DigestQueue::started, this, &SumvaneForm::digestStarted);
+    connect(m_digestQueue, &DigestQueue::done, this, &SumvaneForm::digestDone);
+    connect(m_digestQueue, &DigestQueue::drained, this, &SumvaneForm::digestDrained);
 }
 
-void SumvaneForm::pumpDigestQueue()
+void SumvaneForm::startDigestsIfIdle()
 {
-    if (!m_queue || m_working)
-        return; // closed, or the running worker's end calls again
-    if (m_queue->empty()) {
-        m_saveMdBt->setEnabled(true);
-        showStatus(u"操作完成"_s, false);
-        return;
-    }
-    FileDat *record = m_queue->front();
-    m_queue->pop_front();
-    if (record && record->state == StatePending) {
-        const QString path = record->filePath();
-        if (!fileExists(path)) {
-            record->state = StateMissing;
-            m_fileListModel->recordChanged(record);
-        } else {
-            record->state = StateComputing;
-            m_working = true;
-            m_workerRecord = record;
-            // The tree follows the record at once: no event runs before the worker exists, so
-            // nothing can dispose of the record or its folder meanwhile.
-            if (record->folder != m_currentFolder && !m_busy)
-                showFolder(record->folder);
-            scrollToRecordSoon(record);
-            m_fileListModel->recordChanged(record);
-            m_worker->start(path);
-            m_worker->finishIfDoneWithin(SmallFileWait);
-            return;
-        }
-    }
-    postDigestNext();
+    if (!m_digestQueue->isWorking() && !m_digestQueue->isEmpty())
+        m_digestQueue->start();
 }
 
-void SumvaneForm::digestFinished(const QString &digest)
+// The tree follows the record being digested, unless a long operation holds the current folder.
+void SumvaneForm::digestStarted(FileDat *record)
 {
-    FileDat *record = m_workerRecord;
-    record->md5 = digest.toLower();
-    record->state = StateDone;
-    if (m_currentFolder && m_currentFolder == record->folder) {
+    if (record->folder != m_currentFolder && !isBusy())
+        showFolder(record->folder);
+    scrollToRecordSoon(record);
+}
+
+void SumvaneForm::digestDone(FileDat *record)
+{
+    if (m_currentFolder && m_currentFolder == record->folder)
         scrollToRecordSoon(record);
-        m_fileListModel->recordChanged(record);
-    }
+}
+
+void SumvaneForm::digestDrained()
+{
+    m_document->setModified(true);
+    showStatus(u"操作完成"_s, false);
 }
 
 void SumvaneForm::scrollToRecordSoon(const FileDat *record)
@@ -85,26 +67,6 @@ void SumvaneForm::scrollToShownRecord()
     const int row = findListIndexOfRecord(m_recordToShow); // only looked up: it may be gone
     if (row >= 0)
         m_filesList->scrollTo(m_fileListModel->index(row, 0));
-}
-
-void SumvaneForm::workerTerminated()
-{
-    m_workerRecord = nullptr;
-    m_working = false;
-    postDigestNext();
-}
-
-void SumvaneForm::stopWorker()
-{
-    if (!m_working || !m_worker->isRunning())
-        return;
-    FileDat *record = m_workerRecord;
-    record->state = StatePending;
-    record->md5.clear();
-    m_fileListModel->recordChanged(record);
-    m_worker->stopAndWait();
-    m_workerRecord = nullptr;
-    m_working = false;
 }
 
 int SumvaneForm::findListIndexOfRecord(const FileDat *record) const
@@ -124,7 +86,7 @@ void SumvaneForm::showFolder(Folder *folder)
 
 void SumvaneForm::morSearchmd5Click()
 {
-    if (!m_catalogue.hasFolders()) {
+    if (!catalogue().hasFolders()) {
         m_prompts.error(u"无文件继续进行"_s);
         return;
     }
@@ -138,12 +100,11 @@ void SumvaneForm::morSearchmd5Click()
         return;
     }
 
-    m_busy = true;
-    setCommandsEnabled(false);
-    FileDat *found = m_catalogue.findFirstRecord(
-        [&](const FileDat &record) { return record.md5.view() == code; });
-    setCommandsEnabled(true);
-    m_busy = false;
+    FileDat *found = nullptr;
+    {
+        LongOperation operation(*this);
+        found = catalogue().findFirstRecord([&](const FileDat &record) { return record.md5.view() == code; });
+    }
 
     if (!found) {
         m_prompts.information(u"MD5 代码无法在效验值中找到."_s);
@@ -165,14 +126,12 @@ void SumvaneForm::queueForDigest(FileDat *record, int &withoutPath, int &missing
     if (record->realPath.isEmpty()) {
         ++withoutPath;
     } else if (fileExists(record->filePath())) {
-        record->md5.clear();
-        record->state = StatePending;
-        m_queue->push_back(record);
+        catalogue().setRecordDigest(record, QString(), StatePending);
+        m_digestQueue->enqueue(record);
     } else {
-        record->state = StateMissing;
+        catalogue().setRecordState(record, StateMissing);
         ++missing;
     }
-    m_fileListModel->recordChanged(record);
 }
 
 QString SumvaneForm::analysisReport(int analysed, int withoutPath, int missing) const
@@ -192,7 +151,7 @@ void SumvaneForm::morRestartallmd5Click()
     int total = 0;
     int withoutPath = 0;
     int missing = 0;
-    m_catalogue.forEachFolder([&](Folder *folder) {
+    catalogue().forEachFolder([&](Folder *folder) {
         for (const auto &record : folder->records()) {
             ++total;
             if (record->md5.isEmpty())
@@ -203,13 +162,13 @@ void SumvaneForm::morRestartallmd5Click()
         m_prompts.error(u"无文件进行"_s);
         return;
     }
-    if (m_queue->empty()) {
+    if (m_digestQueue->isEmpty()) {
         m_prompts.information(u"MD5 代码一直在所有文件中计算 ("_s + QString::number(total) + u") 于效验值中."_s);
         return;
     }
     if (withoutPath > 0 || missing > 0)
         m_prompts.information(analysisReport(total, withoutPath, missing));
-    postDigestNext();
+    m_digestQueue->start();
 }
 
 void SumvaneForm::morRecalculatemd5Click()
@@ -218,8 +177,8 @@ void SumvaneForm::morRecalculatemd5Click()
         m_prompts.information(u"请选择文件夹并重试"_s);
         return;
     }
-    const QList<FileDat *> selected = selectedRecords();
-    if (selected.isEmpty()) {
+    const std::vector<FileDat *> selected = selectedRecords();
+    if (selected.empty()) {
         m_prompts.information(u"请选择文件并重试"_s);
         return;
     }
@@ -230,25 +189,23 @@ void SumvaneForm::morRecalculatemd5Click()
     m_filesList->clearSelection();
     if (withoutPath > 0 || missing > 0)
         m_prompts.information(analysisReport(int(selected.size()), withoutPath, missing));
-    postDigestNext();
+    m_digestQueue->start();
 }
 
 void SumvaneForm::morSkipfilecalculatedClick()
 {
-    if (!m_working) {
+    if (!m_digestQueue->isWorking()) {
         m_prompts.information(NoDigestRunning);
         return;
     }
-    stopWorker();
-    postDigestNext();
+    m_digestQueue->skipCurrent();
 }
 
 void SumvaneForm::morStopmd5calculationClick()
 {
-    if (!m_working) {
+    if (!m_digestQueue->isWorking()) {
         m_prompts.information(NoDigestRunning);
         return;
     }
-    m_queue->clear();
-    stopWorker();
+    m_digestQueue->stop();
 }

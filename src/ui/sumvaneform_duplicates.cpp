@@ -1,11 +1,13 @@
 // The duplicate searches of the main window.
 
-#include "sumvaneform.h"
+#include "ui/sumvaneform.h"
 
-#include "duplicates.h"
-#include "dupfiles.h"
-#include "progresscyl.h"
-#include "prompts.h"
+#include "catalogue/duplicates.h"
+#include "controls/progresscyl.h"
+#include "storage/cataloguedocument.h"
+#include "ui/dupfiles.h"
+#include "ui/longoperation.h"
+#include "ui/prompts.h"
 
 #include <QCoreApplication>
 
@@ -22,36 +24,28 @@ void SumvaneForm::checkDupBtClick()
         m_prompts.information(u"清选择文件夹并重试"_s);
         return;
     }
-    m_busy = true;
-    setCommandsEnabled(false);
-    DupFilesForm window(m_prompts, *this, this);
+    DupFilesForm window(m_prompts, *m_document, dateColumnCaption(), this);
     {
+        LongOperation operation(*this);
         std::vector<FileDat *> candidates;
         gatherDuplicateCandidates(*m_currentFolder, candidates);
         collectDuplicates(candidates, window);
     }
-    setCommandsEnabled(true);
-    m_busy = false;
     showDuplicates(window, u"没有发现副本文件"_s);
 }
 
 void SumvaneForm::searchAllDupBtClick()
 {
-    if (!m_catalogue.hasFolders())
+    if (!catalogue().hasFolders())
         return;
-    m_busy = true;
-    setCommandsEnabled(false);
-    showStatus(u"加载效验值，请等待..."_s, true);
-    QCoreApplication::processEvents();
-    DupFilesForm window(m_prompts, *this, this);
+    DupFilesForm window(m_prompts, *m_document, dateColumnCaption(), this);
     {
+        LongOperation operation(*this, u"加载效验值，请等待..."_s);
         std::vector<FileDat *> candidates;
-        gatherDuplicateCandidates(m_catalogue, candidates, progressReport());
+        gatherDuplicateCandidates(catalogue(), candidates, operation.progress());
         m_progressBar->setPosition(0);
         collectDuplicates(candidates, window);
     }
-    setCommandsEnabled(true);
-    m_busy = false;
     showDuplicates(window, u"没有发现副本文件."_s);
 }
 

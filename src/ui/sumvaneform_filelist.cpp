@@ -1,10 +1,11 @@
 // The file list's own handling: selection, width, sorting, select all and count.
 
-#include "sumvaneform.h"
+#include "ui/sumvaneform.h"
 
-#include "filelistmodel.h"
-#include "prompts.h"
-#include "support.h"
+#include "catalogue/support.h"
+#include "storage/cataloguedocument.h"
+#include "ui/filelistmodel.h"
+#include "ui/prompts.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -19,15 +20,15 @@ constexpr int NameColumnMinimum = 160;
 constexpr int OtherColumnsAllowance = 357;
 } // namespace
 
-QList<FileDat *> SumvaneForm::selectedRecords() const
+std::vector<FileDat *> SumvaneForm::selectedRecords() const
 {
     QModelIndexList rows = m_filesList->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    QList<FileDat *> records;
-    records.reserve(rows.size());
+    std::vector<FileDat *> records;
+    records.reserve(size_t(rows.size()));
     for (const QModelIndex &row : rows) {
         if (FileDat *record = m_fileListModel->recordAt(row.row()))
-            records << record;
+            records.push_back(record);
     }
     return records;
 }
@@ -35,7 +36,7 @@ QList<FileDat *> SumvaneForm::selectedRecords() const
 void SumvaneForm::filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QItemSelectionModel *selection = m_filesList->selectionModel();
-    if (m_busy) {
+    if (isBusy()) {
         selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
         return;
     }
@@ -59,7 +60,7 @@ void SumvaneForm::filesListResize()
 void SumvaneForm::filesListColumnClick(int column)
 {
     if (m_fileListModel->sortRows(column))
-        m_saveMdBt->setEnabled(true);
+        m_document->setModified(true);
     m_filesList->viewport()->update();
 }
 

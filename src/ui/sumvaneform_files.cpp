@@ -1,12 +1,15 @@
 // Adding, removing and annotating file records, and the operations on their real files.
 
-#include "sumvaneform.h"
+#include "ui/sumvaneform.h"
 
-#include "filelistmodel.h"
-#include "folderstreeview.h"
-#include "progresscyl.h"
-#include "prompts.h"
-#include "support.h"
+#include "catalogue/realfiles.h"
+#include "catalogue/support.h"
+#include "digest/digestqueue.h"
+#include "storage/cataloguedocument.h"
+#include "ui/filelistmodel.h"
+#include "ui/folderstreeview.h"
+#include "ui/longoperation.h"
+#include "ui/prompts.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -22,32 +25,9 @@
 
 using namespace Qt::StringLiterals;
 
-void SumvaneForm::removeFileRecord(FileDat *record)
-{
-    if (!record)
-        return;
-    std::erase(*m_queue, record);
-    m_catalogue.disposeRecord(record);
-}
-
 QString SumvaneForm::dateColumnCaption() const
 {
     return m_fileListModel->headerData(FileListModel::DateColumn, Qt::Horizontal).toString();
-}
-
-void SumvaneForm::beginRemovingRecords()
-{
-    m_busy = true;
-    m_fileListModel->showRecords(nullptr); // its rows would point at records about to go
-}
-
-void SumvaneForm::endRemovingRecords()
-{
-    m_saveMdBt->setEnabled(true);
-    const QModelIndexList selected = m_foldersTree->selectionModel()->selectedIndexes();
-    if (!selected.isEmpty())
-        showFolderFiles(m_currentFolder);
-    m_busy = false;
 }
 
 // ---- Adding files
@@ -62,61 +42,76 @@ void SumvaneForm::addFilesBtClick()
     m_filesList->setFocus();
 }
 
+namespace {
+
+struct FileCandidates
+{
+    QStringList accepted;
+    int alreadyPresent = 0; // same name and size as a record of the folder
+    int missing = 0;        // gone or not a regular file
+};
+
+// A file of the same name (in any letter case) and size as a record already in the folder is
+// not added again.
+FileCandidates sortFileCandidates(const Folder &target, const QStringList &paths)
+{
+    QSet<std::pair<QString, qint64>> present;
+    for (const auto &record : target.records())
+        present.insert({record->name.toCaseFolded(), record->size});
+    FileCandidates candidates;
+    for (const QString &path : paths) {
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        if (present.contains({name.toCaseFolded(), getFileSizeOf(path)}))
+            ++candidates.alreadyPresent;
+        else if (!fileExists(path))
+            ++candidates.missing;
+        else
+            candidates.accepted << path;
+    }
+    return candidates;
+}
+
+FileDat pendingRecordOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    FileDat record;
+    record.name = path.mid(slash + 1);
+    record.size = getFileSizeOf(path);
+    record.fileDate = getFileDateOf(path);
+    record.realPath = path.left(slash + 1);
+    record.state = StatePending;
+    return record;
+}
+
+} // namespace
+
 void SumvaneForm::addFiles(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
     Folder *target = m_currentFolder;
-    m_busy = true;
-    setCommandsEnabled(false);
-
-    // A file of the same name (in any letter case) and size as a record already there is not
-    // added again.
-    QSet<std::pair<QString, qint64>> present;
-    for (const auto &record : target->records())
-        present.insert({record->name.toCaseFolded(), record->size});
-    int alreadyPresent = 0;
-    int missing = 0;
-    QStringList accepted;
-    for (const QString &path : paths) {
-        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-        if (present.contains({name.toCaseFolded(), getFileSizeOf(path)}))
-            ++alreadyPresent;
-        else if (!fileExists(path))
-            ++missing;
-        else
-            accepted << path;
+    const FileCandidates candidates = sortFileCandidates(*target, paths);
+    {
+        LongOperation operation(*this);
+        const ProgressReport progress = operation.progress();
+        progress.setTotal(candidates.accepted.size());
+        for (qsizetype i = 0; i < candidates.accepted.size(); ++i) {
+            progress.advance(i + 1);
+            catalogue().addRecord(target, pendingRecordOf(candidates.accepted[i]), *m_digestQueue);
+        }
+        progress.advance(0);
+        catalogue().setFolderPicture(target, Folder::PictureWithRecords);
     }
+    m_document->setModified(true);
 
-    const ProgressReport progress = progressReport();
-    progress.setTotal(accepted.size());
-    FileDat record;
-    for (qsizetype i = 0; i < accepted.size(); ++i) {
-        const QString &path = accepted[i];
-        progress.advance(i + 1);
-        const qsizetype slash = path.lastIndexOf(u'/');
-        record.name = path.mid(slash + 1);
-        record.size = getFileSizeOf(path);
-        record.fileDate = getFileDateOf(path);
-        record.realPath = path.left(slash + 1);
-        record.state = StatePending;
-        m_catalogue.addRecord(target, record, *m_queue);
-    }
-    progress.advance(0);
-    m_catalogue.setFolderPicture(target, Folder::PictureWithRecords);
-    setCommandsEnabled(true);
-    m_saveMdBt->setEnabled(true);
-    m_busy = false;
-
-    if (alreadyPresent > 0)
-        m_prompts.information(QString::number(alreadyPresent)
+    if (candidates.alreadyPresent > 0)
+        m_prompts.information(QString::number(candidates.alreadyPresent)
                               + u" 由于一直存在当前文件，文件无法添加 (同样的文件名和大小)."_s);
-    if (missing > 0)
-        m_prompts.information(QString::number(missing) + u" 由于不存在或无法读取，文件无法添加"_s);
+    if (candidates.missing > 0)
+        m_prompts.information(QString::number(candidates.missing) + u" 由于不存在或无法读取，文件无法添加"_s);
     showFolderFiles(target);
     selectFolder(target);
-    if (!m_working && !m_queue->empty())
-        postDigestNext();
+    startDigestsIfIdle();
 }
 
 // Files dropped from a file manager onto the list join the current folder.
@@ -131,6 +126,10 @@ bool SumvaneForm::filesListDrop(QDropEvent *event)
     }
     if (paths.isEmpty())
         return false;
+    if (isBusy()) { // nothing joins the catalogue while an operation runs
+        event->ignore();
+        return true;
+    }
     event->acceptProposedAction();
     if (m_currentFolder)
         addFiles(paths);
@@ -142,54 +141,43 @@ bool SumvaneForm::filesListDrop(QDropEvent *event)
 
 void SumvaneForm::removeFilesBtClick()
 {
-    QList<FileDat *> selected = selectedRecords();
-    if (selected.isEmpty()) {
+    std::vector<FileDat *> selected = selectedRecords();
+    if (selected.empty()) {
         m_prompts.information(u"请选择文件并重试"_s);
         return;
     }
     const QString question = selected.size() == 1
-        ? u"文件 \"%1\" 将从列表中移除，是否继续?"_s.arg(selected.first()->name)
+        ? u"文件 \"%1\" 将从列表中移除，是否继续?"_s.arg(selected.front()->name)
         : u"%1 文件将从列表中移除，是否继续?"_s.arg(selected.size());
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
-    m_busy = true;
-    setCommandsEnabled(false);
+    LongOperation operation(*this);
     // The record being digested stays.
-    for (FileDat *record : std::as_const(selected)) {
+    for (FileDat *record : selected) {
         if (record->state == StateComputing)
             m_filesList->selectionModel()->select(m_fileListModel->index(findListIndexOfRecord(record), 0),
                                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
-    selected.removeIf([](const FileDat *record) { return record->state == StateComputing; });
-    m_fileListModel->forgetRecords(selected); // the rows let go before the records go
-    const ProgressReport progress = progressReport();
-    progress.setTotal(selected.size());
-    for (qsizetype k = 0; k < selected.size(); ++k) {
-        removeFileRecord(selected[k]);
-        progress.advance(k);
-    }
-    m_progressBar->setPosition(0);
-    m_saveMdBt->setEnabled(true);
-    setCommandsEnabled(true);
-    m_busy = false;
+    std::erase_if(selected, [](const FileDat *record) { return record->state == StateComputing; });
+    disposeOfRecords(selected);
+    m_document->setModified(true);
 }
 
 void SumvaneForm::commentsBtClick()
 {
-    const QList<FileDat *> selected = selectedRecords();
-    if (selected.isEmpty()) {
+    const std::vector<FileDat *> selected = selectedRecords();
+    if (selected.empty()) {
         m_prompts.information(u"请选择文件并保存"_s);
         return;
     }
-    FileDat *record = selected.first();
+    FileDat *record = selected.front();
     const std::optional<QString> comment =
         m_prompts.inputText(u"文件备注"_s, u"输入新文件备注并按确定,否则按取消按钮"_s, record->comment);
     if (!comment || *comment == record->comment)
         return;
-    record->comment = *comment;
-    m_fileListModel->recordChanged(record);
-    m_saveMdBt->setEnabled(true);
+    catalogue().setRecordComment(record, *comment);
+    m_document->setModified(true);
 }
 
 // ---- Real files
@@ -211,40 +199,26 @@ QString resultReport(const QString &opening, int selected, int withoutPath, int 
 
 void SumvaneForm::filCheckexistenceClick()
 {
-    const QList<FileDat *> selected = selectedRecords();
-    if (selected.isEmpty()) {
+    const std::vector<FileDat *> selected = selectedRecords();
+    if (selected.empty()) {
         m_prompts.information(u"请选择文件并重试"_s);
         return;
     }
-    int withoutPath = 0;
-    int missing = 0;
-    for (FileDat *record : selected) {
-        if (record->state == StateComputing)
-            continue;
-        if (record->realPath.isEmpty()) {
-            ++withoutPath;
-        } else if (!fileExists(record->filePath())) {
-            record->state = StateMissing;
-            ++missing;
-        } else {
-            record->state = record->md5.isEmpty() ? StatePending : StateDone;
-        }
-        m_fileListModel->recordChanged(record);
-    }
+    const RealFileSorting sorting = checkExistence(catalogue(), selected);
     m_filesList->clearSelection();
-    m_prompts.information(resultReport(u"结果为"_s, int(selected.size()), withoutPath, missing,
-                                       u" 由于没有真实的文件路径，文件无法检查"_s,
+    m_prompts.information(resultReport(u"结果为"_s, int(selected.size()), sorting.withoutPath,
+                                       int(sorting.missing.size()), u" 由于没有真实的文件路径，文件无法检查"_s,
                                        u" 文件不存在，被标上红色标记"_s, u"所有被检查文件存在"_s));
 }
 
 void SumvaneForm::filShellopenClick()
 {
-    const QList<FileDat *> selected = selectedRecords();
-    if (selected.isEmpty()) {
+    const std::vector<FileDat *> selected = selectedRecords();
+    if (selected.empty()) {
         m_prompts.information(u"请选择文件夹并重试"_s);
         return;
     }
-    const FileDat *record = selected.first();
+    const FileDat *record = selected.front();
     if (record->realPath.isEmpty()) {
         m_prompts.information(u"已选文件无真实路径"_s);
         return;
@@ -258,12 +232,12 @@ void SumvaneForm::filShellopenClick()
 
 void SumvaneForm::filOpenfolderClick()
 {
-    const QList<FileDat *> selected = selectedRecords();
-    if (selected.isEmpty()) {
+    const std::vector<FileDat *> selected = selectedRecords();
+    if (selected.empty()) {
         m_prompts.information(u"请选择文件并重试"_s);
         return;
     }
-    const FileDat *record = selected.first();
+    const FileDat *record = selected.front();
     if (record->realPath.isEmpty()) {
         m_prompts.information(u"已选文件无真实路径"_s);
         return;
@@ -276,76 +250,50 @@ void SumvaneForm::filOpenfolderClick()
 
 void SumvaneForm::filRemoverealpathClick()
 {
-    const QList<FileDat *> selected = selectedRecords();
-    if (selected.isEmpty()) {
+    const std::vector<FileDat *> selected = selectedRecords();
+    if (selected.empty()) {
         m_prompts.information(u"清选择文件并重试"_s);
         return;
     }
     const QString question = selected.size() == 1
-        ? u"文件真实路径\""_s + selected.first()->name + u"\" 将移除，是否继续?"_s
+        ? u"文件真实路径\""_s + selected.front()->name + u"\" 将移除，是否继续?"_s
         : u"真实路径"_s + QString::number(selected.size()) + u" 文件将移除，是否继续"_s;
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
-    for (FileDat *record : selected) {
-        if (record->state == StateComputing)
-            continue; // the worker still reads its path
-        record->realPath.clear();
-        m_fileListModel->recordChanged(record);
-    }
+    forgetRealPaths(catalogue(), selected);
     m_filesList->clearSelection();
-    m_saveMdBt->setEnabled(true);
+    m_document->setModified(true);
     m_prompts.information(u"操作完成"_s);
 }
 
 void SumvaneForm::filDeletefilesClick()
 {
-    const QList<FileDat *> selected = selectedRecords();
-    if (selected.isEmpty()) {
+    const std::vector<FileDat *> selected = selectedRecords();
+    if (selected.empty()) {
         m_prompts.information(u"请选择文件并重试"_s);
         return;
     }
     const QString question = selected.size() == 1
-        ? u"警告: 文件 \""_s + selected.first()->name + u"\" 将从硬盘删除，是否继续?"_s
+        ? u"警告: 文件 \""_s + selected.front()->name + u"\" 将从硬盘删除，是否继续?"_s
         : u"警告: "_s + QString::number(selected.size()) + u" 文件将从硬盘删除，是否继续?"_s;
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
     const int count = int(selected.size());
-    m_busy = true;
-    setCommandsEnabled(false);
-    showStatus(u"删除 "_s + QString::number(count) + u" 文件, 请稍等..."_s, true);
-    QCoreApplication::processEvents();
-    const ProgressReport progress = progressReport();
-    progress.setTotal(count);
-    int withoutPath = 0;
-    int missing = 0;
-    QList<FileDat *> deleted;
-    for (int step = 0; step < count; ++step) {
-        FileDat *record = selected[step];
-        if (record->state == StateComputing) {
-            // left as it is: the worker reads it
-        } else if (record->realPath.isEmpty()) {
-            ++withoutPath;
-        } else if (!fileExists(record->filePath())) {
-            record->state = StateMissing;
-            m_fileListModel->recordChanged(record);
-            ++missing;
-        } else {
-            QFile::remove(record->filePath()); // the entry goes whether or not the file did
-            deleted << record;
-        }
-        progress.advance(step);
+    RealFileSorting sorting;
+    {
+        LongOperation operation(*this, u"删除 "_s + QString::number(count) + u" 文件, 请稍等..."_s);
+        sorting = deleteRealFiles(selected, operation.progress());
+        for (FileDat *record : sorting.missing)
+            catalogue().setRecordState(record, StateMissing);
+        m_filesList->clearSelection();
+        // Records whose digest started meanwhile have it cancelled as they go.
+        disposeOfRecords(sorting.present);
     }
-    m_filesList->clearSelection();
-    m_fileListModel->forgetRecords(deleted);
-    for (FileDat *record : std::as_const(deleted))
-        removeFileRecord(record);
-    m_progressBar->setPosition(0);
     cleTimerTimer();
-    m_saveMdBt->setEnabled(true);
-    setCommandsEnabled(true);
-    m_busy = false;
-    m_prompts.information(resultReport(u"结果 "_s, count, withoutPath, missing, u" 由于没有真实路径，文件无法删除"_s,
+    m_document->setModified(true);
+    m_prompts.information(resultReport(u"结果 "_s, count, sorting.withoutPath, int(sorting.missing.size()),
+                                       u" 由于没有真实路径，文件无法删除"_s,
                                        u" 由于不存在无法删除的文件，做红色标记"_s, u"所有已选文件已删除"_s));
 }
 
@@ -356,12 +304,12 @@ void SumvaneForm::filTipClick()
 
 void SumvaneForm::filCopymd5Click()
 {
-    const QList<FileDat *> selected = selectedRecords();
-    if (selected.isEmpty()) {
+    const std::vector<FileDat *> selected = selectedRecords();
+    if (selected.empty()) {
         m_prompts.information(u"清选择文件并重试"_s);
         return;
     }
-    const QString code = selected.first()->md5.toString();
+    const QString code = selected.front()->md5.toString();
     if (code.isEmpty())
         m_prompts.information(u"已选文件不含MD5 代码."_s);
     else

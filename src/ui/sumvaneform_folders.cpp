@@ -1,15 +1,18 @@
 // The folder tree's commands: creating, renaming, removing, counting, sorting, expanding,
 // removing real paths, moving folders and records, and adding disk folders.
 
-#include "sumvaneform.h"
+#include "ui/sumvaneform.h"
 
-#include "diskfolder.h"
-#include "filelistmodel.h"
-#include "folderstreeview.h"
-#include "foldertreemodel.h"
-#include "progresscyl.h"
-#include "prompts.h"
-#include "support.h"
+#include "catalogue/diskfolder.h"
+#include "catalogue/realfiles.h"
+#include "catalogue/support.h"
+#include "digest/digestqueue.h"
+#include "storage/cataloguedocument.h"
+#include "ui/filelistmodel.h"
+#include "ui/folderstreeview.h"
+#include "ui/foldertreemodel.h"
+#include "ui/longoperation.h"
+#include "ui/prompts.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -46,7 +49,7 @@ std::vector<Folder *> subtree(const Catalogue &catalogue, Folder *top)
 
 bool SumvaneForm::folderNameExists(Folder *parent, const QString &name) const
 {
-    for (const auto &child : m_catalogue.childrenOf(parent)) {
+    for (const auto &child : catalogue().childrenOf(parent)) {
         if (QString::compare(child->name(), name, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -92,8 +95,8 @@ void SumvaneForm::createRootFolder()
         return;
     }
     m_foldersTree->setFocus();
-    selectFolder(m_catalogue.addFolder(nullptr, *name));
-    m_saveMdBt->setEnabled(true);
+    selectFolder(catalogue().addFolder(nullptr, *name));
+    m_document->setModified(true);
 }
 
 void SumvaneForm::createSubFolder(Folder *parent)
@@ -105,10 +108,10 @@ void SumvaneForm::createSubFolder(Folder *parent)
         m_prompts.information(u"文件夹 \""_s + *name + u"\" 一直存在，无法继续"_s);
         return;
     }
-    Folder *folder = m_catalogue.addFolder(parent, *name);
+    Folder *folder = catalogue().addFolder(parent, *name);
     m_foldersTree->expand(m_folderTreeModel->indexOf(parent));
     selectFolder(folder);
-    m_saveMdBt->setEnabled(true);
+    m_document->setModified(true);
 }
 
 // ---- Renaming
@@ -134,8 +137,8 @@ void SumvaneForm::foldersTreeEdited(Folder *folder, const QString &name)
         m_prompts.information(u"文件夹 \""_s + name + u"\" 一直存在，是否继续"_s);
         return;
     }
-    m_catalogue.renameFolder(folder, name);
-    m_saveMdBt->setEnabled(true);
+    catalogue().renameFolder(folder, name);
+    m_document->setModified(true);
 }
 
 // ---- Removing
@@ -151,7 +154,7 @@ void SumvaneForm::removeFolderBtClick()
 
 void SumvaneForm::removeFolder(Folder *folder)
 {
-    const std::vector<Folder *> folders = subtree(m_catalogue, folder);
+    const std::vector<Folder *> folders = subtree(catalogue(), folder);
     const QString question = folders.size() == 1
         ? u"文件夹 \"%1\" 将从列表中移除，是否继续?"_s.arg(folder->name())
         : QString::number(folders.size()) + u" 文件夹将从列表中移除，是否继续?"_s;
@@ -159,49 +162,36 @@ void SumvaneForm::removeFolder(Folder *folder)
         return;
 
     Folder *parent = folder->parent();
-    const auto &siblings = m_catalogue.childrenOf(parent);
+    const auto &siblings = catalogue().childrenOf(parent);
     Folder *next = parent;
     if (!next && folder->row() > 0)
         next = siblings[size_t(folder->row() - 1)].get();
     if (!next && size_t(folder->row() + 1) < siblings.size())
         next = siblings[size_t(folder->row() + 1)].get();
 
-    // The list and the current folder let go of the records before they are disposed of.
+    // The current folder lets go first; the catalogue makes the queue, the worker and the
+    // views let go of the records before they are disposed of.
     m_foldersTree->clearSelection();
     foldersTreeChange(nullptr);
-    m_busy = true;
-    setCommandsEnabled(false);
-
-    std::unordered_set<const FileDat *> doomed;
-    for (Folder *each : folders) {
-        for (const auto &record : each->records())
-            doomed.insert(record.get());
+    {
+        LongOperation operation(*this);
+        catalogue().removeFolder(folder);
     }
-    const bool stopped = m_working && doomed.count(m_workerRecord);
-    if (stopped)
-        stopWorker();
-    std::erase_if(*m_queue, [&](const FileDat *record) { return doomed.count(record); });
-    m_catalogue.removeFolder(folder);
-
-    setCommandsEnabled(true);
-    m_busy = false;
     if (next)
         selectFolder(next);
-    if (m_catalogue.hasFolders())
-        m_saveMdBt->setEnabled(true);
-    if (stopped)
-        postDigestNext();
+    if (catalogue().hasFolders())
+        m_document->setModified(true);
 }
 
 // ---- Counting, real paths, sorting, expanding
 
 void SumvaneForm::folCountfilesClick()
 {
-    if (!m_catalogue.hasFolders()) {
+    if (!catalogue().hasFolders()) {
         m_prompts.error(u"无文件总计"_s);
         return;
     }
-    const std::vector<Folder *> folders = subtree(m_catalogue, m_currentFolder);
+    const std::vector<Folder *> folders = subtree(catalogue(), m_currentFolder);
     qint64 files = 0;
     qint64 total = 0;
     for (const Folder *folder : folders) {
@@ -218,24 +208,23 @@ void SumvaneForm::folRemoverealpathClick()
         m_prompts.information(SelectFolderFirst);
         return;
     }
-    const std::vector<Folder *> folders = subtree(m_catalogue, m_currentFolder);
+    const std::vector<Folder *> folders = subtree(catalogue(), m_currentFolder);
     const QString question = folders.size() == 1
         ? u"文件夹中全部文件真实路径 \"%1\" 将被移除, 是否继续?"_s.arg(m_currentFolder->name())
         : u"全部文件的真实路径"_s + QString::number(folders.size()) + u" 文件夹将被移除，是否继续?"_s;
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
-    m_busy = true;
-    setCommandsEnabled(false);
-    for (Folder *folder : folders) {
-        for (const auto &record : folder->records()) {
-            if (record->state != StateComputing) // the worker still reads its path
-                record->realPath.clear();
+    {
+        LongOperation operation(*this);
+        for (Folder *folder : folders) {
+            std::vector<FileDat *> records;
+            for (const auto &record : folder->records())
+                records.push_back(record.get());
+            forgetRealPaths(catalogue(), records);
         }
     }
-    setCommandsEnabled(true);
-    m_busy = false;
     showFolderFiles(m_currentFolder);
-    m_saveMdBt->setEnabled(true);
+    m_document->setModified(true);
     m_prompts.information(u"操作完成."_s);
 }
 
@@ -243,18 +232,18 @@ void SumvaneForm::folSortfoldersClick()
 {
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    m_catalogue.sortChildren(m_currentFolder, [&](const Folder *a, const Folder *b) {
+    catalogue().sortChildren(m_currentFolder, [&](const Folder *a, const Folder *b) {
         return collator.compare(a->name(), b->name()) < 0;
     });
-    m_saveMdBt->setEnabled(true);
+    m_document->setModified(true);
 }
 
 void SumvaneForm::setSubtreeExpanded(bool expanded)
 {
-    if (!m_catalogue.hasFolders())
+    if (!catalogue().hasFolders())
         return;
     m_foldersTree->setUpdatesEnabled(false);
-    for (Folder *folder : subtree(m_catalogue, m_currentFolder))
+    for (Folder *folder : subtree(catalogue(), m_currentFolder))
         m_foldersTree->setExpanded(m_folderTreeModel->indexOf(folder), expanded);
     m_foldersTree->setUpdatesEnabled(true);
 }
@@ -273,7 +262,7 @@ void SumvaneForm::folContractfoldersClick()
 
 void SumvaneForm::folMovesubfoldertorootClick()
 {
-    if (!m_currentFolder || m_busy) {
+    if (!m_currentFolder || isBusy()) {
         m_prompts.information(SelectFolderFirst);
         return;
     }
@@ -293,16 +282,16 @@ void SumvaneForm::folMovesubfoldertorootClick()
 
 void SumvaneForm::moveFolder(Folder *folder, Folder *target)
 {
-    m_catalogue.moveFolder(folder, target);
+    catalogue().moveFolder(folder, target);
     // Moved folders arrive collapsed.
-    for (Folder *moved : subtree(m_catalogue, folder))
+    for (Folder *moved : subtree(catalogue(), folder))
         m_foldersTree->collapse(m_folderTreeModel->indexOf(moved));
-    m_saveMdBt->setEnabled(true);
+    m_document->setModified(true);
 }
 
 void SumvaneForm::foldersTreeDragDrop(Folder *target, DragSource source)
 {
-    if (!target || m_busy)
+    if (!target || isBusy())
         return;
     if (source == DragSource::FoldersTree) {
         Folder *moving = m_currentFolder;
@@ -322,16 +311,15 @@ void SumvaneForm::foldersTreeDragDrop(Folder *target, DragSource source)
         return;
     }
 
-    const QList<FileDat *> records = selectedRecords();
-    if (records.isEmpty() || target == m_currentFolder)
+    const std::vector<FileDat *> records = selectedRecords();
+    if (records.empty() || target == m_currentFolder)
         return;
     if (m_prompts.confirm(QString::number(records.size()) + u" 文件将被移动到文件夹 \""_s + target->name()
                           + u"\", 是否继续?"_s)
         != Prompts::Answer::Yes)
         return;
-    m_catalogue.moveRecords({records.begin(), records.end()}, target);
-    m_fileListModel->forgetRecords({records.begin(), records.end()});
-    m_saveMdBt->setEnabled(true);
+    catalogue().moveRecords(records, target);
+    m_document->setModified(true);
 }
 
 // ---- Adding disk folders
@@ -341,19 +329,15 @@ void SumvaneForm::addFoldersBtClick()
     Folder *base = m_currentFolder;
     const QStringList chosen = m_prompts.chooseFolders();
     if (!chosen.isEmpty()) {
-        m_busy = true;
-        showStatus(u"读取 "_s + QString::number(chosen.size()) + u" 文件夹，请等待..."_s, true);
-        setCommandsEnabled(false);
-        QCoreApplication::processEvents();
-        const ProgressReport progress = progressReport();
-        for (const QString &path : chosen) {
-            addDiskFolderRecords(m_catalogue, base, path, *m_queue, progress);
-            m_progressBar->setPosition(0);
+        {
+            LongOperation operation(*this, u"读取 "_s + QString::number(chosen.size()) + u" 文件夹，请等待..."_s);
+            const ProgressReport progress = operation.progress();
+            for (const QString &path : chosen) {
+                addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress);
+                progress.advance(0);
+            }
         }
-        setCommandsEnabled(true);
-        m_saveMdBt->setEnabled(true);
-        m_busy = false;
+        m_document->setModified(true);
     }
-    if (!m_working && !m_queue->empty())
-        postDigestNext();
+    startDigestsIfIdle();
 }

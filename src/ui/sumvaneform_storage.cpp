@@ -1,14 +1,13 @@
 // Saving and loading the catalogue, and the CSV export.
 
-#include "sumvaneform.h"
+#include "ui/sumvaneform.h"
 
-#include "cataloguefile.h"
-#include "cataloguesave.h"
-#include "csvexport.h"
-#include "errors.h"
-#include "progresscyl.h"
-#include "prompts.h"
-#include "support.h"
+#include "catalogue/errors.h"
+#include "catalogue/support.h"
+#include "digest/digestqueue.h"
+#include "storage/cataloguedocument.h"
+#include "ui/longoperation.h"
+#include "ui/prompts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,9 +45,9 @@ QString qtFilter(const QString &pairs)
 FileDialogRequest SumvaneForm::catalogueDialog(const QString &title, const QString &filter) const
 {
     FileDialogRequest request{title, qtFilter(filter), {}, {}, {}};
-    if (!m_fileName.isEmpty()) {
-        request.directory = QFileInfo(m_fileName).absolutePath();
-        request.fileName = m_fileName;
+    if (!fileName().isEmpty()) {
+        request.directory = QFileInfo(fileName()).absolutePath();
+        request.fileName = fileName();
     }
     return request;
 }
@@ -68,51 +67,33 @@ void SumvaneForm::saveCatalogue()
     QString fileName = answer.fileName;
     if (answer.filterIndex == 0 && QFileInfo(fileName).suffix().isEmpty())
         fileName += u".dat"_s;
-    m_fileName = fileName;
 
-    m_saveMdBt->setEnabled(false);
-    setCommandsEnabled(false);
-    if (!m_catalogue.hasFolders()) {
-        moveToBackup(fileName); // nothing to write: the previous file is kept as the backup
-        setCommandsEnabled(true);
-        return;
+    // Nothing to write without folders: the previous file is kept as the backup, quietly.
+    const bool writing = catalogue().hasFolders();
+    QString done;
+    {
+        LongOperation operation(*this, writing ? u"保存效验值，请等待"_s : QString());
+        try {
+            const CatalogueTotals totals = m_document->save(fileName, operation.progress());
+            if (writing)
+                done = u"效验值已保存"_s + formatSize(totals.size) + u" 在 "_s + QString::number(totals.records)
+                       + u" 文件"_s;
+        } catch (const Error &error) {
+            clearStatus();
+            m_prompts.error(error.message());
+        }
     }
-
-    m_busy = true;
-    showStatus(u"保存效验值，请等待"_s, true);
-    QCoreApplication::processEvents();
-    CatalogueTotals totals;
-    try {
-        saveCatalogueFile(m_catalogue, fileName, totals, progressReport());
-        m_progressBar->setPosition(0);
-        showStatus(u"效验值已保存"_s + formatSize(totals.size) + u" 在 "_s + QString::number(totals.records)
-                       + u" 文件"_s,
-                   false);
-    } catch (const Error &error) {
-        m_progressBar->setPosition(0);
-        cleTimerTimer();
-        m_saveMdBt->setEnabled(true); // nothing was saved
-        m_prompts.error(error.message());
-    }
-    m_busy = false;
-    setCommandsEnabled(true);
+    if (!done.isEmpty())
+        showStatus(done, false);
 }
 
 // ---- Loading
 
 void SumvaneForm::loadMdRegBtClick()
 {
-    if (m_saveMdBt->isEnabled()) {
-        switch (m_prompts.confirmOrCancel(u"效验值尚未保存，是否保存?"_s)) {
-        case Prompts::Answer::Cancel:
-            return;
-        case Prompts::Answer::Yes:
-            m_saveMdBt->click(); // then on, whatever the save did
-            break;
-        case Prompts::Answer::No:
-            break;
-        }
-    }
+    // Unsaved changes are kept unless they were saved or the user let them go.
+    if (!offerToSave(u"效验值尚未保存，是否保存?"_s))
+        return;
     FileDialogRequest request = catalogueDialog(u"加载效验值"_s, CatalogueOpenFilter);
     request.defaultSuffix = u"dat"_s;
     const FileDialogAnswer answer = m_prompts.openFileName(request);
@@ -122,44 +103,33 @@ void SumvaneForm::loadMdRegBtClick()
 
 void SumvaneForm::loadCatalogue(const QString &fileName)
 {
-    stopWorker();
-    m_queue->clear();
+    m_digestQueue->stop();
     clearCatalogue();
     if (!fileExists(fileName))
         return;
 
-    m_busy = true;
-    showStatus(u"读取效验值, 请等待..."_s, true);
-    setCommandsEnabled(false);
-    QCoreApplication::processEvents();
-
-    // Read aside and taken over only when complete: a damaged file never leaves half a
-    // catalogue that could be saved over a good one.
-    Catalogue loaded;
-    CatalogueTotals totals;
-    try {
-        readCatalogueFile(fileName, loaded, totals, progressReport());
-        m_catalogue.takeFrom(loaded);
-        m_fileName = fileName;
-        showStatus(u"效验值准备, "_s + formatSize(totals.size) + u" in "_s + QString::number(totals.records)
-                       + u" files."_s,
-                   false);
-    } catch (const Error &error) {
-        m_fileName.clear(); // the catalogue on screen is not that of any file
-        cleTimerTimer();
-        m_prompts.error(error.message());
+    QString done;
+    {
+        LongOperation operation(*this, u"读取效验值, 请等待..."_s);
+        try {
+            const CatalogueTotals totals = m_document->load(fileName, operation.progress());
+            done = u"效验值准备, "_s + formatSize(totals.size) + u" in "_s + QString::number(totals.records)
+                   + u" files."_s;
+        } catch (const Error &error) {
+            clearStatus();
+            m_prompts.error(error.message());
+        }
     }
-    m_progressBar->setPosition(0);
-    m_saveMdBt->setEnabled(false);
-    setCommandsEnabled(true);
-    m_busy = false;
+    m_document->setModified(false);
+    if (!done.isEmpty())
+        showStatus(done, false);
 }
 
 // ---- CSV export
 
 void SumvaneForm::exportBtClick()
 {
-    if (!m_catalogue.hasFolders()) {
+    if (!catalogue().hasFolders()) {
         m_prompts.error(u"无文件进行"_s);
         return;
     }
@@ -168,23 +138,17 @@ void SumvaneForm::exportBtClick()
     if (!answer.accepted())
         return;
 
-    m_busy = true;
-    showStatus(u"导出 MD5 效验值, 请等候..."_s, true);
-    setCommandsEnabled(false);
-    QCoreApplication::processEvents();
-    const ProgressReport progress = progressReport();
-    progress.setTotal(m_catalogue.folderCount());
     QString done;
-    try {
-        const qint64 records = exportCsv(m_catalogue, answer.fileName, progress.step);
-        done = u"MD5 效验值已导出, "_s + QString::number(records) + u" 记录"_s;
-    } catch (const Error &error) {
-        cleTimerTimer();
-        m_prompts.error(error.message());
+    {
+        LongOperation operation(*this, u"导出 MD5 效验值, 请等候..."_s);
+        try {
+            const qint64 records = m_document->exportCsv(answer.fileName, operation.progress());
+            done = u"MD5 效验值已导出, "_s + QString::number(records) + u" 记录"_s;
+        } catch (const Error &error) {
+            clearStatus();
+            m_prompts.error(error.message());
+        }
     }
-    setCommandsEnabled(true);
-    m_busy = false;
-    m_progressBar->setPosition(0);
     if (!done.isEmpty())
         showStatus(done, false);
 }

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <deque>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,6 +34,12 @@ public:
     void folderChanged(Folder *folder) override { events << u"changed "_s + folder->name(); }
     void catalogueAboutToBeReset() override { events << u"reset"_s; }
     void catalogueReset() override { events << u"resetDone"_s; }
+};
+
+// The records queued for their digest, as the catalogue hands them over.
+struct RecordList : RecordQueue, std::deque<FileDat *>
+{
+    void enqueue(FileDat *record) override { push_back(record); }
 };
 
 FileDat makeRecord(const QString &name, quint8 state)
@@ -65,7 +73,7 @@ private Q_SLOTS:
     void emptyPathAddsNothing()
     {
         Catalogue catalogue;
-        DigestQueue queue;
+        RecordList queue;
         QCOMPARE(catalogue.addRecordAtPath(u"", makeRecord(u"a"_s, StatePending), queue), nullptr);
         QVERIFY(!catalogue.hasFolders());
         QVERIFY(queue.empty());
@@ -74,7 +82,7 @@ private Q_SLOTS:
     void pathsShareTheirCommonFolders()
     {
         Catalogue catalogue;
-        DigestQueue queue;
+        RecordList queue;
         Folder *b = catalogue.addRecordAtPath(u"A\\B\\", makeRecord(u"1"_s, StateDone), queue);
         Folder *c = catalogue.addRecordAtPath(u"A\\C\\", makeRecord(u"2"_s, StateDone), queue);
 
@@ -99,7 +107,7 @@ private Q_SLOTS:
     void lookupIsCaseSensitive()
     {
         Catalogue catalogue;
-        DigestQueue queue;
+        RecordList queue;
         catalogue.addRecordAtPath(u"Photos\\", makeRecord(u"1"_s, StateDone), queue);
         catalogue.addRecordAtPath(u"photos\\", makeRecord(u"2"_s, StateDone), queue);
         QCOMPARE(names(catalogue.rootFolders()), (QStringList{u"Photos"_s, u"photos"_s}));
@@ -132,7 +140,7 @@ private Q_SLOTS:
         QFETCH(quint8, state);
         QFETCH(bool, queued);
         Catalogue catalogue;
-        DigestQueue queue;
+        RecordList queue;
         FileDat *earlier = new FileDat; // stands for a record queued before
         queue.push_back(earlier);
 
@@ -165,7 +173,7 @@ private Q_SLOTS:
     void sameFileTwiceGivesTwoRecords()
     {
         Catalogue catalogue;
-        DigestQueue queue;
+        RecordList queue;
         const FileDat record = makeRecord(u"x"_s, StatePending);
         Folder *first = catalogue.addRecordAtPath(u"A\\", record, queue);
         Folder *second = catalogue.addRecordAtPath(u"A\\", record, queue);
@@ -200,8 +208,8 @@ private Q_SLOTS:
     {
         Catalogue catalogue;
         RecordingObserver observer;
-        catalogue.setObserver(&observer);
-        DigestQueue queue;
+        catalogue.addObserver(&observer);
+        RecordList queue;
         catalogue.clearCatalogue(); // an empty catalogue: nothing to tell
         catalogue.addRecordAtPath(u"A\\B\\", makeRecord(u"1"_s, StateDone), queue);
         catalogue.addRecordAtPath(u"A\\B\\", makeRecord(u"2"_s, StateDone), queue);
@@ -218,7 +226,7 @@ private Q_SLOTS:
     void clearRemovesEverything()
     {
         Catalogue catalogue;
-        DigestQueue queue;
+        RecordList queue;
         catalogue.addRecordAtPath(u"A\\B\\", makeRecord(u"1"_s, StatePending), queue);
         catalogue.addRecordAtPath(u"C\\", makeRecord(u"2"_s, StateDone), queue);
         queue.clear(); // as every caller does before clearing
@@ -246,7 +254,7 @@ private Q_SLOTS:
     void visitsFoldersInPreOrder()
     {
         Catalogue catalogue;
-        DigestQueue queue;
+        RecordList queue;
         for (const auto path : {u"A\\B\\D\\", u"A\\C\\", u"E\\"})
             catalogue.addRecordAtPath(path, makeRecord(u"x"_s, StateDone), queue);
         QStringList order;

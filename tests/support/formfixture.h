@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scriptedprompts.h"
+#include "digest/digestqueue.h"
 #include "sumvaneform.h"
 
 #include <QHash>

@@ -81,8 +81,8 @@ private Q_SLOTS:
         QTRY_COMPARE(record->state, quint8(StateComputing)); // first in the queue, now being digested
         const FileDat *rock = music->child(0)->records().front().get();
         QCOMPARE(rock->state, quint8(StatePending));
-        QCOMPARE(f.form->queue()->size(), size_t(1));
-        QCOMPARE(f.form->queue()->front(), rock);
+        QCOMPARE(f.form->digestQueue().entries().size(), size_t(1));
+        QCOMPARE(f.form->digestQueue().entries().front(), rock);
         QCOMPARE(f.form->currentFolder(), music); // the digest shows its folder
         QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
         QVERIFY(!f.form->isBusy());

@@ -137,7 +137,7 @@ private Q_SLOTS:
         FileDat *pending = f.addRecord(u"A\\"_s, u"here"_s, QString(), QByteArray("abc"));
         FileDat *pathless = f.addRecord(u"A\\"_s, u"pathless"_s, QString(), std::nullopt, false);
         FileDat *gone = f.addRecord(u"B\\"_s, u"gone"_s, QString());
-        const_cast<DigestQueue *>(f.form->queue())->clear();
+        f.form->digestQueue().stop(); // nothing runs yet: the queue empties
         f.form->morRestartallmd5Click();
         QCOMPARE(f.prompts.texts(),
                  QStringList{u"结果4 分析文件:\n\n1 由于没有真实文件路径，文件无法进行\n1 由于不存在而无法运行的文件做红色标记"_s});

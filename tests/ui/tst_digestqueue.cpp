@@ -1,5 +1,6 @@
 #include "filelistmodel.h"
 #include "formfixture.h"
+#include "storage/cataloguedocument.h"
 #include "md5thread.h"
 #include "testfiles.h"
 
@@ -56,7 +57,7 @@ private Q_SLOTS:
     void emptyQueueReportsCompletion()
     {
         Fixture f;
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_VERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
         QCOMPARE(f.status(), u"操作完成"_s);
     }
@@ -70,10 +71,10 @@ private Q_SLOTS:
         FileDat *a = f.addRecord(u"a.txt"_s, u"Disk\\One\\"_s);
         FileDat *empty = f.addRecord(u"empty"_s, u"Disk\\One\\"_s);
         FileDat *b = f.addRecord(u"b.bin"_s, u"Disk\\Two\\"_s);
-        QCOMPARE(f.form->queue()->size(), size_t(3));
+        QCOMPARE(f.form->digestQueue().entries().size(), size_t(3));
         QSignalSpy finished(f.worker(), &Md5Thread::finished);
 
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_COMPARE(f.status(), u"操作完成"_s);
         QCOMPARE(a->md5.toString(), u"900150983cd24fb0d6963f7d28e17f72"_s);
         QCOMPARE(empty->md5.toString(), u"d41d8cd98f00b204e9800998ecf8427e"_s);
@@ -81,7 +82,7 @@ private Q_SLOTS:
         for (const FileDat *record : {a, empty, b})
             QCOMPARE(record->state, quint8(StateDone));
         QCOMPARE(finished.count(), 3);
-        QVERIFY(f.form->queue()->empty());
+        QVERIFY(f.form->digestQueue().entries().empty());
         QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
         // The tree followed the records; the list shows the last one's digest.
         QCOMPARE(f.form->currentFolder(), b->folder);
@@ -93,9 +94,9 @@ private Q_SLOTS:
         Fixture f;
         f.writeFile(u"a.txt"_s, "abc");
         FileDat *a = f.addRecord(u"a.txt"_s);
-        f.form->postDigestNext();
-        f.form->postDigestNext();
-        const_cast<DigestQueue *>(f.form->queue())->push_back(a);
+        f.form->digestQueue().start();
+        f.form->digestQueue().start();
+        f.form->digestQueue().enqueue(a);
         QSignalSpy finished(f.worker(), &Md5Thread::finished);
         QTRY_COMPARE(f.status(), u"操作完成"_s);
         QCOMPARE(finished.count(), 1);
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QDir(f.dir.path()).mkdir(u"sub"_s);
         FileDat *record = f.addRecord(name, u"Disk\\"_s, realPath);
         QSignalSpy finished(f.worker(), &Md5Thread::finished);
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_COMPARE(f.status(), u"操作完成"_s);
         QCOMPARE(record->state, quint8(StateMissing));
         QCOMPARE(finished.count(), 0);
@@ -142,7 +143,7 @@ private Q_SLOTS:
             QFile::setPermissions(f.dir.filePath(name), {});
         }
         FileDat *record = f.addRecord(name, u"Disk\\"_s, realPath);
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_COMPARE(f.status(), u"操作完成"_s);
         QCOMPARE(record->state, quint8(StateMissing));
         QVERIFY(record->md5.isEmpty());
@@ -155,14 +156,14 @@ private Q_SLOTS:
         gate.install(f.form.get());
         f.writeFile(u"a.txt"_s, "abc");
         FileDat *a = f.addRecord(u"a.txt"_s);
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_COMPARE(gate.entered.load(), 1);
-        QVERIFY(f.form->isWorking());
+        QVERIFY(f.form->digestQueue().isWorking());
         QCOMPARE(a->state, quint8(StateComputing));
         QCOMPARE(f.form->currentFolder(), a->folder);
         const QModelIndex row = f.listModel()->index(f.form->findListIndexOfRecord(a), 0);
         QCOMPARE(row.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
-        f.form->postDigestNext(); // a call while the worker runs changes nothing
+        f.form->digestQueue().start(); // a call while the worker runs changes nothing
         QTest::qWait(20);
         QCOMPARE(a->state, quint8(StateComputing));
         gate.released = true;
@@ -176,12 +177,12 @@ private Q_SLOTS:
         gate.install(f.form.get());
         f.writeFile(u"a.txt"_s, "abc");
         FileDat *a = f.addRecord(u"a.txt"_s);
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_COMPARE(gate.entered.load(), 1);
 
         f.form->morRestartallmd5Click(); // the computing record has no digest yet: queued again
         QCOMPARE(a->state, quint8(StatePending));
-        QCOMPARE(f.form->queue()->size(), size_t(1));
+        QCOMPARE(f.form->digestQueue().entries().size(), size_t(1));
         QVERIFY(f.prompts.messages.isEmpty());
         gate.released = true;
         QTRY_COMPARE(f.status(), u"操作完成"_s);
@@ -197,14 +198,14 @@ private Q_SLOTS:
         gate.install(f.form.get());
         f.writeFile(u"a.txt"_s, "abc");
         FileDat *a = f.addRecord(u"a.txt"_s);
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_COMPARE(gate.entered.load(), 1);
 
         f.form->morSkipfilecalculatedClick();
         QCOMPARE(a->state, quint8(StatePending));
         QVERIFY(a->md5.isEmpty());
-        QVERIFY(!f.form->isWorking());
-        QVERIFY(f.form->queue()->empty());
+        QVERIFY(!f.form->digestQueue().isWorking());
+        QVERIFY(f.form->digestQueue().entries().empty());
         QTRY_COMPARE(f.status(), u"操作完成"_s);
         QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
         QCOMPARE(a->state, quint8(StatePending));
@@ -219,7 +220,7 @@ private Q_SLOTS:
         f.writeFile(u"b.txt"_s, "b");
         FileDat *a = f.addRecord(u"a.txt"_s);
         FileDat *b = f.addRecord(u"b.txt"_s);
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_COMPARE(gate.entered.load(), 1);
         f.form->morSkipfilecalculatedClick();
         QTRY_COMPARE(gate.entered.load(), 2);
@@ -239,11 +240,11 @@ private Q_SLOTS:
             f.writeFile(name, name.toLatin1());
             records << f.addRecord(name);
         }
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_COMPARE(gate.entered.load(), 1);
         f.form->morStopmd5calculationClick();
-        QVERIFY(f.form->queue()->empty());
-        QVERIFY(!f.form->isWorking());
+        QVERIFY(f.form->digestQueue().entries().empty());
+        QVERIFY(!f.form->digestQueue().isWorking());
         QTest::qWait(50); // give a stray call the chance to show itself
         for (const FileDat *record : records)
             QCOMPARE(record->state, quint8(StatePending));
@@ -260,7 +261,7 @@ private Q_SLOTS:
         f.form->morSkipfilecalculatedClick();
         f.form->morStopmd5calculationClick();
         QCOMPARE(f.prompts.texts(), (QStringList{u"无 MD5 计算进行."_s, u"无 MD5 计算进行."_s}));
-        QCOMPARE(f.form->queue()->size(), size_t(1));
+        QCOMPARE(f.form->digestQueue().entries().size(), size_t(1));
     }
 
     void closingDuringADigest()
@@ -270,14 +271,14 @@ private Q_SLOTS:
         gate.install(f.form.get());
         f.writeFile(u"a"_s, "a");
         f.addRecord(u"a"_s);
-        f.form->postDigestNext();
+        f.form->digestQueue().start();
         QTRY_COMPARE(gate.entered.load(), 1);
         f.prompts.answer(Prompts::Answer::No); // the catalogue changed: it asks first
-        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.form->document().setModified(true);
         QVERIFY(f.form->close());
-        QVERIFY(!f.form->isWorking());
+        QVERIFY(!f.form->digestQueue().isWorking());
         QVERIFY(!f.form->catalogue().hasFolders());
-        QCOMPARE(f.form->queue(), nullptr);
+        QVERIFY(f.form->digestQueue().isShutDown());
         QTest::qWait(50); // a call still queued finds no queue
     }
 };

@@ -1,5 +1,5 @@
 #include "dupfiles.h"
-#include "duplicatehost.h"
+#include "storage/cataloguedocument.h"
 #include "filelistmodel.h"
 #include "formfixture.h"
 #include "imagebt.h"
@@ -49,15 +49,6 @@ public:
 
 public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }
-};
-
-// The main window's part, for a window filled by hand.
-struct StubHost : DuplicateHost
-{
-    QString dateColumnCaption() const override { return u"date"_s; }
-    void beginRemovingRecords() override {}
-    void removeFileRecord(FileDat *) override {}
-    void endRemovingRecords() override {}
 };
 
 struct Fixture : FormFixture
@@ -314,8 +305,8 @@ private Q_SLOTS:
             records.push_back(owned.back().get());
         }
         ScriptedPrompts prompts;
-        StubHost host;
-        DupFilesForm window(prompts, host);
+        CatalogueDocument document;
+        DupFilesForm window(prompts, document, u"date"_s);
         for (size_t i = 0; i < records.size(); ++i) {
             for (size_t j = i + 1; j < records.size(); ++j) {
                 if (records[i]->md5 == records[j]->md5)

@@ -57,8 +57,8 @@ struct Fixture : FormFixture
         made.realPath = realPath;
         made.md5 = md5;
         made.state = md5.isEmpty() ? StatePending : StateDone;
-        FileDat *added = form->catalogue().addRecord(current(), made, *const_cast<DigestQueue *>(form->queue()));
-        const_cast<DigestQueue *>(form->queue())->clear();
+        FileDat *added = form->catalogue().addRecord(current(), made, form->digestQueue());
+        form->digestQueue().remove({added});
         form->showFolderFiles(form->currentFolder());
         return added;
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         FileDat *a = f.record(u"a"_s, u"/d/"_s);
         f.record(u"b"_s, u"/d/"_s);
         FileDat *c = f.record(u"c"_s, u"/d/"_s);
-        const_cast<DigestQueue *>(f.form->queue())->push_back(c);
+        f.form->digestQueue().enqueue(c);
         a->state = StateComputing; // as if being digested
         f.selectRows({0, 1, 2});
         f.prompts.answer(Prompts::Answer::No);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.texts(), (QStringList{u"请选择文件并重试"_s, u"3 文件将从列表中移除，是否继续?"_s,
                                                  u"3 文件将从列表中移除，是否继续?"_s}));
         QCOMPARE(f.rowNames(), QStringList{u"a"_s});
-        QVERIFY(f.form->queue()->empty()); // c's entry went with it
+        QVERIFY(f.form->digestQueue().entries().empty()); // c's entry went with it
         QVERIFY(!f.list()->selectionModel()->isRowSelected(0));
         a->state = StateDone;
         f.selectRows({0});
@@ -206,7 +206,7 @@ private Q_SLOTS:
         f.selectRows({0, 1, 2});
         f.form->filCheckexistenceClick();
         QCOMPARE(back->state, quint8(StatePending));
-        QVERIFY(f.form->queue()->empty());
+        QVERIFY(f.form->digestQueue().entries().empty());
         QVERIFY(!f.list()->selectionModel()->hasSelection());
         f.selectRows({0, 3});
         f.form->filCheckexistenceClick();

@@ -262,17 +262,17 @@ private Q_SLOTS:
         pending(u"A\\"_s, u"a"_s);
         pending(u"A\\"_s, u"b"_s);
         FileDat *c = pending(u"B\\"_s, u"c"_s);
-        f.form->postDigestNext();
-        QTRY_VERIFY(f.form->isWorking());
-        QCOMPARE(f.form->workerRecord()->name, u"a"_s);
+        f.form->digestQueue().start();
+        QTRY_VERIFY(f.form->digestQueue().isWorking());
+        QCOMPARE(f.form->digestQueue().current()->name, u"a"_s);
 
         f.selectFolder(f.folder(u"A\\"_s));
         f.prompts.answer(Prompts::Answer::Yes);
         f.form->removeFolderBtClick();
         QCOMPARE(f.names(nullptr), QStringList{u"B"_s});
-        QCOMPARE(f.form->queue()->size(), size_t(1)); // b's entry left with its folder
-        QCOMPARE(f.form->queue()->front(), c);
-        QTRY_COMPARE(f.form->workerRecord(), c);     // the next queued record started
+        QCOMPARE(f.form->digestQueue().entries().size(), size_t(1)); // b's entry left with its folder
+        QCOMPARE(f.form->digestQueue().entries().front(), c);
+        QTRY_COMPARE(f.form->digestQueue().current(), c);     // the next queued record started
         release = true;
         QTRY_COMPARE(c->state, quint8(StateDone));
     }
@@ -296,12 +296,12 @@ private Q_SLOTS:
         made.state = StatePending;
         FileDat *a = f.form->addRecordAtPath(u"A\\"_s, made)->records().back().get();
         f.catalogue().addFolder(nullptr, u"B"_s);
-        f.form->postDigestNext();
-        QTRY_VERIFY(f.form->isWorking());
+        f.form->digestQueue().start();
+        QTRY_VERIFY(f.form->digestQueue().isWorking());
         f.selectFolder(f.folder(u"B\\"_s));
         f.prompts.answer(Prompts::Answer::Yes);
         f.form->removeFolderBtClick();
-        QCOMPARE(f.form->workerRecord(), a);
+        QCOMPARE(f.form->digestQueue().current(), a);
         release = true;
         QTRY_COMPARE(a->state, quint8(StateDone));
     }
@@ -442,7 +442,7 @@ private Q_SLOTS:
         Fixture f;
         FileDat *a = f.record(u"A\\"_s, u"a"_s);
         FileDat *b = f.record(u"A\\"_s, u"b"_s);
-        const_cast<DigestQueue *>(f.form->queue())->push_back(b);
+        f.form->digestQueue().enqueue(b);
         f.catalogue().addFolder(nullptr, u"T"_s);
         f.selectFolder(f.folder(u"A\\"_s));
         f.selectRows({0, 1});
@@ -458,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(f.folder(u"T\\"_s)->imageIndex(), 2);
         QCOMPARE(f.folder(u"T\\"_s)->records().front().get(), a);
         QCOMPARE(b->folder, f.folder(u"T\\"_s));
-        QCOMPARE(f.form->queue()->back(), b); // the same record, still queued
+        QCOMPARE(f.form->digestQueue().entries().back(), b); // the same record, still queued
     }
 };
 

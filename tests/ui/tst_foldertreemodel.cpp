@@ -1,3 +1,4 @@
+#include "digest/digestqueue.h"
 #include "foldertreemodel.h"
 #include "pictures.h"
 
@@ -21,7 +22,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTreeView view;
         view.setModel(&model);
-        DigestQueue queue;
+        DigestQueue queue(catalogue);
         FileDat record;
         record.state = StatePending;
 
@@ -39,8 +40,7 @@ private Q_SLOTS:
         QCOMPARE(FolderTreeModel::folderAt(c)->name(), u"C"_s);
         QCOMPARE(model.indexOf(FolderTreeModel::folderAt(c)), c);
 
-        queue.clear();
-        catalogue.clearCatalogue();
+        catalogue.clearCatalogue(); // the queue lets go of its records first
         QCOMPARE(model.rowCount(), 0);
     }
 

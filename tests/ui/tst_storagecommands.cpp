@@ -1,5 +1,6 @@
 #include "cataloguefile.h"
 #include "formfixture.h"
+#include "storage/cataloguedocument.h"
 #include "md5thread.h"
 #include "support.h"
 
@@ -108,7 +109,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.add(u"A\\"_s, u"x"_s);
-        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.form->document().setModified(true);
         f.prompts.answerFile({});
         f.form->saveMdBtClick();
         QCOMPARE(f.form->fileName(), QString());
@@ -146,7 +147,7 @@ private Q_SLOTS:
         writeAll(f.path(u"x.bak"_s), "older");
         f.add(u"A\\B\\"_s, u"photo.jpg"_s, u"900150983cd24fb0d6963f7d28e17f72"_s);
         f.add(u"A\\B\\"_s, u"pending.jpg"_s);
-        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.form->document().setModified(true);
         f.save(f.path(u"x.dat"_s));
 
         QCOMPARE(readAll(f.path(u"x.bak"_s)), QByteArray("previous"));
@@ -167,7 +168,7 @@ private Q_SLOTS:
     {
         Fixture f;
         writeAll(f.path(u"x.dat"_s), "previous");
-        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.form->document().setModified(true);
         f.save(f.path(u"x.dat"_s));
         QVERIFY(!QFile::exists(f.path(u"x.dat"_s)));
         QCOMPARE(readAll(f.path(u"x.bak"_s)), QByteArray("previous"));
@@ -183,7 +184,7 @@ private Q_SLOTS:
         const QString target = folder + u"/x.dat"_s;
         writeAll(target, "previous");
         f.add(u"A\\"_s, u"x"_s);
-        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.form->document().setModified(true);
         {
             Unwritable locked(folder);
             if (!locked.held())
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(g.form->fileName(), f.path(u"x.dat"_s));
         QVERIFY(!g.button(u"SaveMdBt"_s)->isEnabled());
         QVERIFY(g.button(u"SearchAllDupBt"_s)->isEnabled());
-        QVERIFY(g.form->queue()->empty()); // pending records wait for a digest command
+        QVERIFY(g.form->digestQueue().entries().empty()); // pending records wait for a digest command
         const FileDialogRequest &request = g.prompts.fileRequests.first();
         QCOMPARE(request.filter, u"MD5 效验值文件 (*.dat);;全部文件 (*.*) (*)"_s);
         QCOMPARE(request.defaultSuffix, u"dat"_s);
@@ -234,7 +235,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("saves");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("Yes, save dialog cancelled") << int(Prompts::Answer::Yes) << true << true;
+        // A save that does not happen keeps the catalogue: nothing is loaded over it.
+        QTest::newRow("Yes, save dialog cancelled") << int(Prompts::Answer::Yes) << true << false;
         QTest::newRow("No") << int(Prompts::Answer::No) << false << true;
         QTest::newRow("Cancel") << int(Prompts::Answer::Cancel) << false << false;
     }
@@ -245,7 +247,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         Fixture f;
         f.add(u"A\\"_s, u"x"_s);
-        f.button(u"SaveMdBt"_s)->setEnabled(true);
+        f.form->document().setModified(true);
         f.prompts.answer(Prompts::Answer(answer));
         if (saves)
             f.prompts.answerFile({});
@@ -295,11 +297,11 @@ private Q_SLOTS:
             record.state = StatePending;
             f.form->addRecordAtPath(u"A\\"_s, record);
         }
-        f.form->postDigestNext();
-        QTRY_VERIFY(f.form->isWorking());
+        f.form->digestQueue().start();
+        QTRY_VERIFY(f.form->digestQueue().isWorking());
         f.form->loadCatalogue(f.path(u"missing.dat"_s));
-        QVERIFY(!f.form->isWorking());
-        QVERIFY(f.form->queue()->empty());
+        QVERIFY(!f.form->digestQueue().isWorking());
+        QVERIFY(f.form->digestQueue().entries().empty());
         QVERIFY(!f.form->catalogue().hasFolders());
     }
 

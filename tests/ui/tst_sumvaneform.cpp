@@ -2,6 +2,7 @@
 #include "foldertreemodel.h"
 #include "progresscyl.h"
 #include "formfixture.h"
+#include "storage/cataloguedocument.h"
 #include "decodetext.h"
 
 #include <QAction>
@@ -263,7 +264,8 @@ private Q_SLOTS:
         QTest::newRow("nothing unsaved") << false << -1 << true << 0;
         QTest::newRow("Cancel") << true << int(Prompts::Answer::Cancel) << false << 0;
         QTest::newRow("No") << true << int(Prompts::Answer::No) << true << 0;
-        QTest::newRow("Yes") << true << int(Prompts::Answer::Yes) << true << 1;
+        // A save that does not happen keeps the window and its catalogue.
+        QTest::newRow("Yes, save dialog cancelled") << true << int(Prompts::Answer::Yes) << false << 1;
     }
     void closeQuery()
     {
@@ -273,12 +275,12 @@ private Q_SLOTS:
         QFETCH(int, saves);
         Window w;
         w.form->addRecordAtPath(u"A\\", FileDat{});
-        w.button(u"SaveMdBt"_s)->setEnabled(unsaved);
+        w.form->document().setModified(unsaved);
+        QCOMPARE(w.button(u"SaveMdBt"_s)->isEnabled(), unsaved); // the button shows the flag
         if (answer >= 0)
             w.prompts.answer(Prompts::Answer(answer));
         if (saves)
-            w.prompts.answerFile({}); // the save dialog, cancelled: the window closes all the same
-        QSignalSpy saveClicks(w.button(u"SaveMdBt"_s), &QToolButton::clicked);
+            w.prompts.answerFile({}); // the save dialog, cancelled
 
         QCOMPARE(w.form->close(), closes);
 
@@ -289,11 +291,12 @@ private Q_SLOTS:
         if (saves)
             asked << Message{ScriptedPrompts::Kind::SaveFile, u"保存效验值"_s};
         QCOMPARE(w.prompts.messages, asked);
-        QCOMPARE(saveClicks.count(), saves);
         QCOMPARE(w.form->isVisible(), !closes);
+        if (!closes)
+            QCOMPARE(w.form->document().isModified(), unsaved);
         // Closing disposes of the catalogue and releases the queue; staying keeps both.
         QCOMPARE(w.form->catalogue().hasFolders(), !closes);
-        QCOMPARE(w.form->queue() == nullptr, closes);
+        QCOMPARE(w.form->digestQueue().isShutDown(), closes);
     }
 
     void statusLineClearsItself()
@@ -431,7 +434,7 @@ private Q_SLOTS:
         w.form->showNormal();
         QTest::mouseClick(w.child(u"ExitBt"_s), Qt::LeftButton);
         QTRY_VERIFY(!w.form->isVisible());
-        QCOMPARE(w.form->queue(), nullptr);
+        QVERIFY(w.form->digestQueue().isShutDown());
     }
 
     void currentFolderFillsTheList()

@@ -64,7 +64,7 @@ private Q_SLOTS:
         f.prompts.answerChoice({photos});
         f.button(u"AddFoldersBt"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(f.status(), u"操作完成"_s, 30000);
-        QVERIFY(f.form->queue()->empty());
+        QVERIFY(f.form->digestQueue().entries().empty());
         Catalogue &catalogue = f.form->catalogue();
         int records = 0;
         catalogue.forEachFolder([&](Folder *folder) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "catalogue/catalogue.h"
+#include "catalogue/progress.h"
+#include "storage/cataloguefile.h"
+
+#include <QObject>
+#include <QString>
+
+// The open catalogue, as an editor holds its document: the catalogue itself, the file it was
+// loaded from or last saved to, and whether it has changes that are not saved. Loading, saving
+// and exporting go through it, so the flag and the name always tell the truth about the file.
+class CatalogueDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CatalogueDocument(QObject *parent = nullptr);
+
+    Catalogue &catalogue() { return m_catalogue; }
+    const Catalogue &catalogue() const { return m_catalogue; }
+
+    // The current catalogue file, empty when none.
+    const QString &fileName() const { return m_fileName; }
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
+
+    // Reads a catalogue file in place of the catalogue. It is read aside and taken over only
+    // when complete: after a failure the catalogue is empty, the file name is cleared (the
+    // catalogue is that of no file) and the error is thrown. Not modified afterwards.
+    CatalogueTotals load(const QString &fileName, const ProgressReport &progress = {});
+    // Saves under fileName, which becomes the current file, keeping the previous file as the
+    // backup; a catalogue without folders is not written: the previous file becomes the backup.
+    // Not modified afterwards; a failure leaves the previous file and the flag on, and throws.
+    CatalogueTotals save(const QString &fileName, const ProgressReport &progress = {});
+    // Writes the catalogue as a CSV file; the progress total is the number of folders. Returns
+    // the number of records written.
+    qint64 exportCsv(const QString &path, const ProgressReport &progress = {}) const;
+    // Empties the catalogue; the file name and the flag stay.
+    void clear() { m_catalogue.clearCatalogue(); }
+
+Q_SIGNALS:
+    void modifiedChanged(bool modified);
+
+private:
+    Catalogue m_catalogue;
+    QString m_fileName;
+    bool m_modified = false;
+};

@@ -1,0 +1,34 @@
+#include "ui/longoperation.h"
+
+#include "controls/progresscyl.h"
+#include "ui/sumvaneform.h"
+
+#include <QCoreApplication>
+
+LongOperation::LongOperation(SumvaneForm &form, const QString &status) : m_form(form)
+{
+    if (m_form.m_busyDepth++ == 0) {
+        m_form.setCommandsEnabled(false);
+        m_form.m_operationStatus.clear();
+    }
+    if (!status.isEmpty()) {
+        m_form.m_operationStatus = status;
+        m_form.showStatus(status, true);
+        QCoreApplication::processEvents(); // the text shows before the work begins
+    }
+}
+
+LongOperation::~LongOperation()
+{
+    if (--m_form.m_busyDepth > 0)
+        return;
+    m_form.m_progressBar->setPosition(0);
+    m_form.m_progressBar->setTag(0);
+    m_form.m_operationStatus.clear();
+    m_form.setCommandsEnabled(true);
+}
+
+ProgressReport LongOperation::progress() const
+{
+    return m_form.progressReport();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "catalogue/filedat.h"
+
+#include <QString>
+
+class DateTimeFormatter;
+
+// The columns that the lists of records share: each list picks the fields it shows, in its
+// own order, and takes their captions, texts and alignment from here.
+namespace RecordColumns {
+
+enum class Field { Name, FolderPath, Size, Date, Comment, Md5, RealPath };
+
+// The caption of a field's column; the date column's names the user's formats.
+QString caption(Field field, const QString &dateCaption);
+QString text(const FileDat &record, Field field, const DateTimeFormatter &dates);
+Qt::Alignment alignment(Field field);
+
+} // namespace RecordColumns
