@@ -34,6 +34,25 @@ public:
     void folderChanged(Folder *folder) override { events << u"changed "_s + folder->name(); }
     void catalogueAboutToBeReset() override { events << u"reset"_s; }
     void catalogueReset() override { events << u"resetDone"_s; }
+
+    void recordsAdded(Folder *folder, int first, int last) override
+    {
+        events << u"records added %1 %2..%3"_s.arg(folder->name()).arg(first).arg(last);
+    }
+    void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override
+    {
+        QStringList names;
+        for (const FileDat *record : records)
+            names << record->name;
+        names.sort();
+        events << u"records remove "_s + names.join(u',');
+    }
+    void recordsRemoved() override { events << u"records removed"_s; }
+    void recordsMoved(const std::vector<FileDat *> &records, Folder *target) override
+    {
+        events << u"records moved %1 to %2"_s.arg(records.size()).arg(target->name());
+    }
+    void recordChanged(FileDat *record) override { events << u"record changed "_s + record->name; }
 };
 
 // The records queued for their digest, as the catalogue hands them over.
@@ -218,9 +237,64 @@ private Q_SLOTS:
 
         QCOMPARE(observer.events,
                  (QStringList{u"insert - 0..0"_s, u"inserted"_s, u"insert A 0..0"_s, u"inserted"_s,
-                              u"changed B"_s, u"insert - 1..1"_s, u"inserted"_s, u"reset"_s,
+                              u"changed B"_s, u"records added B 0..0"_s, u"records added B 1..1"_s,
+                              u"insert - 1..1"_s, u"inserted"_s, u"reset"_s,
                               u"resetDone"_s}));
         QVERIFY(!catalogue.hasFolders());
+    }
+
+    // Every observer hears of every record change, in the order of the changes; one that has
+    // left hears nothing more.
+    void recordChangesReachEveryObserver()
+    {
+        Catalogue catalogue;
+        RecordingObserver first;
+        RecordingObserver second;
+        catalogue.addObserver(&first);
+        catalogue.addObserver(&second);
+        RecordList queue;
+        Folder *a = catalogue.addRecordAtPath(u"A\\"_s, makeRecord(u"one"_s, StatePending), queue);
+        catalogue.addRecordAtPath(u"A\\C\\"_s, makeRecord(u"two"_s, StateDone), queue);
+        catalogue.addRecordAtPath(u"A\\C\\"_s, makeRecord(u"three"_s, StateDone), queue);
+        Folder *b = catalogue.addFolder(nullptr, u"B"_s);
+        FileDat *one = a->records().front().get();
+        Folder *c = a->child(0);
+        FileDat *two = c->records().front().get();
+        first.events.clear();
+
+        catalogue.setRecordDigest(one, u"900150983CD24FB0D6963F7D28E17F72"_s, StateDone);
+        catalogue.setRecordComment(one, u"new"_s);
+        catalogue.setRecordRealPath(one, QString());
+        catalogue.setRecordState(one, StateMissing);
+        catalogue.moveRecords({two}, b);
+        catalogue.disposeRecords({two});
+        catalogue.removeFolder(a);
+
+        QCOMPARE(first.events,
+                 (QStringList{u"record changed one"_s, u"record changed one"_s, u"record changed one"_s,
+                              u"record changed one"_s, u"changed B"_s, u"records moved 1 to B"_s,
+                              u"records remove two"_s, u"changed B"_s, u"records removed"_s,
+                              u"records remove one,three"_s, u"remove - 0..0"_s, u"removed"_s,
+                              u"records removed"_s}));
+        QCOMPARE(second.events.mid(second.events.size() - first.events.size()), first.events);
+        QCOMPARE(b->imageIndex(), Folder::PictureWithoutRecords);
+
+        catalogue.removeObserver(&second);
+        const qsizetype heard = second.events.size();
+        catalogue.addFolder(nullptr, u"D"_s);
+        QCOMPARE(second.events.size(), heard);
+        QCOMPARE(first.events.constLast(), u"inserted"_s);
+    }
+
+    void digestsAreStoredInLowerCase()
+    {
+        Catalogue catalogue;
+        RecordList queue;
+        Folder *folder = catalogue.addRecordAtPath(u"A\\"_s, makeRecord(u"x"_s, StatePending), queue);
+        FileDat *record = folder->records().front().get();
+        catalogue.setRecordDigest(record, u"D41D8CD98F00B204E9800998ECF8427E"_s, StateDone);
+        QCOMPARE(record->md5.toString(), u"d41d8cd98f00b204e9800998ecf8427e"_s);
+        QCOMPARE(record->state, quint8(StateDone));
     }
 
     void clearRemovesEverything()

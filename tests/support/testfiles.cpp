@@ -20,8 +20,8 @@ QString writeTestFile(const QString &path, const QByteArray &content)
 void DigestGate::install(SumvaneForm *form)
 {
     form->findChild<Md5Thread *>()->setGate([this](const std::atomic<bool> &stop) {
-        ++entered;
-        while (!released && !stop)
+        const int number = ++entered;
+        while (!released && number > admitted && !stop)
             QThread::msleep(1);
     });
 }

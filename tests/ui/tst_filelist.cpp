@@ -3,6 +3,7 @@
 #include "pictures.h"
 #include "support.h"
 
+#include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -40,6 +41,44 @@ class TestFileList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The rows follow the catalogue: records added to the folder shown appear, records that
+    // change repaint, records that leave (moved, disposed of, with their folder) disappear.
+    void rowsFollowTheCatalogue()
+    {
+        Catalogue catalogue;
+        FileListModel model(catalogue);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Folder *a = catalogue.addFolder(nullptr, u"A"_s);
+        Folder *sub = catalogue.addFolder(a, u"Sub"_s);
+        Folder *b = catalogue.addFolder(nullptr, u"B"_s);
+        FileDat *first = catalogue.appendRecord(sub, record(u"first"_s));
+        model.showRecords(sub);
+        FileDat *second = catalogue.appendRecord(sub, record(u"second"_s));
+        FileDat *third = catalogue.appendRecord(sub, record(u"third"_s));
+        catalogue.appendRecord(b, record(u"elsewhere"_s));
+        QCOMPARE(rowNames(&model), (QStringList{u"first"_s, u"second"_s, u"third"_s}));
+        QCOMPARE(model.rowOf(third), 2);
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        catalogue.setRecordComment(second, u"note"_s);
+        QTRY_COMPARE(changed.count(), 1); // repaints are gathered
+        QCOMPARE(model.index(1, FileListModel::CommentColumn).data().toString(), u"note"_s);
+
+        catalogue.moveRecords({first}, b);
+        QCOMPARE(rowNames(&model), (QStringList{u"second"_s, u"third"_s}));
+        catalogue.disposeRecords({third});
+        QCOMPARE(rowNames(&model), QStringList{u"second"_s});
+        QCOMPARE(model.rowOf(second), 0);
+        catalogue.removeFolder(a);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.folder(), nullptr);
+
+        model.showRecords(b);
+        catalogue.clearCatalogue();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.folder(), nullptr);
+    }
+
     void cellsShowTheRecord()
     {
         FormFixture f;

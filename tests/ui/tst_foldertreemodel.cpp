@@ -44,6 +44,43 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // Two views of one catalogue both hear of every change, and one that goes leaves the other
+    // hearing.
+    void twoModelsOverOneCatalogue()
+    {
+        Catalogue catalogue;
+        DigestQueue queue(catalogue);
+        FolderTreeModel main(catalogue);
+        QAbstractItemModelTester mainTester(&main, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&main, &QAbstractItemModel::rowsInserted);
+        FileDat record;
+        record.state = StatePending;
+        {
+            FolderTreeModel second(catalogue);
+            QAbstractItemModelTester secondTester(&second, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QTreeView view;
+            view.setModel(&second);
+            Folder *b = catalogue.addRecordAtPath(u"A\\B\\"_s, record, queue);
+            Folder *d = catalogue.addRecordAtPath(u"D\\"_s, record, queue);
+            catalogue.addFolder(b, u"C"_s);
+            view.expandAll();
+            catalogue.moveFolder(b, d);
+            catalogue.moveRecords({d->records().front().get()}, b);
+            catalogue.sortChildren(nullptr, [](const Folder *x, const Folder *y) { return x->name() > y->name(); });
+            catalogue.disposeRecords({b->records().front().get()});
+            catalogue.removeFolder(b);
+            QCOMPARE(second.rowCount(), 2);
+            QCOMPARE(second.rowCount(second.indexOf(d)), 0);
+        }
+        inserted.clear();
+        catalogue.addFolder(nullptr, u"E"_s);
+        catalogue.addFolder(nullptr, u"F"_s);
+        QCOMPARE(main.rowCount(), 4);
+        QCOMPARE(inserted.count(), 2);
+        catalogue.clearCatalogue();
+        QCOMPARE(main.rowCount(), 0);
+    }
+
     void pictureFollowsRecords()
     {
         Catalogue catalogue;

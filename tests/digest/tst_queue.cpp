@@ -1,0 +1,193 @@
+// The digest queue on its own, over a catalogue, without a window.
+
+#include "catalogue/catalogue.h"
+#include "digest/digestqueue.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString md5Of(const QByteArray &content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+}
+
+// A catalogue, its queue, and a folder of real files. Every digest waits at a gate until the
+// test admits it, so the queue can be caught with a record in the worker's hands.
+struct Fixture
+{
+    QTemporaryDir dir;
+    Catalogue catalogue;
+    DigestQueue queue{catalogue};
+    std::atomic<int> entered{0};
+    std::atomic<int> admitted{1000000};
+    QStringList events;
+
+    Fixture()
+    {
+        queue.worker().setGate([this](const std::atomic<bool> &stop) {
+            const int number = ++entered;
+            while (number > admitted && !stop)
+                QThread::msleep(1);
+        });
+        QObject::connect(&queue, &DigestQueue::started, [this](FileDat *r) { events << u"started "_s + r->name; });
+        QObject::connect(&queue, &DigestQueue::done, [this](FileDat *r) { events << u"done "_s + r->name; });
+        QObject::connect(&queue, &DigestQueue::failed, [this](FileDat *r, const QString &) { events << u"failed "_s + r->name; });
+        QObject::connect(&queue, &DigestQueue::drained, [this] { events << u"drained"_s; });
+    }
+    ~Fixture() { admitted = 1000000; }
+
+    // A pending record for a file; content null: no file.
+    FileDat *add(const QString &folderPath, const QString &name, const QByteArray &content = "x")
+    {
+        FileDat record;
+        record.name = name;
+        record.size = content.size();
+        record.realPath = dir.path() + u'/';
+        record.state = StatePending;
+        if (!content.isNull()) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+                qFatal("cannot write the fixture file");
+        }
+        return catalogue.addRecordAtPath(folderPath, record, queue)->records().back().get();
+    }
+    bool drained() const { return events.contains(u"drained"_s); }
+};
+
+} // namespace
+
+class TestQueue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void digestsInQueueOrder()
+    {
+        Fixture f;
+        FileDat *a = f.add(u"A\\"_s, u"a"_s, "abc");
+        FileDat *gone = f.add(u"A\\"_s, u"gone"_s, QByteArray());
+        FileDat *b = f.add(u"B\\"_s, u"b"_s, QByteArray(100000, 'y'));
+        QCOMPARE(f.queue.pendingBytes(), qint64(3 + 100000));
+        f.queue.enqueue(a); // a second entry for a record done by then is passed over
+        QSignalSpy failed(&f.queue, &DigestQueue::failed);
+        f.queue.start();
+        QTRY_VERIFY(f.drained());
+        QCOMPARE(f.events, (QStringList{u"started a"_s, u"done a"_s, u"failed gone"_s, u"started b"_s,
+                                        u"done b"_s, u"drained"_s}));
+        QCOMPARE(a->md5.toString(), md5Of("abc"));
+        QCOMPARE(b->md5.toString(), md5Of(QByteArray(100000, 'y')));
+        QCOMPARE(a->state, quint8(StateDone));
+        QCOMPARE(gone->state, quint8(StateMissing));
+        QVERIFY(failed.first().at(1).toString().contains(gone->filePath()));
+        QVERIFY(f.queue.isEmpty());
+        QCOMPARE(f.queue.pendingBytes(), 0);
+    }
+
+    // However a record leaves while the worker holds it, its digest is cancelled: the worker
+    // lets go of it at once and the queue goes on with the next record.
+    void recordLeavingTheWorker_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("removed from the queue") << 0;
+        QTest::newRow("disposed of") << 1;
+        QTest::newRow("its folder removed") << 2;
+        QTest::newRow("catalogue cleared") << 3;
+    }
+    void recordLeavingTheWorker()
+    {
+        QFETCH(int, how);
+        Fixture f;
+        f.admitted = 0;
+        FileDat *held = f.add(u"A\\"_s, u"held"_s);
+        FileDat *next = f.add(u"B\\"_s, u"next"_s, "abc");
+        f.queue.start();
+        QTRY_COMPARE(f.entered.load(), 1);
+        QCOMPARE(f.queue.current(), held);
+        QCOMPARE(held->state, quint8(StateComputing));
+
+        switch (how) {
+        case 0:
+            f.queue.remove({held});
+            QCOMPARE(held->state, quint8(StatePending));
+            break;
+        case 1:
+            f.catalogue.disposeRecords({held});
+            break;
+        case 2:
+            f.catalogue.removeFolder(held->folder);
+            break;
+        case 3:
+            f.catalogue.clearCatalogue();
+            break;
+        }
+        QCOMPARE(f.queue.current(), nullptr);
+        f.admitted = 1000000;
+        if (how == 3) { // nothing is left to digest
+            QTest::qWait(20);
+            QCOMPARE(f.events, QStringList{u"started held"_s});
+            return;
+        }
+        QTRY_VERIFY(f.drained());
+        QCOMPARE(f.events, (QStringList{u"started held"_s, u"started next"_s, u"done next"_s, u"drained"_s}));
+        QCOMPARE(next->md5.toString(), md5Of("abc"));
+        // The cancelled digest reported nothing, also later.
+        QTest::qWait(20);
+        QCOMPARE(f.events.count(u"drained"_s), 1);
+    }
+
+    void recordsLeavingTheQueueAreNeverStarted()
+    {
+        Fixture f;
+        FileDat *a = f.add(u"A\\"_s, u"a"_s);
+        FileDat *b = f.add(u"A\\"_s, u"b"_s);
+        FileDat *c = f.add(u"B\\"_s, u"c"_s);
+        f.catalogue.disposeRecords({a, c});
+        QCOMPARE(f.queue.entries().size(), size_t(1));
+        QCOMPARE(f.queue.entries().front(), b);
+        f.queue.start();
+        QTRY_VERIFY(f.drained());
+        QCOMPARE(f.events, (QStringList{u"started b"_s, u"done b"_s, u"drained"_s}));
+    }
+
+    void skipAndStop()
+    {
+        Fixture f;
+        f.admitted = 0;
+        FileDat *a = f.add(u"A\\"_s, u"a"_s);
+        FileDat *b = f.add(u"A\\"_s, u"b"_s);
+        FileDat *c = f.add(u"A\\"_s, u"c"_s);
+        f.queue.start();
+        QTRY_COMPARE(f.queue.current(), a);
+
+        f.queue.skipCurrent(); // a waits again, unqueued; b starts
+        QCOMPARE(a->state, quint8(StatePending));
+        QVERIFY(a->md5.isEmpty());
+        QTRY_COMPARE(f.queue.current(), b);
+
+        f.queue.stop(); // b waits again, c leaves the queue
+        QCOMPARE(f.queue.current(), nullptr);
+        QVERIFY(f.queue.isEmpty());
+        for (const FileDat *record : {a, b, c})
+            QCOMPARE(record->state, quint8(StatePending));
+
+        f.queue.shutDown();
+        f.queue.enqueue(c);
+        f.queue.start();
+        QTest::qWait(20);
+        QCOMPARE(c->state, quint8(StatePending)); // nothing starts after the shutdown
+    }
+};
+
+QTEST_MAIN(TestQueue)
+#include "tst_queue.moc"
