@@ -7,8 +7,8 @@
 // the event loop waited during the search) and "seconds N" (the search alone).
 
 #include "benchprompts.h"
-#include "dupfiles.h"
-#include "sumvaneform.h"
+#include "ui/dupfiles.h"
+#include "ui/sumvaneform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

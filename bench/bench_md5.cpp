@@ -1,8 +1,8 @@
 // Digests files with the program's own file digest and prints each like md5sum does
 // ("<lower-case digest>  <path>"), so the two outputs can be compared line by line.
 
-#include "errors.h"
-#include "filedigest.h"
+#include "catalogue/errors.h"
+#include "digest/filedigest.h"
 
 #include <QFile>
 

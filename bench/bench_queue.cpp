@@ -5,9 +5,9 @@
 //   bench_queue stall FILE  digests one (large) file and prints the longest stall of the event
 //                           loop meanwhile, in milliseconds, then the md5sum-style line
 
-#include "digest/digestqueue.h"
 #include "benchprompts.h"
-#include "sumvaneform.h"
+#include "digest/digestqueue.h"
+#include "ui/sumvaneform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 //
 //   bench_readtree DIR   prints the number of files found and the seconds the reading took
 
-#include "diskfolder.h"
+#include "catalogue/diskfolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

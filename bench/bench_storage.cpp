@@ -8,8 +8,8 @@
 // Each prints the records and folders it handled and "seconds N", the wall time of the timed
 // operation alone.
 
-#include "cataloguefile.h"
-#include "csvexport.h"
+#include "storage/cataloguefile.h"
+#include "storage/csvexport.h"
 
 #include <QFile>
 

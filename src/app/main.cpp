@@ -1,5 +1,5 @@
-#include "prompts.h"
-#include "sumvaneform.h"
+#include "ui/prompts.h"
+#include "ui/sumvaneform.h"
 
 #include <QApplication>
 #include <QTimer>

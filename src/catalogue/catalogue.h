@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filedat.h"
-#include "folder.h"
+#include "catalogue/filedat.h"
+#include "catalogue/folder.h"
 
 #include <QString>
 #include <QStringView>

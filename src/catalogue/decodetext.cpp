@@ -1,4 +1,4 @@
-#include "decodetext.h"
+#include "catalogue/decodetext.h"
 
 #include <algorithm>
 

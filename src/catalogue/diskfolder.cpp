@@ -1,7 +1,7 @@
-#include "diskfolder.h"
+#include "catalogue/diskfolder.h"
 
-#include "catalogue.h"
-#include "support.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/support.h"
 
 #include <QFile>
 

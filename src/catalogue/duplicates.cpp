@@ -1,8 +1,8 @@
-#include "duplicates.h"
+#include "catalogue/duplicates.h"
 
-#include "catalogue.h"
-#include "folder.h"
-#include "support.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/folder.h"
+#include "catalogue/support.h"
 
 #include <QHash>
 #include <QStringView>

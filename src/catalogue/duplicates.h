@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filedat.h"
-#include "progress.h"
+#include "catalogue/filedat.h"
+#include "catalogue/progress.h"
 
 #include <QtGlobal>
 

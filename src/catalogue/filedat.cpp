@@ -1,4 +1,4 @@
-#include "filedat.h"
+#include "catalogue/filedat.h"
 
 #include <algorithm>
 

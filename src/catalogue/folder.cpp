@@ -1,4 +1,4 @@
-#include "folder.h"
+#include "catalogue/folder.h"
 
 Folder::Folder(const QString &name, Folder *parent) : m_name(name), m_parent(parent) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filedat.h"
+#include "catalogue/filedat.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "support.h"
+#include "catalogue/support.h"
 
-#include "decodetext.h"
-#include "errors.h"
+#include "catalogue/decodetext.h"
+#include "catalogue/errors.h"
 
 #include <QDir>
 #include <QFile>

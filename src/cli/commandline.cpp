@@ -1,6 +1,6 @@
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
 using namespace Qt::StringLiterals;
 

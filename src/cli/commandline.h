@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors.h"
+#include "catalogue/errors.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progress.h"
+#include "catalogue/progress.h"
 
 #include <QString>
 #include <QTextStream>

@@ -1,8 +1,8 @@
 // sumvane-cli: the catalogue files of the window, read and written from scripts.
 
-#include "commandline.h"
-#include "commands.h"
-#include "console.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/console.h"
 
 #include <QCoreApplication>
 

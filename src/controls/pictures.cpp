@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "controls/pictures.h"
 
 #include <QGuiApplication>
 #include <QHash>

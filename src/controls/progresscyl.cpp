@@ -1,4 +1,4 @@
-#include "progresscyl.h"
+#include "controls/progresscyl.h"
 
 #include <QEnterEvent>
 #include <QFont>

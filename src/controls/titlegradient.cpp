@@ -1,4 +1,4 @@
-#include "titlegradient.h"
+#include "controls/titlegradient.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "windowframe.h"
+#include "controls/windowframe.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "filedigest.h"
+#include "digest/filedigest.h"
 
-#include "errors.h"
-#include "md5engine.h"
+#include "catalogue/errors.h"
+#include "digest/md5engine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "md5engine.h"
+#include "digest/md5engine.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
-#include "md5thread.h"
+#include "digest/md5thread.h"
 
-#include "errors.h"
-#include "filedigest.h"
+#include "catalogue/errors.h"
+#include "digest/filedigest.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
-#include "cataloguefile.h"
+#include "storage/cataloguefile.h"
 
-#include "documenttree.h"
-#include "documentwriter.h"
-#include "readingwalk.h"
-#include "zlibstreams.h"
+#include "storage/documenttree.h"
+#include "storage/documentwriter.h"
+#include "storage/readingwalk.h"
+#include "storage/zlibstreams.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogue.h"
-#include "errors.h"
-#include "progress.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/errors.h"
+#include "catalogue/progress.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "cataloguesave.h"
+#include "storage/cataloguesave.h"
 
-#include "support.h"
+#include "catalogue/support.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "csvexport.h"
+#include "storage/csvexport.h"
 
-#include "catalogue.h"
-#include "errors.h"
-#include "support.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/errors.h"
+#include "catalogue/support.h"
 
 #include <QFile>
 #include <QStringEncoder>

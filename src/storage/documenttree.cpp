@@ -1,8 +1,8 @@
-#include "documenttree.h"
+#include "storage/documenttree.h"
 
-#include "cataloguefile.h"
-#include "support.h"
-#include "zlibstreams.h"
+#include "catalogue/support.h"
+#include "storage/cataloguefile.h"
+#include "storage/zlibstreams.h"
 
 #include <QDateTime>
 #include <QXmlStreamReader>

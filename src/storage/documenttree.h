@@ -1,8 +1,8 @@
 #pragma once
 
-#include "progress.h"
+#include "catalogue/progress.h"
 
-#include "filedat.h"
+#include "catalogue/filedat.h"
 
 #include <QHash>
 #include <QString>

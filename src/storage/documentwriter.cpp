@@ -1,4 +1,4 @@
-#include "documentwriter.h"
+#include "storage/documentwriter.h"
 
 #include <QChar>
 #include <QDate>

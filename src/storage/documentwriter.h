@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cataloguefile.h"
+#include "storage/cataloguefile.h"
 
 #include <QtGlobal>
 

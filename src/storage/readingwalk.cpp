@@ -1,4 +1,4 @@
-#include "readingwalk.h"
+#include "storage/readingwalk.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cataloguefile.h"
-#include "documenttree.h"
+#include "storage/cataloguefile.h"
+#include "storage/documenttree.h"
 
 // Rebuilds the catalogue from a parsed document by following the "Folders" counts rather than
 // searching the children, moving the tree's records into the catalogue. Without recursion:

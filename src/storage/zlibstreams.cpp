@@ -1,6 +1,6 @@
-#include "zlibstreams.h"
+#include "storage/zlibstreams.h"
 
-#include "errors.h"
+#include "catalogue/errors.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documentwriter.h"
+#include "storage/documentwriter.h"
 
 #include <QFile>
 #include <QIODevice>

@@ -1,7 +1,7 @@
-#include "filesdialog.h"
+#include "ui/filesdialog.h"
 
-#include "prompts.h"
-#include "support.h"
+#include "catalogue/support.h"
+#include "ui/prompts.h"
 
 #include <QToolButton>
 

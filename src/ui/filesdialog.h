@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pickerwindow.h"
+#include "ui/pickerwindow.h"
 
 // The file picker: chooses files to add to the current catalogue folder.
 class FileDialogForm : public PickerWindow

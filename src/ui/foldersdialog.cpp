@@ -1,4 +1,4 @@
-#include "foldersdialog.h"
+#include "ui/foldersdialog.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pickerwindow.h"
+#include "ui/pickerwindow.h"
 
 // The folder picker: chooses disk folders to read into the catalogue.
 class FoldersDialogForm : public PickerWindow

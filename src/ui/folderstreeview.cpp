@@ -1,4 +1,4 @@
-#include "folderstreeview.h"
+#include "ui/folderstreeview.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
-#include "foldertreemodel.h"
+#include "ui/foldertreemodel.h"
 
-#include "filelistmodel.h"
-#include "pictures.h"
+#include "controls/pictures.h"
+#include "ui/filelistmodel.h"
 
 #include <QMimeData>
 

@@ -1,4 +1,4 @@
-#include "hottracking.h"
+#include "ui/hottracking.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>

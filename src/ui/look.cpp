@@ -1,8 +1,8 @@
-#include "look.h"
+#include "ui/look.h"
 
-#include "imagebt.h"
-#include "panel.h"
-#include "titlegradient.h"
+#include "controls/imagebt.h"
+#include "controls/panel.h"
+#include "controls/titlegradient.h"
 
 #include <QLabel>
 

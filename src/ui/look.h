@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pictures.h"
+#include "controls/pictures.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,11 +1,11 @@
-#include "pickerwindow.h"
+#include "ui/pickerwindow.h"
 
-#include "look.h"
+#include "ui/look.h"
 
-#include "panel.h"
-#include "prompts.h"
-#include "titlegradient.h"
-#include "windowframe.h"
+#include "controls/panel.h"
+#include "controls/titlegradient.h"
+#include "controls/windowframe.h"
+#include "ui/prompts.h"
 
 #include <QButtonGroup>
 #include <QFileIconProvider>

@@ -1,7 +1,7 @@
-#include "prompts.h"
+#include "ui/prompts.h"
 
-#include "filesdialog.h"
-#include "foldersdialog.h"
+#include "ui/filesdialog.h"
+#include "ui/foldersdialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "catalogue.h"
-#include "duplicates.h"
-#include "support.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/duplicates.h"
+#include "catalogue/support.h"
 
 #include <QTest>
 

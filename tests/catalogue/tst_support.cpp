@@ -1,6 +1,6 @@
-#include "decodetext.h"
-#include "errors.h"
-#include "support.h"
+#include "catalogue/decodetext.h"
+#include "catalogue/errors.h"
+#include "catalogue/support.h"
 
 #include <QDir>
 #include <QFile>

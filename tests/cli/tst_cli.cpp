@@ -1,8 +1,8 @@
-#include "catalogue.h"
-#include "cataloguefile.h"
-#include "cataloguesave.h"
-#include "csvexport.h"
-#include "support.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/support.h"
+#include "storage/cataloguefile.h"
+#include "storage/cataloguesave.h"
+#include "storage/csvexport.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,7 +2,7 @@
 // the digests, fdupes for the duplicate sets, iconv for the CSV's encoding, xmllint for the
 // catalogue document.
 
-#include "support.h"
+#include "catalogue/support.h"
 
 #include <QDir>
 #include <QFile>

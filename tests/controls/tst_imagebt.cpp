@@ -1,4 +1,4 @@
-#include "imagebt.h"
+#include "controls/imagebt.h"
 
 #include <QApplication>
 #include <QEnterEvent>

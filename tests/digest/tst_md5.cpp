@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "filedigest.h"
-#include "md5engine.h"
+#include "catalogue/errors.h"
+#include "digest/filedigest.h"
+#include "digest/md5engine.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "cataloguefile.h"
-#include "support.h"
+#include "catalogue/support.h"
+#include "storage/cataloguefile.h"
 
 #include <QFile>
 #include <QProcess>

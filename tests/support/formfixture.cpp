@@ -1,7 +1,7 @@
 #include "formfixture.h"
 
-#include "filelistmodel.h"
-#include "foldertreemodel.h"
+#include "ui/filelistmodel.h"
+#include "ui/foldertreemodel.h"
 
 #include <QLabel>
 #include <QTableView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scriptedprompts.h"
 #include "digest/digestqueue.h"
-#include "sumvaneform.h"
+#include "scriptedprompts.h"
+#include "ui/sumvaneform.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "testfiles.h"
 
-#include "md5thread.h"
-#include "sumvaneform.h"
+#include "digest/md5thread.h"
+#include "ui/sumvaneform.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "diskfolder.h"
+#include "catalogue/diskfolder.h"
+#include "catalogue/support.h"
+#include "digest/md5thread.h"
 #include "formfixture.h"
-#include "foldertreemodel.h"
-#include "md5thread.h"
-#include "support.h"
 #include "testfiles.h"
+#include "ui/foldertreemodel.h"
 
 #include <QDir>
 #include <QFile>

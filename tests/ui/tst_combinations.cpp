@@ -281,9 +281,12 @@ private Q_SLOTS:
             QMimeData data;
             data.setUrls({QUrl::fromLocalFile(dropped)});
             QWidget *viewport = f.list()->viewport();
-            QDropEvent drop(QPointF(viewport->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            // As a file manager's drag arrives: enter, then drop.
+            QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(viewport, &enter);
+            QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
             QCoreApplication::sendEvent(viewport, &drop);
-            accepted = drop.isAccepted();
+            accepted = enter.isAccepted() || drop.isAccepted();
             busyAfterDrop = f.form->isBusy();
             addFoldersOffAfterDrop = !f.button(u"AddFoldersBt"_s)->isEnabled();
         });

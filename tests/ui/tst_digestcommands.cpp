@@ -1,5 +1,5 @@
-#include "filelistmodel.h"
 #include "formfixture.h"
+#include "ui/filelistmodel.h"
 
 #include <QFile>
 #include <QTableView>

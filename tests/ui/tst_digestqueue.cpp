@@ -1,8 +1,8 @@
-#include "filelistmodel.h"
+#include "digest/md5thread.h"
 #include "formfixture.h"
 #include "storage/cataloguedocument.h"
-#include "md5thread.h"
 #include "testfiles.h"
+#include "ui/filelistmodel.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "dupfiles.h"
-#include "storage/cataloguedocument.h"
-#include "filelistmodel.h"
+#include "catalogue/support.h"
+#include "controls/imagebt.h"
+#include "controls/pictures.h"
+#include "controls/progresscyl.h"
 #include "formfixture.h"
-#include "imagebt.h"
-#include "pictures.h"
-#include "progresscyl.h"
-#include "support.h"
+#include "storage/cataloguedocument.h"
+#include "ui/dupfiles.h"
+#include "ui/filelistmodel.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
-#include "filelistmodel.h"
+#include "catalogue/support.h"
+#include "digest/md5thread.h"
 #include "formfixture.h"
-#include "md5thread.h"
-#include "support.h"
 #include "testfiles.h"
+#include "ui/filelistmodel.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "filelistmodel.h"
+#include "catalogue/support.h"
+#include "controls/pictures.h"
 #include "formfixture.h"
-#include "pictures.h"
-#include "support.h"
+#include "ui/filelistmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>

@@ -1,7 +1,7 @@
-#include "filelistmodel.h"
+#include "digest/md5thread.h"
 #include "formfixture.h"
-#include "foldertreemodel.h"
-#include "md5thread.h"
+#include "ui/filelistmodel.h"
+#include "ui/foldertreemodel.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
+#include "controls/pictures.h"
 #include "digest/digestqueue.h"
-#include "foldertreemodel.h"
-#include "pictures.h"
+#include "ui/foldertreemodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "filesdialog.h"
-#include "foldersdialog.h"
 #include "scriptedprompts.h"
+#include "ui/filesdialog.h"
+#include "ui/foldersdialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "cataloguefile.h"
+#include "catalogue/support.h"
+#include "digest/md5thread.h"
 #include "formfixture.h"
 #include "storage/cataloguedocument.h"
-#include "md5thread.h"
-#include "support.h"
+#include "storage/cataloguefile.h"
 
 #include <QDir>
 #include <QFile>

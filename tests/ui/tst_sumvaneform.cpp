@@ -1,9 +1,9 @@
-#include "filelistmodel.h"
-#include "foldertreemodel.h"
-#include "progresscyl.h"
+#include "catalogue/decodetext.h"
+#include "controls/progresscyl.h"
 #include "formfixture.h"
 #include "storage/cataloguedocument.h"
-#include "decodetext.h"
+#include "ui/filelistmodel.h"
+#include "ui/foldertreemodel.h"
 
 #include <QAction>
 #include <QHeaderView>

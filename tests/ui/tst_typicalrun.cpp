@@ -2,9 +2,9 @@
 // in for the person: add a disk folder, wait for the digests, save, load again, look for
 // duplicates in a folder and everywhere, export CSV.
 
-#include "dupfiles.h"
 #include "formfixture.h"
-#include "foldertreemodel.h"
+#include "ui/dupfiles.h"
+#include "ui/foldertreemodel.h"
 
 #include <QCryptographicHash>
 #include <QDir>
