@@ -6,8 +6,8 @@
 #include "controls/imagebt.h"
 #include "controls/panel.h"
 #include "controls/pictures.h"
-#include "controls/windowframe.h"
 #include "storage/cataloguedocument.h"
+#include "ui/borderlesswindow.h"
 #include "ui/duplicatemodels.h"
 #include "ui/focusmarkdelegate.h"
 #include "ui/hottracking.h"
@@ -16,13 +16,11 @@
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -94,17 +92,14 @@ DupFilesForm::DupFilesForm(Prompts &prompts, CatalogueDocument &document, const 
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_prompts(prompts),
       m_document(document),
-      m_frame(new WindowFrame(this)),
+      m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, u"副本文件"_s})),
       m_setsModel(new DuplicateSetsModel(this)),
       m_filesModel(new DuplicateFilesModel(dateCaption, this))
 {
     setObjectName(u"DupFilesForm"_s);
     setWindowTitle(u"副本文件"_s);
-    setFont(Look::interfaceFont());
     Look::setColour(this, QPalette::Window, Look::WindowColour);
     setAutoFillBackground(true);
-    resize(ClientSize);
-    setMinimumSize(ClientSize);
 
     buildMenu();
     buildTitlePanel();
@@ -119,28 +114,17 @@ DupFilesForm::DupFilesForm(Prompts &prompts, CatalogueDocument &document, const 
     for (QObject *control : {static_cast<QObject *>(this), static_cast<QObject *>(m_setsList),
                              static_cast<QObject *>(m_filesList)})
         control->installEventFilter(this);
-
-
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 DupFilesForm::~DupFilesForm() = default;
 
 void DupFilesForm::buildTitlePanel()
 {
-    const Look::TitlePanel title = Look::newTitlePanel(this, ClientSize.width(), {1, 1, 200, 30}, {8, 10}, u"副本文件"_s);
-    m_topPanel = title.panel;
-    m_topImage = title.image;
-    m_titleLabel = title.label;
+    m_topPanel = m_borderless->title().panel;
 
     m_closeBt = Look::newTitleButton("CloseBt", {655, 6}, u"关闭"_s, Picture::Close, m_topPanel);
     m_topPanel->anchor(m_closeBt, Qt::TopEdge | Qt::RightEdge);
     connect(m_closeBt, &ImageBt::clicked, this, &QDialog::reject);
-
-    for (QWidget *dragArea : {static_cast<QWidget *>(m_topPanel), static_cast<QWidget *>(m_topImage),
-                              static_cast<QWidget *>(m_titleLabel)})
-        dragArea->installEventFilter(this);
 }
 
 void DupFilesForm::buildLists()
@@ -439,11 +423,6 @@ bool DupFilesForm::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (watched == m_setsList->viewport() && !m_setsList->indexAt(mouse->position().toPoint()).isValid()) {
             m_setsList->clearSelection(); // a click beside the sets lets go of the set
-        } else if ((watched == m_topPanel || watched == m_topImage || watched == m_titleLabel)
-                   && mouse->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_frame->startMove(mouse->globalPosition().toPoint());
-            return true;
         }
         break;
     }
@@ -457,8 +436,7 @@ bool DupFilesForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void DupFilesForm::moveEvent(QMoveEvent *event)
+bool DupFilesForm::isDragging() const
 {
-    QDialog::moveEvent(event);
-    m_dragging = false;
+    return m_borderless->isDragging();
 }

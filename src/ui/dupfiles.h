@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+class BorderlessWindow;
 class CatalogueDocument;
 class DuplicateFilesModel;
 class DuplicateSetsModel;
 class ImageBt;
 class Panel;
 class Prompts;
-class WindowFrame;
 struct DuplicateSetRow;
 class QAction;
 class QItemSelection;
@@ -48,12 +48,11 @@ public:
     int setCount() const;
     // A set row's records, in order.
     const std::vector<FileDat *> &setRecords(int row) const;
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     // Every way of closing ends here: the set lists are let go.
     void done(int result) override;
 
@@ -87,8 +86,7 @@ private:
 
     Prompts &m_prompts;
     CatalogueDocument &m_document;
-    WindowFrame *m_frame;
-    bool m_dragging = false;
+    BorderlessWindow *m_borderless;
     bool m_shown = false;
     // While the sets are built: each set by its key and text, and the records already filed.
     QHash<SetKey, DuplicateSetRow *> m_setKeys;
@@ -97,8 +95,6 @@ private:
     DuplicateSetsModel *m_setsModel;
     DuplicateFilesModel *m_filesModel;
     Panel *m_topPanel;
-    QLabel *m_topImage;
-    QLabel *m_titleLabel;
     ImageBt *m_closeBt;
     QSplitter *m_splitter;
     QTableView *m_setsList;

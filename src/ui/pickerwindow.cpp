@@ -1,10 +1,9 @@
 #include "ui/pickerwindow.h"
 
+#include "ui/borderlesswindow.h"
 #include "ui/look.h"
 
 #include "controls/panel.h"
-#include "controls/titlegradient.h"
-#include "controls/windowframe.h"
 #include "ui/prompts.h"
 
 #include <QButtonGroup>
@@ -12,15 +11,12 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -280,24 +276,20 @@ PickerWindow::PickerWindow(const PickerLayout &layout, Prompts &prompts, QString
       m_remembered(remembered),
       m_entriesWord(layout.entriesWord),
       m_selectedWord(layout.selectedWord),
-      m_frame(new WindowFrame(this))
+      m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 9}, layout.caption}))
 {
     setObjectName(layout.objectName);
     setWindowTitle(layout.caption);
-    setFont(Look::interfaceFont());
     Look::setColour(this, QPalette::Window, Look::WindowColour);
     setAutoFillBackground(true);
-    resize(ClientSize);
-    setMinimumSize(ClientSize);
 
-    buildTitlePanel(layout.caption);
     buildWorkArea(layout.listKinds);
     buildBottomPanel(layout);
 
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    box->addWidget(m_topPanel);
+    box->addWidget(m_borderless->title().panel);
     box->addWidget(m_splitter, 1);
     box->addWidget(m_bottomPanel);
 
@@ -311,23 +303,7 @@ PickerWindow::PickerWindow(const PickerLayout &layout, Prompts &prompts, QString
     connect(m_list, &ShellListView::changed, this, &PickerWindow::updateSelectionState);
     connect(m_list, &ShellListView::entryDoubleClicked, this, &PickerWindow::listDblClick);
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &PickerWindow::shellTreeViewChange);
-
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-}
-
-void PickerWindow::buildTitlePanel(const QString &caption)
-{
-    const Look::TitlePanel title = Look::newTitlePanel(this, ClientSize.width(), {1, 1, 200, 30}, {8, 9}, caption);
-    m_topPanel = title.panel;
-    m_topImage = title.image;
-    m_titleLabel = title.label;
-
-    for (QWidget *dragArea : {static_cast<QWidget *>(m_topPanel), static_cast<QWidget *>(m_topImage),
-                              static_cast<QWidget *>(m_titleLabel)})
-        dragArea->installEventFilter(this);
-}
+            &PickerWindow::shellTreeViewChange);}
 
 void PickerWindow::buildWorkArea(QDir::Filters listKinds)
 {
@@ -554,20 +530,10 @@ bool PickerWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress)
         return formKeyDown(static_cast<QKeyEvent *>(event)->key(), watched);
-    if (event->type() == QEvent::MouseButtonPress
-        && (watched == m_topPanel || watched == m_topImage || watched == m_titleLabel)) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_frame->startMove(mouse->globalPosition().toPoint());
-            return true;
-        }
-    }
     return QDialog::eventFilter(watched, event);
 }
 
-void PickerWindow::moveEvent(QMoveEvent *event)
+bool PickerWindow::isDragging() const
 {
-    QDialog::moveEvent(event);
-    m_dragging = false;
+    return m_borderless->isDragging();
 }

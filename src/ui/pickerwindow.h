@@ -12,7 +12,7 @@
 
 class Panel;
 class Prompts;
-class WindowFrame;
+class BorderlessWindow;
 class QAbstractItemView;
 class QButtonGroup;
 class QFileSystemModel;
@@ -114,7 +114,7 @@ class PickerWindow : public QDialog
     Q_OBJECT
 
 public:
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const;
 
 protected:
     // remembered: the folder the previous accept remembered, with a trailing separator.
@@ -139,10 +139,8 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private:
-    void buildTitlePanel(const QString &caption);
     void buildWorkArea(QDir::Filters listKinds);
     void buildBottomPanel(const PickerLayout &layout);
     void formShow();
@@ -158,13 +156,9 @@ private:
     QString &m_remembered;
     QString m_entriesWord;
     QString m_selectedWord;
-    bool m_dragging = false;
     bool m_shown = false;
-    WindowFrame *m_frame;
+    BorderlessWindow *m_borderless;
 
-    Panel *m_topPanel;
-    QLabel *m_topImage;
-    QLabel *m_titleLabel;
     QSplitter *m_splitter;
     ShellTreeView *m_tree;
     ShellListView *m_list;

@@ -5,9 +5,8 @@
 #include "controls/imagebt.h"
 #include "controls/panel.h"
 #include "controls/progresscyl.h"
-#include "controls/titlegradient.h"
-#include "controls/windowframe.h"
 #include "digest/digestqueue.h"
+#include "ui/borderlesswindow.h"
 #include "storage/cataloguedocument.h"
 #include "ui/filelistmodel.h"
 #include "ui/folderstreeview.h"
@@ -25,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -74,16 +72,13 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
       m_digestQueue(new DigestQueue(m_document->catalogue(), this)),
       m_folderTreeModel(new FolderTreeModel(m_document->catalogue(), this)),
       m_fileListModel(new FileListModel(m_document->catalogue(), this)),
-      m_frame(new WindowFrame(this)),
+      m_borderless(new BorderlessWindow(this, ClientSize, {{2, 2, 200, 28}, {8, 9}, titleText()})),
       m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
       m_scrollTimer(new QTimer(this)),
       m_cleTimer(new QTimer(this))
 {
     setObjectName(u"SumvaneForm"_s);
     setWindowTitle(u"Sumvane"_s);
-    setFont(Look::interfaceFont());
-    resize(ClientSize);
-    setMinimumSize(ClientSize);
 
     QPalette hintPalette = QToolTip::palette();
     hintPalette.setColor(QPalette::ToolTipBase, HintColour);
@@ -113,8 +108,6 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     // The save button shows whether the catalogue has unsaved changes.
     connect(m_document, &CatalogueDocument::modifiedChanged, m_saveMdBt, &QToolButton::setEnabled);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 SumvaneForm::~SumvaneForm()
@@ -145,10 +138,7 @@ const QString &SumvaneForm::fileName() const
 
 void SumvaneForm::buildTitlePanel()
 {
-    const Look::TitlePanel title = Look::newTitlePanel(this, ClientSize.width(), {2, 2, 200, 28}, {8, 9}, titleText());
-    m_topPanel = title.panel;
-    m_topImage = title.image;
-    m_titleLabel = title.label;
+    m_topPanel = m_borderless->title().panel;
 
     m_minimizeBt = Look::newTitleButton("MinimizeBt", {652, 5}, u"最小化"_s, Picture::Minimize, m_topPanel);
     m_exitBt = Look::newTitleButton("ExitBt", {675, 5}, u"退出"_s, Picture::Exit, m_topPanel);
@@ -156,10 +146,6 @@ void SumvaneForm::buildTitlePanel()
     m_topPanel->anchor(m_exitBt, Qt::TopEdge | Qt::RightEdge);
     connect(m_minimizeBt, &ImageBt::clicked, this, &SumvaneForm::minimizeBtClick);
     connect(m_exitBt, &ImageBt::clicked, this, &SumvaneForm::exitBtClick);
-
-    for (QWidget *dragArea : {static_cast<QWidget *>(m_topPanel), static_cast<QWidget *>(m_topImage),
-                              static_cast<QWidget *>(m_titleLabel)})
-        dragArea->installEventFilter(this);
 }
 
 void SumvaneForm::buildWorkArea()
@@ -642,27 +628,12 @@ bool SumvaneForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (event->type() == QEvent::MouseButtonPress
-        && (watched == m_topPanel || watched == m_topImage || watched == m_titleLabel)) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            topPanelMouseDown(mouse->globalPosition().toPoint());
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
-void SumvaneForm::topPanelMouseDown(const QPoint &globalPos)
+bool SumvaneForm::isDragging() const
 {
-    m_dragging = true;
-    m_frame->startMove(globalPos);
-}
-
-void SumvaneForm::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    m_dragging = false;
+    return m_borderless->isDragging();
 }
 
 QPoint SumvaneForm::optionsPopupPoint() const

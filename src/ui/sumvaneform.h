@@ -33,7 +33,7 @@ class QSplitter;
 class QTableView;
 class QTimer;
 class QToolButton;
-class WindowFrame;
+class BorderlessWindow;
 
 // The main window: the folder tree, the file list, the command buttons, the status line and
 // the progress bar. It holds the open catalogue document and the digest queue, and turns the
@@ -87,7 +87,7 @@ public:
     int findListIndexOfRecord(const FileDat *record) const;
     // Where the options menu opens: just below and right of its button.
     QPoint optionsPopupPoint() const;
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const;
     // A drop onto a folder of the tree (none: beside every folder).
     void foldersTreeDragDrop(Folder *target, DragSource source);
     // Shows the window of a duplicate search that found sets; none: modally, as the user sees it.
@@ -141,7 +141,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private:
     void buildTitlePanel();
@@ -196,7 +195,6 @@ private:
     void formClose();
     void cleTimerTimer();
     void clearStatus();
-    void topPanelMouseDown(const QPoint &globalPos);
     void formKeyDown(int key, QWidget *focused);
     bool isEditingFolderName() const;
 
@@ -211,12 +209,11 @@ private:
     DigestQueue *m_digestQueue;
     FolderTreeModel *m_folderTreeModel;
     FileListModel *m_fileListModel;
-    WindowFrame *m_frame;
+    BorderlessWindow *m_borderless;
 
     Folder *m_currentFolder = nullptr;
     int m_busyDepth = 0;       // long operations running, one inside another
     QString m_operationStatus; // the running long operation's status text
-    bool m_dragging = false;
     bool m_shown = false;
     QElapsedTimer m_sinceEvents; // since pending events last ran during a long operation
     std::function<bool(const QUrl &)> m_openUrl;
@@ -224,8 +221,6 @@ private:
     QTimer *m_scrollTimer;
 
     Panel *m_topPanel;
-    QLabel *m_topImage;
-    QLabel *m_titleLabel;
     ImageBt *m_minimizeBt;
     ImageBt *m_exitBt;
     QSplitter *m_splitter;
