@@ -15,6 +15,13 @@
 // is kept from file to file and waits a moment for the next one before it sleeps, so a stream of
 // small files costs little each. The result comes back as the finished signal on the thread
 // that owns this object; a digest that was stopped reports nothing.
+//
+// The hand-over: each digest is a job shared by both threads. start() puts it in the hand-over
+// slot under the mutex and wakes the thread; the thread takes it, runs it and then claims the
+// report: a job still Unclaimed is posted to the owner's event loop, while one whose owner is
+// waiting for it (finishIfDoneWithin, OwnerWaiting) is reported by the owner at once (Done). A
+// stop request is an atomic flag on the job, polled between blocks; a stopped or cancelled job,
+// or one the owner no longer holds, reports nothing. The job never refers to a record.
 class Md5Thread : public QObject
 {
     Q_OBJECT

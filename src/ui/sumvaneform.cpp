@@ -706,8 +706,3 @@ void SumvaneForm::clearCatalogue()
     m_document->clear();
 }
 
-void SumvaneForm::disposeOfRecords(const std::vector<FileDat *> &records)
-{
-    catalogue().disposeRecords(records);
-}
-

@@ -9,19 +9,18 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
+class BorderlessWindow;
 class CatalogueDocument;
 class DigestQueue;
 class DupFilesForm;
 class FileListModel;
+class FoldersTreeView;
 class FolderTreeModel;
 class LongOperation;
-class FoldersTreeView;
 class ImageBt;
 class Panel;
 class ProgressCyl;
-struct CatalogueTotals;
 class QAbstractItemView;
 class QDropEvent;
 class QItemSelection;
@@ -33,7 +32,6 @@ class QSplitter;
 class QTableView;
 class QTimer;
 class QToolButton;
-class BorderlessWindow;
 
 // The main window: the folder tree, the file list, the command buttons, the status line and
 // the progress bar. It holds the open catalogue document and the digest queue, and turns the
@@ -159,8 +157,6 @@ private:
     // Asks whether to save unsaved changes first; false when the catalogue must stay: the user
     // cancelled, or the save failed or was cancelled.
     bool offerToSave(const QString &question);
-    // Disposes of records through the catalogue, which makes every holder let go of them.
-    void disposeOfRecords(const std::vector<FileDat *> &records);
     bool folderNameExists(Folder *parent, const QString &name) const;
     void selectFolder(Folder *folder);
     void createRootFolder();

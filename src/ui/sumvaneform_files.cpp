@@ -160,7 +160,7 @@ void SumvaneForm::removeFilesBtClick()
                                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
     std::erase_if(selected, [](const FileDat *record) { return record->state == StateComputing; });
-    disposeOfRecords(selected);
+    catalogue().disposeRecords(selected); // the catalogue has every holder let go of them first
     m_document->setModified(true);
 }
 
@@ -288,7 +288,7 @@ void SumvaneForm::filDeletefilesClick()
             catalogue().setRecordState(record, StateMissing);
         m_filesList->clearSelection();
         // Records whose digest started meanwhile have it cancelled as they go.
-        disposeOfRecords(sorting.present);
+        catalogue().disposeRecords(sorting.present);
     }
     cleTimerTimer();
     m_document->setModified(true);

@@ -1,5 +1,8 @@
 #include "catalogue/catalogue.h"
+#include "catalogue/realfiles.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <deque>
@@ -284,6 +287,47 @@ private Q_SLOTS:
         catalogue.addFolder(nullptr, u"D"_s);
         QCOMPARE(second.events.size(), heard);
         QCOMPARE(first.events.constLast(), u"inserted"_s);
+    }
+
+    // The rules for real files: the record being digested is passed over by every one of them;
+    // deleting lists every record whose file was there, as its entry leaves in any case.
+    void realFileRules()
+    {
+        QTemporaryDir disk;
+        Catalogue catalogue;
+        RecordList queue;
+        const auto add = [&](const QString &name, quint8 state, bool withFile, bool withPath = true) {
+            FileDat record = makeRecord(name, state);
+            record.realPath = withPath ? disk.path() + u'/' : QString();
+            if (withFile) {
+                QFile file(disk.filePath(name));
+                if (!file.open(QIODevice::WriteOnly))
+                    qFatal("cannot write the fixture file");
+            }
+            return catalogue.addRecordAtPath(u"A\\"_s, record, queue)->records().back().get();
+        };
+        FileDat *computing = add(u"computing"_s, StateComputing, true);
+        FileDat *present = add(u"present"_s, StateMissing, true);
+        FileDat *gone = add(u"gone"_s, StateDone, false);
+        FileDat *pathless = add(u"pathless"_s, StateDone, false, false);
+        const std::vector<FileDat *> all{computing, present, gone, pathless};
+
+        RealFileSorting checked = checkExistence(catalogue, all);
+        QCOMPARE(checked.withoutPath, 1);
+        QCOMPARE(checked.missing, std::vector<FileDat *>{gone});
+        QCOMPARE(checked.present, std::vector<FileDat *>{present});
+        QCOMPARE(present->state, quint8(StateDone)); // it has a digest
+        QCOMPARE(gone->state, quint8(StateMissing));
+        QCOMPARE(computing->state, quint8(StateComputing));
+
+        const RealFileSorting deleted = deleteRealFiles(all);
+        QCOMPARE(deleted.present, std::vector<FileDat *>{present});
+        QVERIFY(!QFile::exists(disk.filePath(u"present"_s)));
+        QVERIFY(QFile::exists(disk.filePath(u"computing"_s)));
+
+        forgetRealPaths(catalogue, all);
+        QVERIFY(present->realPath.isEmpty());
+        QVERIFY(!computing->realPath.isEmpty()); // the worker still reads it
     }
 
     void digestsAreStoredInLowerCase()
