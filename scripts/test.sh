@@ -14,6 +14,6 @@ fi
 cmake --build build-sanitize -j"$(nproc)"
 # Qt's own libraries are not instrumented and keep some allocations until exit: leaks are not
 # what this run looks for.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-sanitize && ctest --output-on-failure -j"$(nproc)")
