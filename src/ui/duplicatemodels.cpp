@@ -127,9 +127,5 @@ QVariant DuplicateFilesModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(RecordColumns::alignment(field(section)));
-    if (role == Qt::DisplayRole)
-        return RecordColumns::caption(field(section), m_dateCaption);
-    return {};
+    return RecordColumns::headerData(field(section), role, m_dateCaption);
 }

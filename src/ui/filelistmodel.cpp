@@ -299,9 +299,5 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(RecordColumns::alignment(field(section)));
-    if (role == Qt::DisplayRole)
-        return RecordColumns::caption(field(section), m_dateCaption);
-    return {};
+    return RecordColumns::headerData(field(section), role, m_dateCaption);
 }

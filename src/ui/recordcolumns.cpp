@@ -54,4 +54,13 @@ Qt::Alignment alignment(Field field)
     return (field == Field::Size ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
+QVariant headerData(Field field, int role, const QString &dateCaption)
+{
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignment(field));
+    if (role == Qt::DisplayRole)
+        return caption(field, dateCaption);
+    return {};
+}
+
 } // namespace RecordColumns

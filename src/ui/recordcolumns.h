@@ -3,6 +3,7 @@
 #include "catalogue/filedat.h"
 
 #include <QString>
+#include <QVariant>
 
 class DateTimeFormatter;
 
@@ -16,5 +17,7 @@ enum class Field { Name, FolderPath, Size, Date, Comment, Md5, RealPath };
 QString caption(Field field, const QString &dateCaption);
 QString text(const FileDat &record, Field field, const DateTimeFormatter &dates);
 Qt::Alignment alignment(Field field);
+// A column's header data for a role: its caption and alignment.
+QVariant headerData(Field field, int role, const QString &dateCaption);
 
 } // namespace RecordColumns
