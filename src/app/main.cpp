@@ -1,4 +1,5 @@
 #include "ui/prompts.h"
+#include "ui/qttranslations.h"
 #include "ui/sumvaneform.h"
 
 #include <QApplication>
@@ -26,8 +27,9 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every dialog's title.
     QApplication::setApplicationName(QStringLiteral("Sumvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sumvane"));
+    installQtTranslations(&app);
 
     QtPrompts prompts;
     SumvaneForm form(prompts);

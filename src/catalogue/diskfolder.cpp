@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +20,8 @@ QString withSeparator(const QString &path)
 
 enum class EntryKind { Folder, File, Other };
 
-// The entry's kind without following a link to a folder; a link to a regular file is a file.
+// The entry's kind, never following a link: a link is neither a folder nor a file, so that no
+// file is catalogued twice (once through a link) and no link is offered for deletion.
 EntryKind kindOf(int folderFd, const dirent *entry)
 {
     switch (entry->d_type) {
@@ -26,7 +29,6 @@ EntryKind kindOf(int folderFd, const dirent *entry)
         return EntryKind::Folder;
     case DT_REG:
         return EntryKind::File;
-    case DT_LNK:
     case DT_UNKNOWN:
         break;
     default:
@@ -37,17 +39,19 @@ EntryKind kindOf(int folderFd, const dirent *entry)
         return EntryKind::Other;
     if (S_ISDIR(status.st_mode))
         return EntryKind::Folder;
-    if (S_ISLNK(status.st_mode)) {
-        if (fstatat(folderFd, entry->d_name, &status, 0) != 0)
-            return EntryKind::Other;
-        return S_ISREG(status.st_mode) ? EntryKind::File : EntryKind::Other;
-    }
     return S_ISREG(status.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
+// Names in the order the user expects to see them: ignoring letter case, then with it.
+bool inNameOrder(const QString &a, const QString &b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
 } // namespace
 
-void scanDiskFolder(const QString &path, bool subfolders, QStringList &list)
+void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, QStringList *skipped)
 {
     const QString folder = withSeparator(path);
     DIR *directory = opendir(QFile::encodeName(folder).constData());
@@ -55,21 +59,33 @@ void scanDiskFolder(const QString &path, bool subfolders, QStringList &list)
         return;
     const int folderFd = dirfd(directory);
     const EntryKind wanted = subfolders ? EntryKind::Folder : EntryKind::File;
+    QStringList names;
     while (const dirent *entry = readdir(directory)) {
         if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
             continue;
-        if (kindOf(folderFd, entry) == wanted)
-            list << folder + QFile::decodeName(entry->d_name);
+        if (kindOf(folderFd, entry) != wanted)
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        // A name that is not valid in the file names' encoding would come back as another name.
+        if (name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != entry->d_name) {
+            if (skipped)
+                *skipped << folder + name;
+            continue;
+        }
+        names << name;
     }
     closedir(directory);
+    std::sort(names.begin(), names.end(), inNameOrder);
+    for (const QString &name : std::as_const(names))
+        list << folder + name;
 }
 
-QStringList readDiskFolder(const QString &root, const ProgressReport &progress)
+QStringList readDiskFolder(const QString &root, const ProgressReport &progress, QStringList *skipped)
 {
     QStringList folders{root};
-    scanDiskFolder(root, true, folders);
+    scanDiskFolder(root, true, folders, skipped);
     for (qsizetype i = 1; i < folders.size();) {
-        scanDiskFolder(folders[i], true, folders);
+        scanDiskFolder(folders[i], true, folders, skipped);
         ++i;
         progress.setTotal(folders.size());
         progress.advance(i);
@@ -78,7 +94,7 @@ QStringList readDiskFolder(const QString &root, const ProgressReport &progress)
     QStringList files;
     progress.setTotal(folders.size() - 1);
     for (qsizetype j = 0; j < folders.size(); ++j) {
-        scanDiskFolder(folders[j], false, files);
+        scanDiskFolder(folders[j], false, files, skipped);
         progress.advance(j);
     }
     return files;
@@ -94,12 +110,13 @@ QString diskFolderName(const QString &path)
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
-void addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
-                          const ProgressReport &progress)
+QStringList addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
+                                 const ProgressReport &progress)
 {
     const QString root = withSeparator(path);
     const QString rootName = diskFolderName(path);
-    const QStringList files = readDiskFolder(root, progress);
+    QStringList skipped;
+    const QStringList files = readDiskFolder(root, progress, &skipped);
     progress.setTotal(files.size());
 
     Folder *rootFolder = nullptr;
@@ -127,4 +144,5 @@ void addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &pat
         catalogue.addRecord(lastFolder, record, queue);
         progress.advance(j);
     }
+    return skipped;
 }

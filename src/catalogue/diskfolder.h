@@ -6,17 +6,20 @@
 #include <QString>
 #include <QStringList>
 
-// Reading disk folders for the catalogue. Hidden entries count; only regular files (or links to
-// them) are files; links to folders are never followed, and devices, pipes and sockets are
-// never listed. A folder that cannot be read contributes nothing.
+// Reading disk folders for the catalogue. Hidden entries count; only regular files are files;
+// symbolic links are never followed nor listed, and devices, pipes and sockets are never
+// listed. A folder that cannot be read contributes nothing. Each folder's entries come in name
+// order (ignoring letter case, then with it). An entry whose name is not valid in the file
+// names' encoding could not be reached again by its name: it is passed over and, when skipped is
+// given, its path (with the invalid bytes replaced) is appended there.
 
 // Appends the entries of one disk folder to list: its subfolders, or its files.
-void scanDiskFolder(const QString &path, bool subfolders, QStringList &list);
+void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, QStringList *skipped = nullptr);
 
 // Every file in root and in all folders below it, breadth-first: root's files, then those of
-// each folder of the next level in the order found, and so on. The progress runs twice: while
-// folders are discovered and while their files are listed.
-QStringList readDiskFolder(const QString &root, const ProgressReport &progress = {});
+// each folder of the next level in order, and so on. The progress runs twice: while folders are
+// discovered and while their files are listed.
+QStringList readDiskFolder(const QString &root, const ProgressReport &progress = {}, QStringList *skipped = nullptr);
 
 class Catalogue;
 class Folder;
@@ -25,7 +28,8 @@ class Folder;
 // catalogue folder named like its disk folder, placed under base (a root folder for none).
 // Folders are matched by exact name and made when missing; names are kept whole, a name that
 // holds a backslash staying one folder. The progress runs a third time while records are made.
-void addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
+// Returns the entries passed over for their names.
+QStringList addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
                           const ProgressReport &progress = {});
 
 // The catalogue folder name for a chosen disk folder: its last name, or "/" for the root.

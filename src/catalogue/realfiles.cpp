@@ -5,6 +5,12 @@
 
 #include <QFile>
 
+#include <map>
+#include <set>
+#include <unordered_set>
+
+#include <sys/stat.h>
+
 RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const ProgressReport &progress)
 {
     RealFileSorting sorting;
@@ -34,9 +40,62 @@ RealFileSorting checkExistence(Catalogue &catalogue, const std::vector<FileDat *
     return sorting;
 }
 
-RealFileSorting deleteRealFiles(const std::vector<FileDat *> &records, const ProgressReport &progress)
+namespace {
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+std::optional<FileIdentity> identityOf(const FileDat &record)
+{
+    if (record.realPath.isEmpty())
+        return std::nullopt;
+    struct stat status;
+    if (::stat(QFile::encodeName(record.filePath()).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+// Takes out of present the records whose disk file another member reaches too.
+void refuseSharedFiles(RealFileSorting &sorting, const std::vector<FileDat *> &members)
+{
+    std::map<FileIdentity, std::set<const FileDat *>> reachedBy;
+    for (const FileDat *member : members) {
+        if (const auto identity = identityOf(*member))
+            reachedBy[*identity].insert(member);
+    }
+    std::vector<FileDat *> deletable;
+    for (FileDat *record : sorting.present) {
+        const auto identity = identityOf(*record);
+        const auto reached = identity ? reachedBy.find(*identity) : reachedBy.end();
+        const bool shared = reached != reachedBy.end()
+                            && std::any_of(reached->second.begin(), reached->second.end(),
+                                           [&](const FileDat *member) { return member != record; });
+        (shared ? sorting.shared : deletable).push_back(record);
+    }
+    sorting.present = std::move(deletable);
+}
+
+} // namespace
+
+std::vector<FileDat *> possibleSharers(const Catalogue &catalogue, const std::vector<FileDat *> &records)
+{
+    std::unordered_set<qint64> sizes;
+    for (const FileDat *record : records)
+        sizes.insert(record->size);
+    std::vector<FileDat *> sharers;
+    catalogue.forEachFolder([&](Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (!record->realPath.isEmpty() && sizes.count(record->size))
+                sharers.push_back(record.get());
+        }
+    });
+    return sharers;
+}
+
+RealFileSorting deleteRealFiles(const std::vector<FileDat *> &records, const std::vector<FileDat *> &members,
+                                const ProgressReport &progress)
 {
     RealFileSorting sorting = sortByRealFile(records);
+    refuseSharedFiles(sorting, members);
     progress.setTotal(qint64(sorting.present.size()));
     for (size_t step = 0; step < sorting.present.size(); ++step) {
         QFile::remove(sorting.present[step]->filePath());

@@ -15,6 +15,7 @@ struct RealFileSorting
     int withoutPath = 0;             // records whose real path was removed
     std::vector<FileDat *> missing;  // no regular file at the place
     std::vector<FileDat *> present;  // a regular file is there
+    std::vector<FileDat *> shared;   // deleting only: the same disk file as another member's
 };
 
 // Sorts records by their real file, passing over the record being digested. The progress step
@@ -26,8 +27,16 @@ RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const Prog
 RealFileSorting checkExistence(Catalogue &catalogue, const std::vector<FileDat *> &records);
 
 // Deletes the present files from disk. Every record whose file was there is listed in present,
-// whether or not the deletion succeeded: its entry leaves the catalogue all the same.
-RealFileSorting deleteRealFiles(const std::vector<FileDat *> &records, const ProgressReport &progress = {});
+// whether or not the deletion succeeded: its entry leaves the catalogue all the same. A record
+// whose real file is the same disk file (device and inode, through a link or a second name) as
+// the real file of another of the members is refused and listed in shared instead: deleting it
+// would take the other member's only copy or leave it pointing nowhere.
+RealFileSorting deleteRealFiles(const std::vector<FileDat *> &records, const std::vector<FileDat *> &members,
+                                const ProgressReport &progress = {});
+
+// The records of the catalogue that could share a disk file with one of the given records: those
+// of the same size with a real path.
+std::vector<FileDat *> possibleSharers(const Catalogue &catalogue, const std::vector<FileDat *> &records);
 
 // Removes the real path of each record but the one being digested.
 void forgetRealPaths(Catalogue &catalogue, const std::vector<FileDat *> &records);

@@ -15,6 +15,8 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -279,9 +281,10 @@ QString dateToText(double days)
     const std::optional<DayParts> parts = splitDayCount(days);
     if (!parts)
         return {};
-    return u"%1/%2/%3 %4:%5"_s.arg(twoDigits(parts->date.month()), twoDigits(parts->date.day()),
-                                   twoDigits(parts->date.year() % 100),
-                                   twoDigits(parts->time.hour()), twoDigits(parts->time.minute()));
+    return u"%1/%2/%3 %4:%5:%6"_s.arg(twoDigits(parts->date.month()), twoDigits(parts->date.day()),
+                                      u"%1"_s.arg(parts->date.year(), 4, 10, QChar(u'0')),
+                                      twoDigits(parts->time.hour()), twoDigits(parts->time.minute()),
+                                      twoDigits(parts->time.second()));
 }
 
 double textToDate(const QString &text, int currentYear)
@@ -389,10 +392,12 @@ bool fileExists(const QString &path)
 
 double getFileDateOf(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    // Read from the file system itself: Qt takes a time of exactly 0 (1 January 1970, 00:00 UTC)
+    // for "unknown".
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return -1;
-    const QDateTime written = info.lastModified().toLocalTime();
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(status.st_mtime).toLocalTime();
     const QTime time = written.time();
     return dayCount(written.date(), QTime(time.hour(), time.minute(), time.second() / 2 * 2));
 }

@@ -22,7 +22,9 @@ double toDayCount(const QDateTime &local);
 // Invalid for NaN, infinities and values outside the years 1 to 9999; rounds to the millisecond.
 QDateTime fromDayCount(double days);
 
-// "mm/dd/yy hh:nn" whatever the locale says; empty when the value is not a date.
+// "mm/dd/yyyy hh:nn:ss" whatever the locale says; empty when the value is not a date. The year
+// has four digits and the seconds are kept, so that a date reads back as it was; textToDate
+// still reads the older two-digit form.
 QString dateToText(double days);
 
 // File dates as a locale shows them: the short date and, unless the time is midnight exactly,

@@ -195,7 +195,9 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     DigestQueue queue(catalogue);
     for (const QString &diskFolder : diskFolders) {
         TerminalProgress progress(u"reading "_s + diskFolder);
-        addDiskFolderRecords(catalogue, baseFolder, diskFolder, queue, progress.report());
+        const QStringList skipped = addDiskFolderRecords(catalogue, baseFolder, diskFolder, queue, progress.report());
+        for (const QString &path : skipped)
+            console.complain(u"skipped \"%1\": its name is not valid UTF-8"_s.arg(path));
     }
     const DigestCounts counts = digestQueued(queue, console);
 

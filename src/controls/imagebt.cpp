@@ -136,6 +136,16 @@ void ImageBt::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+void ImageBt::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool inside = isEnabled() && rect().contains(event->position().toPoint());
+    if (inside != m_mouseIn) {
+        m_mouseIn = inside;
+        repaint();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
 void ImageBt::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {

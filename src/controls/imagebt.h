@@ -52,6 +52,9 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // While the button is held the mouse stays with it and no leave is told: a move out of the
+    // button counts as leaving, a move back as entering.
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     enum Picture { Norm, Over, Pres, Disa, PictureCount };

@@ -1,5 +1,6 @@
 #include "controls/windowframe.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -16,19 +17,29 @@ WindowFrame::~WindowFrame()
     showEdgeCursor({});
 }
 
-Qt::Edges WindowFrame::edgesAt(const QPoint &globalPos) const
+int WindowFrame::borderOver(const QWidget *under) const
+{
+    for (const QWidget *widget = under; widget && widget != m_window; widget = widget->parentWidget()) {
+        if (const auto *view = qobject_cast<const QAbstractScrollArea *>(widget))
+            return std::min(m_border, view->frameWidth());
+    }
+    return m_border;
+}
+
+Qt::Edges WindowFrame::edgesAt(const QPoint &globalPos, const QWidget *under) const
 {
     const QRect frame = m_window->frameGeometry();
     if (!frame.contains(globalPos) || m_window->isMaximized() || m_window->isFullScreen())
         return {};
+    const int border = borderOver(under);
     Qt::Edges edges;
-    if (globalPos.x() < frame.left() + m_border)
+    if (globalPos.x() < frame.left() + border)
         edges |= Qt::LeftEdge;
-    if (globalPos.x() > frame.right() - m_border)
+    if (globalPos.x() > frame.right() - border)
         edges |= Qt::RightEdge;
-    if (globalPos.y() < frame.top() + m_border)
+    if (globalPos.y() < frame.top() + border)
         edges |= Qt::TopEdge;
-    if (globalPos.y() > frame.bottom() - m_border)
+    if (globalPos.y() > frame.bottom() - border)
         edges |= Qt::BottomEdge;
     return edges;
 }
@@ -64,9 +75,11 @@ bool WindowFrame::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        return belongsToWindow(watched) && handlePress(static_cast<QMouseEvent *>(event));
+        return belongsToWindow(watched)
+               && handlePress(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
     case QEvent::MouseMove:
-        return belongsToWindow(watched) && handleMove(static_cast<QMouseEvent *>(event));
+        return belongsToWindow(watched)
+               && handleMove(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
     case QEvent::MouseButtonRelease:
         if (m_tracking != Tracking::None && belongsToWindow(watched)) {
             m_tracking = Tracking::None;
@@ -82,19 +95,19 @@ bool WindowFrame::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-bool WindowFrame::handlePress(QMouseEvent *event)
+bool WindowFrame::handlePress(QWidget *under, QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
     const QPoint globalPos = event->globalPosition().toPoint();
-    const Qt::Edges edges = edgesAt(globalPos);
+    const Qt::Edges edges = edgesAt(globalPos, under);
     if (!edges)
         return false;
     startResize(edges, globalPos);
     return true;
 }
 
-bool WindowFrame::handleMove(QMouseEvent *event)
+bool WindowFrame::handleMove(QWidget *under, QMouseEvent *event)
 {
     const QPoint globalPos = event->globalPosition().toPoint();
     if (m_tracking != Tracking::None) {
@@ -105,7 +118,7 @@ bool WindowFrame::handleMove(QMouseEvent *event)
         return true;
     }
     if (event->buttons() == Qt::NoButton)
-        showEdgeCursor(edgesAt(globalPos));
+        showEdgeCursor(edgesAt(globalPos, under));
     return false;
 }
 

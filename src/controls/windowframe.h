@@ -18,8 +18,10 @@ public:
 
     // Starts moving the window with the left button that is down at globalPos.
     void startMove(const QPoint &globalPos);
-    // The edges of the window that lie under a point of the screen, within the border.
-    Qt::Edges edgesAt(const QPoint &globalPos) const;
+    // The edges of the window that lie under a point of the screen, within the border. Over a
+    // list or tree (under names the widget there) the border is only the view's own frame, so
+    // that a press on its content never resizes the window.
+    Qt::Edges edgesAt(const QPoint &globalPos, const QWidget *under = nullptr) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -28,8 +30,9 @@ private:
     enum class Tracking { None, Move, Resize };
 
     bool belongsToWindow(QObject *object) const;
-    bool handlePress(QMouseEvent *event);
-    bool handleMove(QMouseEvent *event);
+    int borderOver(const QWidget *under) const;
+    bool handlePress(QWidget *under, QMouseEvent *event);
+    bool handleMove(QWidget *under, QMouseEvent *event);
     void startResize(Qt::Edges edges, const QPoint &globalPos);
     void follow(const QPoint &globalPos);
     void showEdgeCursor(Qt::Edges edges);

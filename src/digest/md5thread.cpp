@@ -9,10 +9,14 @@
 
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 // How long the worker looks for the next file before it sleeps: long enough to cover the round
 // trip through the owner's event loop, short enough to cost nothing when the queue is empty.
 constexpr std::chrono::microseconds NextFileWait(300);
+constexpr int WorkerNice = 10;
 
 } // namespace
 
@@ -50,6 +54,9 @@ public:
 protected:
     void run() override
     {
+        // Below the window's threads, as background work: Linux ignores QThread's priorities
+        // for ordinary threads but honours a thread's own nice value.
+        ::setpriority(PRIO_PROCESS, pid_t(::gettid()), WorkerNice);
         while (std::shared_ptr<Job> job = nextJob()) {
             job->run();
             job->ended.release();
@@ -78,7 +85,7 @@ private:
 
 Md5Thread::Md5Thread(QObject *parent) : QObject(parent), m_runner(std::make_unique<Runner>(*this))
 {
-    m_runner->start(QThread::LowPriority);
+    m_runner->start();
 }
 
 Md5Thread::~Md5Thread()
@@ -100,8 +107,6 @@ void Md5Thread::start(const QString &path)
     job->path = path;
     job->gate = m_gate;
     m_job = job;
-    if (std::exchange(m_priorityRaised, false))
-        m_runner->setPriority(QThread::LowPriority);
     QMutexLocker lock(&m_mutex);
     m_handedOver = std::move(job);
     m_jobWaiting.store(true, std::memory_order_release);
@@ -141,8 +146,6 @@ void Md5Thread::stopAndWait()
     const std::shared_ptr<Job> job = m_job;
     if (!job)
         return;
-    m_runner->setPriority(QThread::NormalPriority); // a stop should not wait on a low priority
-    m_priorityRaised = true;
     job->stopRequested = true;
     while (!job->ended.tryAcquire(1, 50))
         QCoreApplication::processEvents();

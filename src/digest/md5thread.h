@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-// Digests one file at a time on a thread of its own, one step below normal priority. The thread
+// Digests one file at a time on a thread of its own, below the window's priority. The thread
 // is kept from file to file and waits a moment for the next one before it sleeps, so a stream of
 // small files costs little each. The result comes back as the finished signal on the thread
 // that owns this object; a digest that was stopped reports nothing.
@@ -63,7 +63,6 @@ private:
 
     std::shared_ptr<Job> m_job; // the running digest, as the owner's thread sees it
     Gate m_gate;
-    bool m_priorityRaised = false;
 
     // Hand-over to the worker thread.
     QMutex m_mutex;

@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +18,18 @@ namespace {
 std::filesystem::path fsPath(const QString &name)
 {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+// The mode the saved catalogue gets: that of the file it replaces, or for a new one what a newly
+// created file gets (everything the umask lets through of read and write).
+mode_t catalogueMode(const QString &fileName)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(fileName).constData(), &status) == 0)
+        return status.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 } // namespace
 
@@ -35,6 +50,9 @@ void saveCatalogueFile(const Catalogue &catalogue, const QString &fileName, Cata
     temporary.close();
 
     writeCatalogueFile(catalogue, temporary.fileName(), totals, progress);
+    // The temporary file was made private; the catalogue is not.
+    if (::chmod(QFile::encodeName(temporary.fileName()).constData(), catalogueMode(fileName)) != 0)
+        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(fileName, qt_error_string(errno)));
 
     std::error_code failure;
     if (fileExists(fileName)) {

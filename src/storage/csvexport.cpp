@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,17 +23,15 @@ class GbkEncoder
 public:
     QByteArray encode(QStringView text)
     {
-        m_gbk.resetState();
-        QByteArray bytes = m_gbk.encode(text);
-        if (!m_gbk.hasError())
+        QByteArray bytes;
+        if (encodeGbk(text, bytes))
             return bytes;
         bytes.clear();
         for (qsizetype i = 0; i < text.size();) {
             const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
             const QStringView character = text.mid(i, length);
-            m_gbk.resetState();
-            QByteArray encoded = m_gbk.encode(character);
-            if (m_gbk.hasError()) {
+            QByteArray encoded;
+            if (!encodeGbk(character, encoded)) {
                 m_gb18030.resetState();
                 encoded = m_gb18030.encode(character);
             }
@@ -41,9 +42,42 @@ public:
     }
 
 private:
-    QStringEncoder m_gbk{"GBK"};
+    // False when GBK lacks a character of the text. The encoder keeps its error flag through
+    // resetState(), so after an error a fresh one takes its place.
+    bool encodeGbk(QStringView text, QByteArray &bytes)
+    {
+        bytes = m_gbk->encode(text);
+        if (!m_gbk->hasError())
+            return true;
+        m_gbk.emplace("GBK");
+        return false;
+    }
+
+    std::optional<QStringEncoder> m_gbk{std::in_place, "GBK"};
     QStringEncoder m_gb18030{"GB18030"};
 };
+
+// Appends a field and its ";". A field holding the separator, a quote or a line break is quoted,
+// its quotes doubled, so that spreadsheet programs read every row whole; every other field is
+// written as it is.
+void appendField(QString &line, QStringView field)
+{
+    const bool quoted = std::any_of(field.begin(), field.end(), [](QChar c) {
+        return c == u';' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (!quoted) {
+        line += field;
+    } else {
+        line += u'"';
+        for (const QChar c : field) {
+            if (c == u'"')
+                line += u'"';
+            line += c;
+        }
+        line += u'"';
+    }
+    line += u';';
+}
 
 class CsvFile
 {
@@ -101,20 +135,13 @@ qint64 exportCsv(const Catalogue &catalogue, const QString &path,
             const QString folderPath = Catalogue::folderPath(folder);
             for (const auto &record : folder->records()) {
                 line.clear();
-                line += record->md5.view();
-                line += u';';
-                line += folderPath;
-                line += u';';
-                line += record->name;
-                line += u';';
-                line += QString::number(record->size);
-                line += u';';
-                line += dates.text(record->fileDate);
-                line += u';';
-                line += record->comment;
-                line += u';';
-                line += record->realPath;
-                line += u';';
+                appendField(line, record->md5.view());
+                appendField(line, folderPath);
+                appendField(line, record->name);
+                appendField(line, QString::number(record->size));
+                appendField(line, dates.text(record->fileDate));
+                appendField(line, record->comment);
+                appendField(line, record->realPath);
                 csv.writeLine(line);
                 ++records;
             }

@@ -8,7 +8,8 @@ class Catalogue;
 
 // Writes every record of the catalogue as one line of a semicolon-separated text file in GBK,
 // after a header line: MD5 code, folder path, name, size, date, comment, real path, each field
-// followed by ";", each line by CR LF, nothing quoted. Folders come in the tree's pre-order;
+// followed by ";", each line by CR LF; a field that holds ";", a quote or a line break is quoted
+// (its quotes doubled), no other. Folders come in the tree's pre-order;
 // progress is told the folder's position after each folder. A character that GBK lacks is
 // written in GB18030 rather than lost. Returns the number of records written; throws FileError
 // when the file cannot be created or written, leaving what was written.

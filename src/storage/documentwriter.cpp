@@ -18,7 +18,7 @@ constexpr qsizetype BufferSize = 64 * 1024;
 constexpr qsizetype MaxBytesPerUnit = 10;
 constexpr qsizetype TextSlice = 2048;
 constexpr qsizetype MaxIntegerBytes = 20;
-constexpr qsizetype DateTextBytes = 14;
+constexpr qsizetype DateTextBytes = 19; // "mm/dd/yyyy hh:nn:ss"
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 constexpr int FolderStepInterval = 10;
 
@@ -75,8 +75,8 @@ char *putTwoDigits(char *out, int value)
     return out;
 }
 
-// The text dateToText gives, "mm/dd/yy hh:nn", built without QString for speed; nothing for a
-// value that is not a date. Same range, same rounding to the millisecond.
+// The text dateToText gives, "mm/dd/yyyy hh:nn:ss", built without QString for speed; nothing for
+// a value that is not a date. Same range, same rounding to the millisecond.
 char *putDateText(char *out, double days)
 {
     constexpr double firstDay = -693593.0; // 1 January 0001
@@ -103,11 +103,14 @@ char *putDateText(char *out, double days)
     *out++ = '/';
     out = putTwoDigits(out, day);
     *out++ = '/';
+    out = putTwoDigits(out, year / 100);
     out = putTwoDigits(out, year % 100);
     *out++ = ' ';
     out = putTwoDigits(out, int(msecs / 3'600'000));
     *out++ = ':';
-    return putTwoDigits(out, int(msecs / 60'000 % 60));
+    out = putTwoDigits(out, int(msecs / 60'000 % 60));
+    *out++ = ':';
+    return putTwoDigits(out, int(msecs / 1'000 % 60));
 }
 
 class DocumentWriter

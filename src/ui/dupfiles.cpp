@@ -380,19 +380,22 @@ void DupFilesForm::deletefilesClick()
     std::vector<FileDat *> selected;
     for (int row : rows)
         selected.push_back(m_filesModel->recordAt(row));
-    const RealFileSorting sorting = deleteRealFiles(selected);
+    const RealFileSorting sorting = deleteRealFiles(selected, m_setsModel->set(selectedSetRow())->records);
     for (const FileDat *record : sorting.missing)
         m_filesModel->markMissing(record);
     removeFromCatalogue(sorting.present);
     const int withoutPath = sorting.withoutPath;
     const qsizetype missing = qsizetype(sorting.missing.size());
+    const qsizetype shared = qsizetype(sorting.shared.size());
 
     QString summary = u"Results for "_s + QString::number(rows.size()) + u" analyzed file(s):"_s + LineBreak;
     if (withoutPath > 0)
         summary += LineBreak + QString::number(withoutPath) + u" file(s) wasn't deleted because doesn't have real filepath."_s;
     if (missing > 0)
         summary += LineBreak + QString::number(missing) + u" file(s) wasn't deleted because doesn't exist, was marked."_s;
-    else if (rows.size() > withoutPath)
+    if (shared > 0) // refused: another file of the set is the same disk file
+        summary += LineBreak + QString::number(shared) + u" file(s) weren't deleted because another file of the set is the same disk file."_s;
+    else if (missing == 0 && rows.size() > withoutPath)
         summary += LineBreak + u"All selected files deleted."_s;
     m_prompts.information(summary);
 }

@@ -110,7 +110,6 @@ QVariant DuplicateFilesModel::data(const QModelIndex &index, int role) const
     const FileDat &record = *recordAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return RecordColumns::text(record, field(index.column()), m_dates);
     case Qt::DecorationRole:
         if (index.column() == NameColumn)

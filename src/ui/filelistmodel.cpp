@@ -263,7 +263,6 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return index.column() < ColumnCount ? RecordColumns::text(*record, field(index.column()), m_dates) : QVariant();
     case Qt::DecorationRole:
         if (index.column() == NameColumn)

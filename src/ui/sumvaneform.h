@@ -167,7 +167,8 @@ private:
     void moveFolder(Folder *folder, Folder *target);
     void saveCatalogue();
     FileDialogRequest catalogueDialog(const QString &title, const QString &filter) const;
-    void showFolder(Folder *folder);
+    // Makes a folder visible in the tree: its ancestors are expanded and the tree scrolls to it.
+    void revealFolder(Folder *folder);
     void digestStarted(FileDat *record);
     void digestDone(FileDat *record);
     void digestDrained();

@@ -35,11 +35,16 @@ void SumvaneForm::startDigestsIfIdle()
         m_digestQueue->start();
 }
 
-// The tree follows the record being digested, unless a long operation holds the current folder.
+// The tree follows the record being digested: its folder is revealed and expanded, and becomes
+// current unless a long operation holds the current folder.
 void SumvaneForm::digestStarted(FileDat *record)
 {
-    if (record->folder != m_currentFolder && !isBusy())
-        showFolder(record->folder);
+    if (record->folder != m_currentFolder) {
+        revealFolder(record->folder);
+        m_foldersTree->expand(m_folderTreeModel->indexOf(record->folder));
+        if (!isBusy())
+            selectFolder(record->folder);
+    }
     scrollToRecordSoon(record);
 }
 
@@ -74,12 +79,9 @@ int SumvaneForm::findListIndexOfRecord(const FileDat *record) const
     return m_fileListModel->rowOf(record);
 }
 
-void SumvaneForm::showFolder(Folder *folder)
+void SumvaneForm::revealFolder(Folder *folder)
 {
-    const QModelIndex index = m_folderTreeModel->indexOf(folder);
-    m_foldersTree->scrollTo(index); // expands its ancestors
-    m_foldersTree->expand(index);
-    m_foldersTree->setCurrentIndex(index);
+    m_foldersTree->scrollTo(m_folderTreeModel->indexOf(folder)); // expands its ancestors
 }
 
 // ---- Digest commands
@@ -110,7 +112,8 @@ void SumvaneForm::morSearchmd5Click()
         m_prompts.information(u"MD5 代码无法在效验值中找到."_s);
         return;
     }
-    showFolder(found->folder);
+    revealFolder(found->folder);
+    selectFolder(found->folder);
     const int row = findListIndexOfRecord(found);
     if (row >= 0) {
         const QModelIndex index = m_fileListModel->index(row, 0);

@@ -183,15 +183,20 @@ void SumvaneForm::commentsBtClick()
 // ---- Real files
 
 namespace {
+// The summary of a command on real files. A record refused for sharing its disk file is counted
+// apart, and then not every file was deleted.
 QString resultReport(const QString &opening, int selected, int withoutPath, int missing,
-                     const QString &withoutPathLine, const QString &missingLine, const QString &allLine)
+                     const QString &withoutPathLine, const QString &missingLine, const QString &allLine,
+                     int shared = 0)
 {
     QString text = opening + QString::number(selected) + u" 分析文件:"_s + u'\n';
     if (withoutPath > 0)
         text += u'\n' + QString::number(withoutPath) + withoutPathLine;
     if (missing > 0)
         text += u'\n' + QString::number(missing) + missingLine;
-    else if (selected > withoutPath)
+    if (shared > 0)
+        text += u'\n' + QString::number(shared) + u" 文件与另一条目是同一个硬盘文件，未删除"_s;
+    else if (missing == 0 && selected > withoutPath)
         text += u'\n' + allLine;
     return text;
 }
@@ -283,7 +288,7 @@ void SumvaneForm::filDeletefilesClick()
     RealFileSorting sorting;
     {
         LongOperation operation(*this, u"删除 "_s + QString::number(count) + u" 文件, 请稍等..."_s);
-        sorting = deleteRealFiles(selected, operation.progress());
+        sorting = deleteRealFiles(selected, possibleSharers(catalogue(), selected), operation.progress());
         for (FileDat *record : sorting.missing)
             catalogue().setRecordState(record, StateMissing);
         m_filesList->clearSelection();
@@ -294,7 +299,8 @@ void SumvaneForm::filDeletefilesClick()
     m_document->setModified(true);
     m_prompts.information(resultReport(u"结果 "_s, count, sorting.withoutPath, int(sorting.missing.size()),
                                        u" 由于没有真实路径，文件无法删除"_s,
-                                       u" 由于不存在无法删除的文件，做红色标记"_s, u"所有已选文件已删除"_s));
+                                       u" 由于不存在无法删除的文件，做红色标记"_s, u"所有已选文件已删除"_s,
+                                       int(sorting.shared.size())));
 }
 
 void SumvaneForm::filTipClick()

@@ -283,9 +283,10 @@ void SumvaneForm::folMovesubfoldertorootClick()
 void SumvaneForm::moveFolder(Folder *folder, Folder *target)
 {
     catalogue().moveFolder(folder, target);
-    // Moved folders arrive collapsed.
+    // Moved folders arrive collapsed, and the moved one stays in sight.
     for (Folder *moved : subtree(catalogue(), folder))
         m_foldersTree->collapse(m_folderTreeModel->indexOf(moved));
+    revealFolder(folder);
     m_document->setModified(true);
 }
 
@@ -329,15 +330,19 @@ void SumvaneForm::addFoldersBtClick()
     Folder *base = m_currentFolder;
     const QStringList chosen = m_prompts.chooseFolders();
     if (!chosen.isEmpty()) {
+        QStringList skipped;
         {
             LongOperation operation(*this, u"读取 "_s + QString::number(chosen.size()) + u" 文件夹，请等待..."_s);
             const ProgressReport progress = operation.progress();
             for (const QString &path : chosen) {
-                addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress);
+                skipped += addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress);
                 progress.advance(0);
             }
         }
         m_document->setModified(true);
+        // Files whose names cannot be reached again are left out, and the user hears where.
+        if (!skipped.isEmpty())
+            showStatus(u"已跳过 %1 个名称无效的文件, 例如 %2"_s.arg(skipped.size()).arg(skipped.constFirst()), true);
     }
     startDigestsIfIdle();
 }

@@ -34,8 +34,13 @@ QString qtFilter(const QString &pairs)
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
         patterns.replace(u"*.*"_s, u"*"_s);
-        const bool named = description.endsWith(u'(' + patterns + u')');
-        filters << (named ? description : description + u" ("_s + patterns + u')');
+        // Qt reads the patterns from the description's last parentheses: a description that
+        // shows its own gets Qt's patterns there, any other gets them appended.
+        const qsizetype open = description.lastIndexOf(u'(');
+        if (description.endsWith(u')') && open >= 0)
+            filters << description.left(open + 1) + patterns + u')';
+        else
+            filters << description + u" ("_s + patterns + u')';
     }
     return filters.join(u";;"_s);
 }
@@ -66,7 +71,7 @@ void SumvaneForm::saveCatalogue()
         return;
     QString fileName = answer.fileName;
     if (answer.filterIndex == 0 && QFileInfo(fileName).suffix().isEmpty())
-        fileName += u".dat"_s;
+        fileName += fileName.endsWith(u'.') ? u"dat"_s : u".dat"_s;
 
     // Nothing to write without folders: the previous file is kept as the backup, quietly.
     const bool writing = catalogue().hasFolders();
@@ -133,8 +138,10 @@ void SumvaneForm::exportBtClick()
         m_prompts.error(u"无文件进行"_s);
         return;
     }
-    const FileDialogAnswer answer =
-        m_prompts.saveFileName({u"导出效验值"_s, qtFilter(CsvFilter), {}, u"Sumvane"_s, u"csv"_s});
+    FileDialogRequest request{u"导出效验值"_s, qtFilter(CsvFilter), {}, u"Sumvane"_s, u"csv"_s};
+    if (!fileName().isEmpty()) // beside the current catalogue
+        request.directory = QFileInfo(fileName()).absolutePath();
+    const FileDialogAnswer answer = m_prompts.saveFileName(request);
     if (!answer.accepted())
         return;
 

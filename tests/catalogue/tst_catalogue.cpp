@@ -320,7 +320,17 @@ private Q_SLOTS:
         QCOMPARE(gone->state, quint8(StateMissing));
         QCOMPARE(computing->state, quint8(StateComputing));
 
-        const RealFileSorting deleted = deleteRealFiles(all);
+        // Another record reaching the same disk file (here through a link): neither is deleted.
+        QVERIFY(QFile::link(disk.filePath(u"present"_s), disk.filePath(u"link"_s)));
+        FileDat *link = add(u"link"_s, StateDone, false);
+        const RealFileSorting refused = deleteRealFiles({present, link}, {present, link, gone});
+        QCOMPARE(refused.shared, (std::vector<FileDat *>{present, link}));
+        QVERIFY(refused.present.empty());
+        QVERIFY(QFile::exists(disk.filePath(u"present"_s)));
+        QVERIFY(QFile::exists(disk.filePath(u"link"_s)));
+
+        const RealFileSorting deleted = deleteRealFiles(all, all);
+        QVERIFY(deleted.shared.empty());
         QCOMPARE(deleted.present, std::vector<FileDat *>{present});
         QVERIFY(!QFile::exists(disk.filePath(u"present"_s)));
         QVERIFY(QFile::exists(disk.filePath(u"computing"_s)));

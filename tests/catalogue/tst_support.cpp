@@ -185,6 +185,8 @@ void TestSupport::initTestCase()
     writeFile(fixturePath(u".hidden"_s), "abc");
     setModificationTime(fixturePath(u"file.txt"_s), at(2021, 6, 15, 10, 20, 31, 456));
     setModificationTime(fixturePath(u".hidden"_s), at(2003, 1, 2, 3, 4, 5, 500));
+    writeFile(fixturePath(u"epoch"_s), "e");
+    setModificationTime(fixturePath(u"epoch"_s), QDateTime::fromSecsSinceEpoch(0));
     QVERIFY(QDir(m_fixture.path()).mkdir(u"folder"_s));
     QVERIFY(QFile::link(fixturePath(u"file.txt"_s), fixturePath(u"link-to-file"_s)));
     QVERIFY(QFile::link(fixturePath(u"folder"_s), fixturePath(u"link-to-folder"_s)));
@@ -306,15 +308,18 @@ void TestSupport::dateToText_data()
     QTest::addColumn<double>("days");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("seconds dropped") << toDayCount(at(2005, 3, 15, 14, 7, 31)) << u"03/15/05 14:07"_s;
-    QTest::newRow("never rounded to the minute")
-        << toDayCount(at(2005, 3, 15, 14, 7, 59, 999)) << u"03/15/05 14:07"_s;
+    // Four-digit years and seconds, so that every date reads back as it was.
+    QTest::newRow("seconds kept") << toDayCount(at(2005, 3, 15, 14, 7, 31)) << u"03/15/2005 14:07:31"_s;
+    QTest::newRow("never rounded to the second")
+        << toDayCount(at(2005, 3, 15, 14, 7, 59, 999)) << u"03/15/2005 14:07:59"_s;
     QTest::newRow("a hair below the minute")
-        << toDayCount(at(2005, 3, 15, 14, 7)) - 1e-10 << u"03/15/05 14:07"_s;
-    QTest::newRow("day zero") << 0.0 << u"12/30/99 00:00"_s;
-    QTest::newRow("before day zero") << -1.25 << u"12/29/99 06:00"_s;
-    QTest::newRow("year 2000") << toDayCount(at(2000, 1, 1)) << u"01/01/00 00:00"_s;
-    QTest::newRow("last minute") << toDayCount(at(9999, 12, 31, 23, 59, 30)) << u"12/31/99 23:59"_s;
+        << toDayCount(at(2005, 3, 15, 14, 7)) - 1e-10 << u"03/15/2005 14:07:00"_s;
+    QTest::newRow("a century ago") << toDayCount(at(1975, 3, 15, 14, 7, 31)) << u"03/15/1975 14:07:31"_s;
+    QTest::newRow("day zero") << 0.0 << u"12/30/1899 00:00:00"_s;
+    QTest::newRow("before day zero") << -1.25 << u"12/29/1899 06:00:00"_s;
+    QTest::newRow("year 2000") << toDayCount(at(2000, 1, 1)) << u"01/01/2000 00:00:00"_s;
+    QTest::newRow("year 75") << toDayCount(at(75, 6, 1)) << u"06/01/0075 00:00:00"_s;
+    QTest::newRow("last second") << toDayCount(at(9999, 12, 31, 23, 59, 30)) << u"12/31/9999 23:59:30"_s;
     QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << QString();
     QTest::newRow("far future") << 1e12 << QString();
     QTest::newRow("far past") << -1e7 << QString();
@@ -392,8 +397,10 @@ void TestSupport::dateTextKeepsTheMinute()
     QFETCH(QDateTime, local);
 
     const QString text = ::dateToText(toDayCount(local));
-    const QDateTime minute(local.date(), QTime(local.time().hour(), local.time().minute()));
-    QCOMPARE(fromDayCount(::textToDate(text, local.date().year())), minute);
+    const QTime time = local.time();
+    const QDateTime second(local.date(), QTime(time.hour(), time.minute(), time.second()));
+    // Read in a year whose window would put a two-digit year in another century.
+    QCOMPARE(fromDayCount(::textToDate(text, local.date().year() + 80)), second);
 }
 
 void TestSupport::hashText_data()
@@ -567,6 +574,8 @@ void TestSupport::fileProbes_data()
     QTest::newRow("file") << u"file.txt"_s << qint64(5) << at(2021, 6, 15, 10, 20, 30);
     QTest::newRow("hidden file") << u".hidden"_s << qint64(3) << at(2003, 1, 2, 3, 4, 4);
     QTest::newRow("link to a file") << u"link-to-file"_s << qint64(5) << at(2021, 6, 15, 10, 20, 30);
+    QTest::newRow("dated at the epoch") << u"epoch"_s << qint64(1)
+                                        << QDateTime::fromSecsSinceEpoch(0).toLocalTime();
     QTest::newRow("folder") << u"folder"_s << qint64(-1) << QDateTime();
     QTest::newRow("link to a folder") << u"link-to-folder"_s << qint64(-1) << QDateTime();
     QTest::newRow("dangling link") << u"dangling"_s << qint64(-1) << QDateTime();

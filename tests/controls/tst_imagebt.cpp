@@ -77,6 +77,7 @@ private Q_SLOTS:
     void noPictureDrawsNothing();
     void auxiliaryPicturesAreNeverDrawn();
     void leavingWhilePressedAndComingBack();
+    void movingOutWhileHeld();
     void clickOnlyWhenReleasedOverTheButton_data();
     void clickOnlyWhenReleasedOverTheButton();
     void transparentDropsTheBottomLeftColour();
@@ -226,6 +227,27 @@ void TstImageBt::leavingWhilePressedAndComingBack()
     QTest::mouseRelease(f.button, Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(!f.button->pressed());
     QCOMPARE(f.shownInMiddle(), overColor);
+}
+
+// While the button is held the mouse stays with it and no leave arrives: the moves tell.
+void TstImageBt::movingOutWhileHeld()
+{
+    Fixture f;
+    f.button->setPictNorm(solid(normColor));
+    f.button->setPictOver(solid(overColor));
+    f.button->setPictPres(solid(presColor));
+    f.enter();
+    QSignalSpy clicked(f.button, &ImageBt::clicked);
+    QTest::mousePress(f.button, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(f.shownInMiddle(), presColor);
+    QTest::mouseMove(f.button, QPoint(40, 5));
+    QCOMPARE(f.shownInMiddle(), normColor);
+    QTest::mouseMove(f.button, QPoint(6, 6));
+    QCOMPARE(f.shownInMiddle(), presColor);
+    QTest::mouseMove(f.button, QPoint(40, 5));
+    QTest::mouseRelease(f.button, Qt::LeftButton, {}, QPoint(40, 5));
+    QCOMPARE(f.shownInMiddle(), normColor);
+    QCOMPARE(clicked.count(), 0);
 }
 
 void TstImageBt::clickOnlyWhenReleasedOverTheButton_data()

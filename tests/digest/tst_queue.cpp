@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +65,24 @@ struct Fixture
     }
     bool drained() const { return events.contains(u"drained"_s); }
 };
+
+// The nice value of this process's thread of the given name, or none.
+std::optional<int> niceOfThread(const QByteArray &name)
+{
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/%1/comm"_s.arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile stat(u"/proc/self/task/%1/stat"_s.arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray line = stat.readAll();
+        // After the name in parentheses: state is the third field, nice the nineteenth.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 16 ? std::optional<int>(fields[16].toInt()) : std::nullopt;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -144,6 +163,15 @@ private Q_SLOTS:
         // The cancelled digest reported nothing, also later.
         QTest::qWait(20);
         QCOMPARE(f.events.count(u"drained"_s), 1);
+    }
+
+    // The worker runs below the window's threads, as Linux reckons priority.
+    void workerRunsBelowTheWindow()
+    {
+        Fixture f;
+        QTRY_VERIFY(niceOfThread("Md5Thread").value_or(0) > 0);
+        QCOMPARE(niceOfThread(QCoreApplication::applicationName().left(15).toUtf8()).value_or(-100),
+                 0); // the main thread, named after the program
     }
 
     void recordsLeavingTheQueueAreNeverStarted()

@@ -1,5 +1,6 @@
 #include "catalogue/support.h"
 #include "storage/cataloguefile.h"
+#include "storage/cataloguesave.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,6 +16,8 @@
 #include <random>
 
 #include <zlib.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -162,6 +165,32 @@ private:
     }
 
 private Q_SLOTS:
+    // A saved catalogue gets the mode of the file it replaces, or for a new one what the umask
+    // lets through, never the private mode of the temporary file it was written as.
+    void savedCatalogueModes()
+    {
+        QTemporaryDir dir;
+        Catalogue catalogue;
+        catalogue.appendRecord(catalogue.addFolder(nullptr, u"F"_s), makeRecord(u"f"_s));
+        const auto modeOf = [](const QString &path) {
+            struct stat status;
+            return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+        };
+        const mode_t previousMask = ::umask(022);
+        CatalogueTotals totals;
+        saveCatalogueFile(catalogue, dir.filePath(u"new.dat"_s), totals);
+        const int firstMode = modeOf(dir.filePath(u"new.dat"_s));
+        ::umask(027);
+        saveCatalogueFile(catalogue, dir.filePath(u"other.dat"_s), totals);
+        QVERIFY(QFile::setPermissions(dir.filePath(u"new.dat"_s),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        saveCatalogueFile(catalogue, dir.filePath(u"new.dat"_s), totals);
+        ::umask(previousMask);
+        QCOMPARE(firstMode, 0644);
+        QCOMPARE(modeOf(dir.filePath(u"other.dat"_s)), 0640);
+        QCOMPARE(modeOf(dir.filePath(u"new.dat"_s)), 0604); // kept from the file it replaced
+    }
+
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void treeAndOrderRoundTrip()
@@ -287,16 +316,16 @@ private Q_SLOTS:
         const auto day = [](int y, int m, int d, QTime time = QTime(0, 0)) {
             return QDateTime(QDate(y, m, d), time);
         };
-        QTest::newRow("seconds are dropped")
-            << toDayCount(day(2005, 3, 15, QTime(14, 7, 31))) << day(2005, 3, 15, QTime(14, 7));
-        QTest::newRow("first year of the window") << toDayCount(day(year - 50, 1, 1, QTime(23, 59)))
-                                                  << day(year - 50, 1, 1, QTime(23, 59));
-        QTest::newRow("last year of the window")
+        // Written with four-digit years and seconds: every date comes back as it was.
+        QTest::newRow("seconds are kept")
+            << toDayCount(day(2005, 3, 15, QTime(14, 7, 31))) << day(2005, 3, 15, QTime(14, 7, 31));
+        QTest::newRow("last year of the two-digit window")
             << toDayCount(day(year + 49, 12, 31)) << day(year + 49, 12, 31);
-        QTest::newRow("before the window")
-            << toDayCount(day(year - 51, 6, 1)) << day(year + 49, 6, 1);
-        QTest::newRow("a missing file's -1 is 29 December of a year ending in 99")
-            << -1.0 << day(year + 49 - (year + 49 - 1999) % 100, 12, 29);
+        QTest::newRow("a century ago stays a century ago")
+            << toDayCount(day(year - 51, 6, 1)) << day(year - 51, 6, 1);
+        QTest::newRow("1975") << toDayCount(day(1975, 6, 1, QTime(8, 0, 59))) << day(1975, 6, 1, QTime(8, 0, 59));
+        QTest::newRow("the epoch") << toDayCount(day(1970, 1, 1)) << day(1970, 1, 1);
+        QTest::newRow("a missing file's -1 stays 29 December 1899") << -1.0 << day(1899, 12, 29);
     }
 
     void datesRoundTrip()
@@ -440,7 +469,7 @@ private Q_SLOTS:
             catalogueDocument(source),
             declaration
                 + "<Tree Total=\"2\" Folders=\"1\"><Folder Name=\"P\" Files=\"1\" Folders=\"1\">"
-                  "<Files><File n=\"f &amp; g\" s=\"-1\" d=\"03/15/05 14:07\" r=\"/media/disk/\" "
+                  "<Files><File n=\"f &amp; g\" s=\"-1\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" "
                   "m=\"\" c=\"say &quot;hi&quot;\"/></Files>"
                   "<Folder Name=\"C\" Files=\"0\" Folders=\"0\"/></Folder></Tree>\n");
     }
@@ -493,7 +522,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QStringList>("expected");
-        const QString record = u"- x|5|03/15/05 14:07|/r/|0123456789abcdef0123456789abcdef|c|0"_s;
+        const QString record = u"- x|5|03/15/2005 14:07:00|/r/|0123456789abcdef0123456789abcdef|c|0"_s;
         const QByteArray file = "<File n=\"x\" s=\"5\" d=\"03/15/05 14:07\" r=\"/r/\" "
                                 "m=\"0123456789abcdef0123456789abcdef\" c=\"c\"/>";
 
@@ -551,20 +580,20 @@ private Q_SLOTS:
             << declaration
                 + "<Tree Folders=\"1\"><Folder Files=\"1\"><Files><File d=\"\"/>"
                   "</Files></Folder></Tree>"
-            << QStringList{u" [2]"_s, u"- |0|12/30/99 00:00||||3"_s};
+            << QStringList{u" [2]"_s, u"- |0|12/30/1899 00:00:00||||3"_s};
         QTest::newRow("an unreadable date is day 0, a long md5 is cut to 32")
             << declaration
                 + "<Tree Folders=\"1\"><Folder Name=\"A\" Files=\"1\"><Files>"
                   "<File n=\"x\" d=\"13/45/05 99:99\" "
                   "m=\"0123456789abcdef0123456789abcdefEXTRA678\"/></Files></Folder></Tree>"
             << QStringList{u"A [2]"_s,
-                           u"- x|0|12/30/99 00:00||0123456789abcdef0123456789abcdef||0"_s};
+                           u"- x|0|12/30/1899 00:00:00||0123456789abcdef0123456789abcdef||0"_s};
         QTest::newRow("numbers with blanks around them")
             << declaration
                 + "<Tree Total=\" 2 \" Folders=\" 1\"><Folder Name=\"A\" Files=\"1 \" "
                   "Folders=\"0\"><Files><File n=\"x\" s=\" -12 \" d=\"03/15/05 14:07\" "
                   "m=\"\"/></Files></Folder></Tree>"
-            << QStringList{u"A [2]"_s, u"- x|-12|03/15/05 14:07||||3"_s};
+            << QStringList{u"A [2]"_s, u"- x|-12|03/15/2005 14:07:00||||3"_s};
         QTest::newRow("declared UTF-8 with raw characters")
             << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Tree Folders=\"1\">"
                           "<Folder Name=\"\xE7\x85\xA7\xE7\x89\x87 \xF0\x9F\x98\x80\" Files=\"0\" "

@@ -13,7 +13,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -132,7 +134,45 @@ private Q_SLOTS:
         for (const QString &file : files)
             names << QDir(f.disk.filePath(u"root"_s)).relativeFilePath(file);
         names.sort();
-        QCOMPARE(names, (QStringList{u".hidden"_s, u".secret/inside"_s, u"link-to-file"_s, u"plain"_s}));
+        // Links are never listed: a file would otherwise be catalogued twice, and the link and
+        // its target offered as duplicates of each other.
+        QCOMPARE(names, (QStringList{u".hidden"_s, u".secret/inside"_s, u"plain"_s}));
+    }
+
+    // Each folder's entries come in name order, ignoring letter case first, whatever order the
+    // file system keeps them in.
+    void entriesComeInNameOrder()
+    {
+        Fixture f;
+        for (const QString &name : {u"IMG_0010"_s, u"img_0003"_s, u"b"_s, u"IMG_0011"_s, u"a"_s, u"A"_s,
+                                   u"Sub/z"_s, u"sub/y"_s, u"Sub/Y"_s})
+            f.make(u"r/"_s + name);
+        QStringList names;
+        for (const QString &file : readDiskFolder(f.disk.filePath(u"r"_s)))
+            names << QDir(f.disk.filePath(u"r"_s)).relativeFilePath(file);
+        QCOMPARE(names, (QStringList{u"A"_s, u"a"_s, u"b"_s, u"img_0003"_s, u"IMG_0010"_s, u"IMG_0011"_s,
+                                     u"Sub/Y"_s, u"Sub/z"_s, u"sub/y"_s}));
+    }
+
+    // A name that is not valid UTF-8 could not be reached again from the record: such files are
+    // left out, and the window says how many and where.
+    void namesThatCannotBeReachedAreSkipped()
+    {
+        Fixture f;
+        f.make(u"r/good"_s);
+        const QByteArray bad = QFile::encodeName(f.disk.filePath(u"r/"_s)) + "bad\xffname";
+        const int descriptor = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(descriptor >= 0);
+        ::close(descriptor);
+        QStringList skipped;
+        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s), {}, &skipped);
+        QCOMPARE(files, QStringList{f.disk.filePath(u"r/good"_s)});
+        QCOMPARE(skipped.size(), 1);
+        QVERIFY(skipped.first().startsWith(f.disk.filePath(u"r/bad"_s)));
+
+        f.add({f.disk.filePath(u"r"_s)});
+        QCOMPARE(f.listing(), QStringList{u"r\\: good"_s});
+        QCOMPARE(f.status(), u"已跳过 1 个名称无效的文件, 例如 "_s + skipped.first());
     }
 
     void breadthFirstOrder()

@@ -1,4 +1,5 @@
 #include "ui/prompts.h"
+#include "ui/qttranslations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -57,6 +58,16 @@ class TestPrompts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Qt's own texts (the buttons of every message box and dialog) are Chinese like the rest.
+    void qtOwnTextsAreChinese()
+    {
+        QObject owner;
+        QVERIFY(installQtTranslations(&owner));
+        QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"取消"_s);
+        QVERIFY(buttons.button(QDialogButtonBox::Yes)->text() != u"&Yes"_s);
+    }
+
     void messageBoxesShowTheTextAndReturnTheAnswer_data()
     {
         QTest::addColumn<bool>("withCancel");

@@ -114,7 +114,7 @@ private Q_SLOTS:
         f.form->saveMdBtClick();
         QCOMPARE(f.form->fileName(), QString());
         QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
-        QCOMPARE(f.prompts.fileRequests.first().filter, u"MD5 效验值文件(*.dat);;所有文件(*.*) (*)"_s);
+        QCOMPARE(f.prompts.fileRequests.first().filter, u"MD5 效验值文件(*.dat);;所有文件(*)"_s);
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(g.button(u"SearchAllDupBt"_s)->isEnabled());
         QVERIFY(g.form->digestQueue().entries().empty()); // pending records wait for a digest command
         const FileDialogRequest &request = g.prompts.fileRequests.first();
-        QCOMPARE(request.filter, u"MD5 效验值文件 (*.dat);;全部文件 (*.*) (*)"_s);
+        QCOMPARE(request.filter, u"MD5 效验值文件 (*.dat);;全部文件 (*)"_s);
         QCOMPARE(request.defaultSuffix, u"dat"_s);
 
         // The next dialog starts from the loaded file.
@@ -346,7 +346,7 @@ private Q_SLOTS:
         f.form->exportBtClick();
 
         const FileDialogRequest &request = f.prompts.fileRequests.first();
-        QCOMPARE(request.filter, u"CSV 文件 (*.csv);;全部文件 (*.*) (*)"_s);
+        QCOMPARE(request.filter, u"CSV 文件 (*.csv);;全部文件 (*)"_s);
         QCOMPARE(request.defaultSuffix, u"csv"_s);
         QCOMPARE(request.fileName, u"Sumvane"_s);
         QCOMPARE(f.status(), u"MD5 效验值已导出, 2 记录"_s);
@@ -354,13 +354,33 @@ private Q_SLOTS:
 
         const QString expected =
             u"MD5 代码;路径;文件名;大小;文件日期/时间;备注;真实文件路径;\r\n"
-            u"900150983cd24fb0d6963f7d28e17f72;A\\;photo.jpg;1000;15 Mar 2005 14:07:30;a;b;/media/disk/;\r\n"
+            u"900150983cd24fb0d6963f7d28e17f72;A\\;photo.jpg;1000;15 Mar 2005 14:07:30;\"a;b\";/media/disk/;\r\n"
             u";A\\B\\;文件.txt;1000;15 Mar 2005 14:07:30;😀;/media/disk/;\r\n"_s;
         const QByteArray bytes = readAll(f.path(u"out.csv"_s));
         QStringDecoder gb18030("GB18030");
         QCOMPARE(QString(gb18030.decode(bytes)), expected);
         QVERIFY(bytes.contains(QByteArray("\xCE\xC4\xBC\xFE.txt"))); // 文件 in GBK
         QVERIFY(bytes.contains(QByteArray("\x94\x39\xFC\x36")));    // 😀 in GB18030
+    }
+
+    // Fields that hold the separator, a quote or a line break are quoted, quotes doubled, so
+    // that every row reads whole; after a character that GBK lacks, the others are GBK again.
+    void exportQuotesAndKeepsToGbk()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"say \"hi\"; now"_s)->comment = u"one\r\ntwo"_s;
+        f.add(u"A\\"_s, u"snow ☃"_s)->comment = u"line\nbreak"_s;
+        f.add(u"A\\"_s, u"文件 €"_s);
+        f.prompts.answerFile({f.path(u"out.csv"_s), 0});
+        f.form->exportBtClick();
+
+        const QList<QByteArray> lines = readAll(f.path(u"out.csv"_s)).split('\n');
+        QCOMPARE(lines.size(), 1 + 5 + 1); // the header, three records over five lines, the end
+        QCOMPARE(lines[1], QByteArray(";A\\;\"say \"\"hi\"\"; now\";1000;15 Mar 2005 14:07:30;\"one\r"));
+        QCOMPARE(lines[2], QByteArray("two\";/media/disk/;\r"));
+        QVERIFY(lines[3].endsWith(";1000;15 Mar 2005 14:07:30;\"line"));
+        QCOMPARE(lines[4], QByteArray("break\";/media/disk/;\r"));
+        QVERIFY(lines[5].startsWith(";A\\;\xCE\xC4\xBC\xFE \x80;")); // 文件 € in GBK, after ☃
     }
 
     void menusStayClosedDuringALongOperation()

@@ -407,8 +407,17 @@ private Q_SLOTS:
     {
         Window w;
         const QSize start = w.form->size();
+        // Over a list or the tree only the outermost pixel, the view's frame, resizes: a press
+        // just inside them acts on their content.
+        QWidget *tree = w.tree()->viewport();
+        const QPoint insideTree = tree->mapFrom(w.form.get(), QPoint(3, 200));
+        QTest::mousePress(tree, Qt::LeftButton, {}, insideTree);
+        QTest::mouseMove(tree, insideTree - QPoint(60, 0));
+        QTest::mouseRelease(tree, Qt::LeftButton, {}, insideTree - QPoint(60, 0));
+        QCOMPARE(w.form->geometry().size(), start);
+
         QWidget *list = w.list()->viewport();
-        const QPoint edge = list->mapFrom(w.form.get(), QPoint(698, 200));
+        const QPoint edge = list->mapFrom(w.form.get(), QPoint(699, 200));
         QTest::mousePress(list, Qt::LeftButton, {}, edge);
         QTest::mouseMove(list, edge + QPoint(60, 0));
         QTest::mouseRelease(list, Qt::LeftButton, {}, edge + QPoint(60, 0));
@@ -420,7 +429,7 @@ private Q_SLOTS:
         QCOMPARE(w.tree()->width(), 180);
 
         // Never below the minimum size.
-        QTest::mousePress(list, Qt::LeftButton, {}, edge + QPoint(59, 0));
+        QTest::mousePress(list, Qt::LeftButton, {}, edge + QPoint(60, 0));
         QTest::mouseMove(list, edge + QPoint(-200, 0));
         QTest::mouseRelease(list, Qt::LeftButton, {}, edge + QPoint(-200, 0));
         QTRY_COMPARE(w.form->size(), QSize(700, 450));
