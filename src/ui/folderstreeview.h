@@ -4,8 +4,10 @@
 
 #include <functional>
 
-// The folder tree of the main window: it refuses selection changes while the window says so, and
-// a press beside every folder label clears the selection.
+// The folder tree of the main window: it refuses selection changes while the window says so; a
+// press anywhere but on a folder's picture or name (empty space, an expand button, the
+// indentation, the room to the right of a name) clears the selection; a drop anywhere on a row
+// lands on its folder.
 class FoldersTreeView : public QTreeView
 {
 public:
@@ -23,4 +25,13 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // A drop position in a row's indentation moved onto the row's own rectangle.
+    QPointF ontoRow(const QPointF &pos) const;
+
+    bool m_pressOffLabel = false; // from a press beside every label to its release
 };

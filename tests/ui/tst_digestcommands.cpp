@@ -88,6 +88,21 @@ private Q_SLOTS:
         QVERIFY(f.button(u"LoadMdRegBt"_s)->isEnabled());
     }
 
+    // The found folder is shown, its ancestors opened; the folder itself stays as it was.
+    void searchOpensOnlyTheAncestors()
+    {
+        Fixture f;
+        FileDat *target = f.addRecord(u"B\\C\\"_s, u"empty"_s, EmptyMd5);
+        f.addRecord(u"B\\C\\D\\"_s, u"below"_s, u"900150983cd24fb0d6963f7d28e17f72"_s);
+        f.tree()->collapseAll();
+        f.answerSearch(EmptyMd5);
+        f.form->morSearchmd5Click();
+        const QModelIndex found = f.tree()->currentIndex();
+        QCOMPARE(f.form->currentFolder(), target->folder);
+        QVERIFY(f.tree()->isExpanded(found.parent()));
+        QVERIFY(!f.tree()->isExpanded(found));
+    }
+
     void searchShowsTheFirstMatchInCatalogueOrder()
     {
         Fixture f;

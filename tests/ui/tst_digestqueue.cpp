@@ -3,6 +3,8 @@
 #include "storage/cataloguedocument.h"
 #include "testfiles.h"
 #include "ui/filelistmodel.h"
+#include "ui/foldertreemodel.h"
+#include "ui/longoperation.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <unistd.h>
 
@@ -45,6 +48,7 @@ struct Fixture : FormFixture
         return folder->records().back().get();
     }
     Md5Thread *worker() const { return form->findChild<Md5Thread *>(); }
+    FolderTreeModel *treeModel() const { return static_cast<FolderTreeModel *>(tree()->model()); }
 };
 
 } // namespace
@@ -87,6 +91,31 @@ private Q_SLOTS:
         // The tree followed the records; the list shows the last one's digest.
         QCOMPARE(f.form->currentFolder(), b->folder);
         QCOMPARE(f.listModel()->index(0, FileListModel::Md5Column).data().toString(), b->md5.toString());
+    }
+
+    // While a long operation holds the current folder, the folder being digested is still
+    // revealed and expanded; only the selection stays.
+    void duringALongOperationTheTreeStillShowsTheDigest()
+    {
+        Fixture f;
+        DigestGate gate;
+        gate.install(f.form.get());
+        f.writeFile(u"a.txt"_s, "abc");
+        Folder *other = f.form->catalogue().addFolder(nullptr, u"Other"_s);
+        FileDat *a = f.addRecord(u"a.txt"_s, u"Disk\\Deep\\Er\\"_s);
+        f.tree()->collapseAll();
+        f.selectFolder(other);
+        {
+            LongOperation operation(*f.form);
+            f.form->digestQueue().start();
+            QTRY_COMPARE(f.form->digestQueue().current(), a);
+            const QModelIndex shown = f.treeModel()->indexOf(a->folder);
+            QVERIFY(f.tree()->isExpanded(shown.parent()));
+            QVERIFY(f.tree()->isExpanded(shown));
+            QCOMPARE(f.form->currentFolder(), other);
+        }
+        gate.released = true;
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
     }
 
     void recordQueuedTwiceIsDigestedOnce()

@@ -542,6 +542,13 @@ private Q_SLOTS:
             << u"Results for 3 analyzed file(s):\n\nAll selected files deleted."_s << QStringList{u"0 busy"_s};
         QTest::newRow("one file") << QStringList{u"file"_s} << u"Warning: file \"0 file\" will be deleted from disk, continue?"_s
                                   << u"Results for 1 analyzed file(s):\n\nAll selected files deleted."_s << QStringList{};
+        // "link" is a link to the first record's file: deleting either would leave the other
+        // pointing nowhere, so neither goes; other files do.
+        QTest::newRow("a link to another member's file")
+            << QStringList{u"file"_s, u"link"_s, u"file"_s} << u"Warning: 3 files will be deleted from disk, continue?"_s
+            << u"Results for 3 analyzed file(s):\n\n2 file(s) weren't deleted because another file of the set is the "
+               u"same disk file."_s
+            << QStringList{u"0 file"_s, u"1 link"_s};
     }
     void deleteFromDisk()
     {
@@ -559,6 +566,8 @@ private Q_SLOTS:
             if (kinds[i] == u"file"_s || kinds[i] == u"busy"_s) {
                 QFile file(dir.filePath(name));
                 QVERIFY(file.open(QIODevice::WriteOnly));
+            } else if (kinds[i] == u"link"_s) {
+                QVERIFY(QFile::link(dir.filePath(u"0 file"_s), dir.filePath(name)));
             }
             records << f.add(u"A\\"_s, name, M, kinds[i] == u"nopath"_s ? QString() : realPath,
                              kinds[i] == u"busy"_s ? StateComputing : StateDone);
@@ -583,11 +592,10 @@ private Q_SLOTS:
         });
         QCOMPARE(f.prompts.messages, (QList<Message>{{Kind::Confirm, question}, {Kind::Information, summary}}));
         QCOMPARE(f.recordNames(f.folder(u"A\\"_s)), left + QStringList{u"partner"_s});
-        for (const QString &kind : {u"file"_s, u"busy"_s}) {
-            for (int i = 0; i < kinds.size(); ++i) {
-                if (kinds[i] == kind)
-                    QCOMPARE(QFile::exists(dir.filePath(QString::number(i) + u' ' + kind)), kind == u"busy"_s);
-            }
+        for (int i = 0; i < kinds.size(); ++i) {
+            const QString name = QString::number(i) + u' ' + kinds[i];
+            if (kinds[i] == u"file"_s || kinds[i] == u"busy"_s || kinds[i] == u"link"_s)
+                QCOMPARE(QFile::exists(dir.filePath(name)), left.contains(name)); // what stays, stays on disk
         }
         QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
         QCOMPARE(f.listModel()->rowCount(), left.size() + 1);

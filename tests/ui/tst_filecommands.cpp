@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using Kind = ScriptedPrompts::Kind;
 using Message = ScriptedPrompts::Message;
@@ -290,6 +292,30 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.texts(),
                  (QStringList{u"警告: 4 文件将从硬盘删除，是否继续?"_s,
                               u"结果 4 分析文件:\n\n1 由于没有真实路径，文件无法删除\n1 由于不存在无法删除的文件，做红色标记"_s}));
+    }
+
+    // A file that another record reaches too (here a second name, a hard link, catalogued in
+    // another folder) is not deleted: the other record would lose its file.
+    void aFileSharedWithAnotherRecordIsKept()
+    {
+        Fixture f;
+        const QString folder = f.disk.path() + u'/';
+        const QString original = f.make(u"original"_s);
+        QVERIFY(::link(QFile::encodeName(original).constData(),
+                       QFile::encodeName(f.disk.filePath(u"twin"_s)).constData()) == 0);
+        f.record(u"original"_s, folder);
+        FileDat twin;
+        twin.name = u"twin"_s;
+        twin.size = 1;
+        twin.realPath = folder;
+        twin.state = StateDone;
+        f.form->addRecordAtPath(u"Elsewhere\\"_s, twin);
+        f.selectRows({0});
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.form->filDeletefilesClick();
+        QVERIFY(QFile::exists(original));
+        QCOMPARE(f.rowNames(), QStringList{u"original"_s});
+        QCOMPARE(f.prompts.texts().last(), u"结果 1 分析文件:\n\n1 文件与另一条目是同一个硬盘文件，未删除"_s);
     }
 
     void tipAndClipboard()

@@ -63,6 +63,7 @@ private Q_SLOTS:
         catalogue.setRecordComment(second, u"note"_s);
         QTRY_COMPARE(changed.count(), 1); // repaints are gathered
         QCOMPARE(model.index(1, FileListModel::CommentColumn).data().toString(), u"note"_s);
+        QVERIFY(!model.index(1, FileListModel::CommentColumn).data(Qt::ToolTipRole).isValid()); // no hints
 
         catalogue.moveRecords({first}, b);
         QCOMPARE(rowNames(&model), (QStringList{u"second"_s, u"third"_s}));

@@ -3,6 +3,7 @@
 #include "ui/filelistmodel.h"
 #include "ui/foldertreemodel.h"
 
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
@@ -97,6 +98,80 @@ private Q_SLOTS:
         QCOMPARE(f.list()->model()->rowCount(), 0);
         for (const QString &name : {u"RemoveFolderBt"_s, u"AddFilesBt"_s, u"CheckDupBt"_s})
             QVERIFY2(!f.button(name)->isEnabled(), qPrintable(name));
+    }
+
+    // A press anywhere but on a folder's picture or name clears the selection: the expand
+    // button (which still expands), the indentation, the room to the right of the name.
+    void pressesBesideTheLabelClearTheSelection_data()
+    {
+        QTest::addColumn<int>("where");
+        QTest::newRow("expand button") << 0;
+        QTest::newRow("indentation") << 1;
+        QTest::newRow("right of the name") << 2;
+    }
+    void pressesBesideTheLabelClearTheSelection()
+    {
+        QFETCH(int, where);
+        Fixture f;
+        f.record(u"A\\B\\C\\"_s, u"x"_s);
+        Folder *a = f.folder(u"A\\"_s);
+        Folder *b = f.folder(u"A\\B\\"_s);
+        f.tree()->expandAll();
+        f.selectFolder(b);
+        const QRect rowA = f.tree()->visualRect(f.treeModel()->indexOf(a));
+        const QRect rowB = f.tree()->visualRect(f.treeModel()->indexOf(b));
+        const QPoint points[] = {QPoint(rowA.left() - f.tree()->indentation() / 2, rowA.center().y()),
+                                 QPoint(rowB.left() - f.tree()->indentation() - 3, rowB.center().y()),
+                                 QPoint(f.tree()->viewport()->width() - 5, rowB.center().y())};
+        QTest::mouseClick(f.tree()->viewport(), Qt::LeftButton, {}, points[where]);
+        QCOMPARE(f.form->currentFolder(), nullptr);
+        QVERIFY(f.tree()->selectionModel()->selectedIndexes().isEmpty());
+        QCOMPARE(f.tree()->isExpanded(f.treeModel()->indexOf(a)), where != 0);
+    }
+
+    // A drop anywhere on a row lands on its folder, its indentation included.
+    void dropOnARowsIndentation()
+    {
+        Fixture f;
+        f.record(u"A\\B\\"_s, u"x"_s);
+        f.record(u"M\\"_s, u"y"_s);
+        Folder *b = f.folder(u"A\\B\\"_s);
+        Folder *moving = f.folder(u"M\\"_s);
+        f.tree()->expandAll();
+        f.selectFolder(moving);
+        const QRect rowB = f.tree()->visualRect(f.treeModel()->indexOf(b));
+        const QPoint indentation(rowB.left() - 4, rowB.center().y());
+        std::unique_ptr<QMimeData> data(f.treeModel()->mimeData({f.treeModel()->indexOf(moving)}));
+        QWidget *viewport = f.tree()->viewport();
+        QDragEnterEvent enter(indentation, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(indentation, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &move);
+        QVERIFY(move.isAccepted());
+        f.prompts.answer(Prompts::Answer::Yes);
+        QDropEvent drop(QPointF(indentation), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &drop);
+        QCOMPARE(f.prompts.texts(), QStringList{u"文件夹 \"M\" 将移动到文件夹 \"B\", 是否继续?"_s});
+        QCOMPARE(moving->parent(), b);
+    }
+
+    // A folder moved into a collapsed folder is shown there: its new parent opens.
+    void aMovedFolderStaysInSight()
+    {
+        Fixture f;
+        f.record(u"A\\B\\"_s, u"x"_s);
+        f.record(u"M\\"_s, u"y"_s);
+        Folder *a = f.folder(u"A\\"_s);
+        Folder *moving = f.folder(u"M\\"_s);
+        f.tree()->collapseAll();
+        f.selectFolder(moving);
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.drop(a->child(0), false);
+        QCOMPARE(moving->parent(), a->child(0));
+        QVERIFY(f.tree()->isExpanded(f.treeModel()->indexOf(a)));
+        QVERIFY(f.tree()->isExpanded(f.treeModel()->indexOf(a->child(0))));
+        QVERIFY(f.tree()->visualRect(f.treeModel()->indexOf(moving)).isValid());
+        QCOMPARE(f.form->currentFolder(), moving);
     }
 
     void createFolders()

@@ -126,6 +126,7 @@ private Q_SLOTS:
         QTest::newRow("catalogue filter adds .dat") << u"x"_s << 0 << u"x.dat"_s;
         QTest::newRow("an extension is kept") << u"x.txt"_s << 0 << u"x.txt"_s;
         QTest::newRow("all files keeps the name") << u"x"_s << 1 << u"x"_s;
+        QTest::newRow("a name ending in a dot gets no second dot") << u"y."_s << 0 << u"y.dat"_s;
     }
     void extensionRule()
     {
@@ -347,6 +348,7 @@ private Q_SLOTS:
 
         const FileDialogRequest &request = f.prompts.fileRequests.first();
         QCOMPARE(request.filter, u"CSV 文件 (*.csv);;全部文件 (*)"_s);
+        QCOMPARE(request.directory, QString()); // no catalogue file yet: the dialog's own choice
         QCOMPARE(request.defaultSuffix, u"csv"_s);
         QCOMPARE(request.fileName, u"Sumvane"_s);
         QCOMPARE(f.status(), u"MD5 效验值已导出, 2 记录"_s);
@@ -361,6 +363,18 @@ private Q_SLOTS:
         QCOMPARE(QString(gb18030.decode(bytes)), expected);
         QVERIFY(bytes.contains(QByteArray("\xCE\xC4\xBC\xFE.txt"))); // 文件 in GBK
         QVERIFY(bytes.contains(QByteArray("\x94\x39\xFC\x36")));    // 😀 in GB18030
+    }
+
+    // With a catalogue file, the export dialog opens beside it.
+    void exportOpensBesideTheCatalogue()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"x"_s);
+        f.save(f.path(u"x.dat"_s));
+        f.prompts.answerFile({});
+        f.form->exportBtClick();
+        QCOMPARE(f.prompts.fileRequests.last().title, u"导出效验值"_s);
+        QCOMPARE(f.prompts.fileRequests.last().directory, f.dir.path());
     }
 
     // Fields that hold the separator, a quote or a line break are quoted, quotes doubled, so
