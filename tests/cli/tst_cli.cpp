@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -143,6 +146,7 @@ private Q_SLOTS:
     void addKeepsTheBackup();
     void addWithoutFoldersWritesNoFile();
     void addLeavesADamagedCatalogueAlone();
+    void addSkipsNamesThatCannotBeReached();
     void md5MatchesMd5sum();
     void md5GoesOnPastUnreadableFiles();
     void exitStatus_data();
@@ -322,6 +326,23 @@ void TestCli::addWithoutFoldersWritesNoFile()
     QCOMPARE(runCli({u"add"_s, hollow, empty}).exitCode, 0);
     QVERIFY(!QFileInfo::exists(hollow));
     QCOMPARE(readFile(folder.filePath(u"hollow.bak"_s)), hollowBytes);
+}
+
+// A file whose name is not valid UTF-8 is not catalogued; a warning names it.
+void TestCli::addSkipsNamesThatCannotBeReached()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/good"_s, "abc"));
+    const QByteArray bad = QFile::encodeName(root + u"/disk/"_s) + "bad\xffname";
+    const int descriptor = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(descriptor >= 0);
+    ::close(descriptor);
+    const CliRun add = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
+    QCOMPARE(add.exitCode, 0);
+    QCOMPARE(add.out, QByteArray("added: 1 records, 1 digested, 0 missing\n"));
+    QVERIFY2(add.err.startsWith("sumvane-cli: skipped \"" + (root + u"/disk/bad"_s).toUtf8()), add.err.constData());
+    QVERIFY(add.err.contains("its name is not valid UTF-8"));
 }
 
 void TestCli::addLeavesADamagedCatalogueAlone()
