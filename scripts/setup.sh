@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev
   fonts-wqy-microhei
   xvfb xauth x11-utils
-  libxml2-utils fdupes xdotool
+  libxml2-utils fdupes xdotool strace
 )
 
 missing=()

@@ -66,8 +66,10 @@ void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, QSt
         if (kindOf(folderFd, entry) != wanted)
             continue;
         const QString name = QFile::decodeName(entry->d_name);
-        // A name that is not valid in the file names' encoding would come back as another name.
-        if (name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != entry->d_name) {
+        // A name that is not valid in the file names' encoding, or that holds a character the
+        // catalogue file cannot carry, would come back as another name.
+        const bool invalid = name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != entry->d_name;
+        if (invalid || !catalogueCanCarry(name)) {
             if (skipped)
                 *skipped << folder + name;
             continue;

@@ -10,8 +10,9 @@
 // symbolic links are never followed nor listed, and devices, pipes and sockets are never
 // listed. A folder that cannot be read contributes nothing. Each folder's entries come in name
 // order (ignoring letter case, then with it). An entry whose name is not valid in the file
-// names' encoding could not be reached again by its name: it is passed over and, when skipped is
-// given, its path (with the invalid bytes replaced) is appended there.
+// names' encoding, or holds a character that the catalogue file cannot carry (control
+// characters but tab and line breaks), could not be reached again by its name: it is passed
+// over and, when skipped is given, its path (invalid bytes replaced) is appended there.
 
 // Appends the entries of one disk folder to list: its subfolders, or its files.
 void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, QStringList *skipped = nullptr);

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -388,6 +389,27 @@ qint64 getFileSizeOf(const QString &path)
 bool fileExists(const QString &path)
 {
     return QFileInfo(path).isFile();
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
+bool isXmlCharacter(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+        || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool catalogueCanCarry(QStringView name)
+{
+    const QList<uint> characters = name.toUcs4();
+    return std::all_of(characters.begin(), characters.end(), [](uint c) { return isXmlCharacter(c); });
 }
 
 double getFileDateOf(const QString &path)

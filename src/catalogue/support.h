@@ -74,6 +74,14 @@ double getFileDateOf(const QString &path);
 
 // Whether a regular file (not a folder, device or pipe) stands at the path.
 bool fileExists(const QString &path);
+// Whether the two paths name the same file (device and inode), through links and second names.
+bool isSameFile(const QString &a, const QString &b);
+
+// The characters an XML 1.0 document can carry at all, as text or as a reference.
+bool isXmlCharacter(char32_t c);
+// Whether every character of a name survives the catalogue file: a name that does not would
+// come back as another name.
+bool catalogueCanCarry(QStringView name);
 
 // Writes the whole source as one zlib stream. A missing source does nothing.
 // level: 0 stored, 1 fastest, 3 best, anything else zlib's default.

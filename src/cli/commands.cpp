@@ -121,7 +121,7 @@ ExitStatus exportCommand(const CommandInput &input, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
     const QString &csvFile = input.operands[1];
-    if (QFileInfo::exists(csvFile) && QFileInfo(csvFile) == QFileInfo(catalogueFile))
+    if (isSameFile(csvFile, catalogueFile))
         throw UsageError(u"the CSV file would replace the catalogue \"%1\""_s.arg(catalogueFile));
     CatalogueDocument document;
     loadCatalogue(catalogueFile, document);
@@ -188,6 +188,7 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     }
 
     CatalogueDocument document;
+    document.holdFile(catalogueFile); // no other writer between reading and saving
     if (fileExists(catalogueFile))
         loadCatalogue(catalogueFile, document);
     Catalogue &catalogue = document.catalogue();
@@ -197,13 +198,17 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
         TerminalProgress progress(u"reading "_s + diskFolder);
         const QStringList skipped = addDiskFolderRecords(catalogue, baseFolder, diskFolder, queue, progress.report());
         for (const QString &path : skipped)
-            console.complain(u"skipped \"%1\": its name is not valid UTF-8"_s.arg(path));
+            console.complain(u"skipped \"%1\": its name is not valid UTF-8 or holds control characters"_s.arg(path));
     }
     const DigestCounts counts = digestQueued(queue, console);
 
     // A catalogue without folders is never written: the file that stood there becomes the backup.
     TerminalProgress progress(u"saving"_s);
-    document.save(catalogueFile, progress.report());
+    const BackupOutcome backup = document.save(catalogueFile, progress.report()).backup;
+    if (backup.kind == BackupOutcome::SameName)
+        console.complain(u"no backup is kept: \"%1\" is its own backup name"_s.arg(catalogueFile));
+    else if (backup.kind == BackupOutcome::Failed)
+        console.complain(u"saved, but no new backup could be made (%1); the previous backup is unchanged"_s.arg(backup.reason));
     console.print(u"added: %1 records, %2 digested, %3 missing"_s.arg(counts.queued)
                       .arg(counts.digested)
                       .arg(counts.unreadable));

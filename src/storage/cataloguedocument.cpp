@@ -1,8 +1,13 @@
 #include "storage/cataloguedocument.h"
 
 #include "catalogue/errors.h"
-#include "storage/cataloguesave.h"
 #include "storage/csvexport.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 CatalogueDocument::CatalogueDocument(QObject *parent) : QObject(parent) {}
 
@@ -28,24 +33,74 @@ CatalogueTotals CatalogueDocument::load(const QString &fileName, const ProgressR
     }
     m_catalogue.takeFrom(loaded);
     m_fileName = fileName;
+    m_stamp = stampOf(fileName);
     return totals;
 }
 
-CatalogueTotals CatalogueDocument::save(const QString &fileName, const ProgressReport &progress)
+SavedCatalogue CatalogueDocument::save(const QString &fileName, const ProgressReport &progress)
 {
     m_fileName = fileName;
-    CatalogueTotals totals;
+    SavedCatalogue saved;
+    std::optional<QLockFile> ownLock;
     try {
+        if (m_lockedFile != lockName(fileName)) {
+            ownLock.emplace(lockName(fileName));
+            ownLock->setStaleLockTime(0);
+            if (!ownLock->tryLock(0) && ownLock->error() == QLockFile::LockFailedError)
+                throw FileError(u"Cannot write file \"%1\": another program is using it"_s.arg(fileName));
+        }
         if (m_catalogue.hasFolders())
-            saveCatalogueFile(m_catalogue, fileName, totals, progress);
+            saved.backup = saveCatalogueFile(m_catalogue, fileName, saved.totals, progress);
         else
             moveToBackup(fileName);
     } catch (const Error &) {
         setModified(true); // nothing was saved
         throw;
     }
+    m_stamp = stampOf(fileName);
     setModified(false);
-    return totals;
+    return saved;
+}
+
+QString CatalogueDocument::lockName(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    const QString real = file.canonicalFilePath();
+    return (real.isEmpty() ? file.absoluteFilePath() : real) + u".lock"_s;
+}
+
+void CatalogueDocument::holdFile(const QString &fileName)
+{
+    auto lock = std::make_unique<QLockFile>(lockName(fileName));
+    lock->setStaleLockTime(0); // only a lock whose process is gone is stale, however old
+    if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError)
+            return; // no lock can be made there; reading and writing will tell what is wrong
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        lock->getLockInfo(&pid, &host, &application);
+        throw FileError(u"The catalogue \"%1\" is in use by another program (%2, process %3)"_s.arg(
+            fileName, application.isEmpty() ? u"?"_s : application, QString::number(pid)));
+    }
+    m_lock = std::move(lock);
+    m_lockedFile = lockName(fileName);
+}
+
+std::optional<CatalogueDocument::FileStamp> CatalogueDocument::stampOf(const QString &fileName)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                     quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+bool CatalogueDocument::changedOnDisk(const QString &fileName) const
+{
+    if (fileName != m_fileName || !m_stamp)
+        return false;
+    return stampOf(fileName) != m_stamp;
 }
 
 qint64 CatalogueDocument::exportCsv(const QString &path, const ProgressReport &progress) const

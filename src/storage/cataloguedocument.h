@@ -3,9 +3,21 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/progress.h"
 #include "storage/cataloguefile.h"
+#include "storage/cataloguesave.h"
 
+#include <QLockFile>
 #include <QObject>
 #include <QString>
+
+#include <memory>
+#include <optional>
+
+// What a save wrote, and what became of the backup.
+struct SavedCatalogue
+{
+    CatalogueTotals totals;
+    BackupOutcome backup;
+};
 
 // The open catalogue, as an editor holds its document: the catalogue itself, the file it was
 // loaded from or last saved to, and whether it has changes that are not saved. Loading, saving
@@ -34,7 +46,16 @@ public:
     // Saves under fileName, which becomes the current file, keeping the previous file as the
     // backup; a catalogue without folders is not written: the previous file becomes the backup.
     // Not modified afterwards; a failure leaves the previous file and the flag on, and throws.
-    CatalogueTotals save(const QString &fileName, const ProgressReport &progress = {});
+    SavedCatalogue save(const QString &fileName, const ProgressReport &progress = {});
+    // Holds the catalogue file for this process's read-modify-write until the document goes or
+    // another file is held: a lock file beside it (its name + ".lock"), taken over from a
+    // process that died. Throws FileError when another process holds it. A save takes the lock
+    // for itself when it is not held.
+    void holdFile(const QString &fileName);
+    // Whether the file differs (size, modification time, identity) from what this document last
+    // loaded from or saved to it: another program changed it meanwhile.
+    bool changedOnDisk(const QString &fileName) const;
+
     // Writes the catalogue as a CSV file; the progress total is the number of folders. Returns
     // the number of records written.
     qint64 exportCsv(const QString &path, const ProgressReport &progress = {}) const;
@@ -45,7 +66,22 @@ Q_SIGNALS:
     void modifiedChanged(bool modified);
 
 private:
+    // Size, modification time, device and inode of a file, or none for no file.
+    struct FileStamp
+    {
+        qint64 size;
+        qint64 modified;
+        quint64 device;
+        quint64 inode;
+        bool operator==(const FileStamp &) const = default;
+    };
+    static std::optional<FileStamp> stampOf(const QString &fileName);
+    static QString lockName(const QString &fileName);
+
     Catalogue m_catalogue;
     QString m_fileName;
     bool m_modified = false;
+    std::optional<FileStamp> m_stamp; // of m_fileName as last loaded or saved
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_lockedFile;
 };

@@ -1,5 +1,7 @@
 #include "storage/documentwriter.h"
 
+#include "catalogue/support.h"
+
 #include <QChar>
 #include <QDate>
 
@@ -32,13 +34,6 @@ constexpr std::array<bool, 128> plainCharacters = [] {
         plain[size_t(c)] = false;
     return plain;
 }();
-
-// The characters an XML 1.0 document can carry at all, as text or as a reference.
-bool isXmlCharacter(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
-        || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 char *putBytes(char *out, std::string_view bytes)
 {

@@ -72,17 +72,26 @@ void SumvaneForm::saveCatalogue()
     QString fileName = answer.fileName;
     if (answer.filterIndex == 0 && QFileInfo(fileName).suffix().isEmpty())
         fileName += fileName.endsWith(u'.') ? u"dat"_s : u".dat"_s;
+    // Another program (another window, sumvane-cli) may have saved there since.
+    if (m_document->changedOnDisk(fileName)
+        && m_prompts.confirm(u"效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?"_s) != Prompts::Answer::Yes)
+        return;
 
     // Nothing to write without folders: the previous file is kept as the backup, quietly.
     const bool writing = catalogue().hasFolders();
     QString done;
+    QString backupProblem;
     {
         LongOperation operation(*this, writing ? u"保存效验值，请等待"_s : QString());
         try {
-            const CatalogueTotals totals = m_document->save(fileName, operation.progress());
+            const SavedCatalogue saved = m_document->save(fileName, operation.progress());
             if (writing)
-                done = u"效验值已保存"_s + formatSize(totals.size) + u" 在 "_s + QString::number(totals.records)
-                       + u" 文件"_s;
+                done = u"效验值已保存"_s + formatSize(saved.totals.size) + u" 在 "_s
+                       + QString::number(saved.totals.records) + u" 文件"_s;
+            if (saved.backup.kind == BackupOutcome::SameName)
+                done += u" (文件名即备份名, 未保留备份)"_s;
+            else if (saved.backup.kind == BackupOutcome::Failed)
+                backupProblem = saved.backup.reason;
         } catch (const Error &error) {
             clearStatus();
             m_prompts.error(error.message());
@@ -90,6 +99,8 @@ void SumvaneForm::saveCatalogue()
     }
     if (!done.isEmpty())
         showStatus(done, false);
+    if (!backupProblem.isEmpty())
+        m_prompts.information(u"效验值已保存, 但无法建立新的备份: "_s + backupProblem + u"\n原有的备份文件保持不变."_s);
 }
 
 // ---- Loading
@@ -144,6 +155,10 @@ void SumvaneForm::exportBtClick()
     const FileDialogAnswer answer = m_prompts.saveFileName(request);
     if (!answer.accepted())
         return;
+    if (!fileName().isEmpty() && isSameFile(answer.fileName, fileName())) {
+        m_prompts.error(u"无法导出: \""_s + answer.fileName + u"\" 就是当前的效验值文件."_s);
+        return;
+    }
 
     QString done;
     {

@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -147,6 +149,9 @@ private Q_SLOTS:
     void addWithoutFoldersWritesNoFile();
     void addLeavesADamagedCatalogueAlone();
     void addSkipsNamesThatCannotBeReached();
+    void addHoldsTheCatalogue();
+    void savesReachTheDiskBeforeAndAfterTheRename();
+    void exportNeverWritesOntoTheCatalogue();
     void md5MatchesMd5sum();
     void md5GoesOnPastUnreadableFiles();
     void exitStatus_data();
@@ -342,7 +347,72 @@ void TestCli::addSkipsNamesThatCannotBeReached()
     QCOMPARE(add.exitCode, 0);
     QCOMPARE(add.out, QByteArray("added: 1 records, 1 digested, 0 missing\n"));
     QVERIFY2(add.err.startsWith("sumvane-cli: skipped \"" + (root + u"/disk/bad"_s).toUtf8()), add.err.constData());
-    QVERIFY(add.err.contains("its name is not valid UTF-8"));
+    QVERIFY(add.err.contains("its name is not valid UTF-8 or holds control characters"));
+}
+
+// Another process that holds the catalogue keeps add away from it; a lock left by a process
+// that is gone is taken over.
+void TestCli::addHoldsTheCatalogue()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    {
+        QLockFile held(root + u"/cat.dat.lock"_s);
+        QVERIFY(held.tryLock(0));
+        const CliRun refused = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains("is in use by another program"), refused.err.constData());
+        QVERIFY(!QFile::exists(root + u"/cat.dat"_s));
+    }
+    // The lock of a process that is gone: a number no process has.
+    QVERIFY(writeFile(root + u"/cat.dat.lock"_s, "2147483600\nsumvane-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
+    const CliRun add = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
+    QCOMPARE(add.exitCode, 0);
+    QVERIFY(QFile::exists(root + u"/cat.dat"_s));
+    QVERIFY(!QFile::exists(root + u"/cat.dat.lock"_s));
+}
+
+// The new catalogue is synced before it takes the name, the folder after: a power cut cannot
+// leave an empty file under the name.
+void TestCli::savesReachTheDiskBeforeAndAfterTheRename()
+{
+    if (QStandardPaths::findExecutable(u"strace"_s).isEmpty())
+        QSKIP("strace is not installed");
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    QProcess strace;
+    strace.setWorkingDirectory(root);
+    strace.start(u"strace"_s, {u"-f"_s, u"-e"_s, u"trace=fsync,rename,renameat,renameat2"_s, u"-o"_s, u"trace.txt"_s,
+                               QString::fromUtf8(SUMVANE_CLI_PATH), u"add"_s, u"cat.dat"_s, u"disk"_s});
+    QVERIFY(strace.waitForFinished(120'000));
+    if (strace.exitCode() != 0 && readFile(root + u"/trace.txt"_s).isEmpty())
+        QSKIP("strace cannot trace here");
+    QCOMPARE(strace.exitCode(), 0);
+    QStringList calls;
+    for (const QByteArray &line : readFile(root + u"/trace.txt"_s).split('\n')) {
+        if (line.contains("fsync(") && !line.contains("= -1"))
+            calls << u"fsync"_s;
+        else if (line.contains("rename") && line.contains("cat.dat\"") && !line.contains("= -1"))
+            calls << u"rename"_s;
+    }
+    const qsizetype rename = calls.indexOf(u"rename"_s);
+    QVERIFY2(rename > 0 && calls[rename - 1] == u"fsync"_s, qPrintable(calls.join(u' ')));
+    QVERIFY2(calls.indexOf(u"fsync"_s, rename) > rename, qPrintable(calls.join(u' ')));
+}
+
+// An output that is an input under another name (a second hard link) is refused.
+void TestCli::exportNeverWritesOntoTheCatalogue()
+{
+    QTemporaryDir folder;
+    const QString catalogueFile = saveSample(folder);
+    const QByteArray before = readFile(catalogueFile);
+    const QString twin = folder.filePath(u"twin.csv"_s);
+    QVERIFY(::link(QFile::encodeName(catalogueFile).constData(), QFile::encodeName(twin).constData()) == 0);
+    const CliRun run = runCli({u"export"_s, catalogueFile, twin});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(readFile(catalogueFile), before);
 }
 
 void TestCli::addLeavesADamagedCatalogueAlone()

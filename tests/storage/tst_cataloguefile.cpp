@@ -2,7 +2,10 @@
 #include "storage/cataloguefile.h"
 #include "storage/cataloguesave.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -165,6 +168,94 @@ private:
     }
 
 private Q_SLOTS:
+    // A catalogue named like its own backup keeps no backup; the new file replaces the old one
+    // by the rename alone, and the name never stands empty.
+    void aBakNameKeepsNoBackup()
+    {
+        QTemporaryDir dir;
+        Catalogue catalogue;
+        catalogue.appendRecord(catalogue.addFolder(nullptr, u"F"_s), makeRecord(u"f"_s));
+        const QString name = dir.filePath(u"x.bak"_s);
+        CatalogueTotals totals;
+        QCOMPARE(saveCatalogueFile(catalogue, name, totals).kind, BackupOutcome::NoPrevious);
+        catalogue.appendRecord(catalogue.rootFolders().front().get(), makeRecord(u"g"_s));
+        QCOMPARE(saveCatalogueFile(catalogue, name, totals).kind, BackupOutcome::SameName);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"x.bak"_s});
+        Catalogue reread;
+        CatalogueTotals read;
+        readCatalogueFile(name, reread, read);
+        QCOMPARE(read.records, 2);
+        moveToBackup(name); // saving no folders under such a name keeps the file too
+        QVERIFY(QFile::exists(name));
+    }
+
+    // A symbolic link under the name stays a link: its target is saved, backed up beside it.
+    // Anything else that is no regular file is refused and left as it is.
+    void savingThroughALinkAndOntoOtherThings()
+    {
+        QTemporaryDir dir;
+        Catalogue catalogue;
+        catalogue.appendRecord(catalogue.addFolder(nullptr, u"F"_s), makeRecord(u"f"_s));
+        CatalogueTotals totals;
+        QVERIFY(QDir(dir.path()).mkdir(u"real"_s));
+        saveCatalogueFile(catalogue, dir.filePath(u"real/x.dat"_s), totals);
+        QVERIFY(QFile::link(dir.filePath(u"real/x.dat"_s), dir.filePath(u"link.dat"_s)));
+        QCOMPARE(saveCatalogueFile(catalogue, dir.filePath(u"link.dat"_s), totals).kind, BackupOutcome::Made);
+        QVERIFY(QFileInfo(dir.filePath(u"link.dat"_s)).isSymLink());
+        QVERIFY(QFile::exists(dir.filePath(u"real/x.bak"_s)));
+        QVERIFY(!QFile::exists(dir.filePath(u"link.bak"_s)));
+
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.dat"_s)).constData(), 0600), 0);
+        QVERIFY_THROWS_EXCEPTION(FileError, saveCatalogueFile(catalogue, dir.filePath(u"pipe.dat"_s), totals));
+        struct stat status;
+        QCOMPARE(::lstat(QFile::encodeName(dir.filePath(u"pipe.dat"_s)).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+    }
+
+    // On a file system without hard links the backup is copied; when the copy cannot be made
+    // (the disk is full), the previous backup stays whole and the outcome says so. Never an
+    // empty backup, never silence.
+    void aBackupThatCannotBeMade()
+    {
+        QTemporaryDir scratch;
+        Catalogue catalogue;
+        Folder *folder = catalogue.addFolder(nullptr, u"F"_s);
+        std::mt19937 random(7);
+        for (int i = 0; i < 600; ++i)
+            catalogue.appendRecord(folder, makeRecord(QString::number(random(), 36) + QString::number(random(), 36)));
+        CatalogueTotals totals;
+        saveCatalogueFile(catalogue, scratch.filePath(u"probe.dat"_s), totals);
+        const qint64 pages = (QFileInfo(scratch.filePath(u"probe.dat"_s)).size() + 4095) / 4096;
+
+        // Room for the catalogue, its next version and a small backup, not for a copy as well.
+        const QString mountPoint = scratch.filePath(u"small"_s);
+        QVERIFY(QDir().mkpath(mountPoint));
+        if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=%1k"_s.arg((2 * pages + 1) * 4),
+                                           u"tmpfs"_s, mountPoint}) != 0)
+            QSKIP("cannot mount a small file system here (needs root)");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, {mountPoint}); });
+        const QString name = mountPoint + u"/x.dat"_s;
+        saveCatalogueFile(catalogue, name, totals);
+        QFile previous(mountPoint + u"/x.bak"_s);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("previous backup");
+        previous.close();
+
+        setHardLinksAvailable(false);
+        const auto restore = qScopeGuard([] { setHardLinksAvailable(true); });
+        catalogue.appendRecord(folder, makeRecord(u"newest"_s));
+        const BackupOutcome outcome = saveCatalogueFile(catalogue, name, totals);
+        QCOMPARE(outcome.kind, BackupOutcome::Failed);
+        QVERIFY(!outcome.reason.isEmpty());
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("previous backup"));
+        QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), (QStringList{u"x.bak"_s, u"x.dat"_s}));
+        Catalogue reread;
+        CatalogueTotals read;
+        readCatalogueFile(name, reread, read);
+        QCOMPARE(read.records, 601);
+    }
+
     // A saved catalogue gets the mode of the file it replaces, or for a new one what the umask
     // lets through, never the private mode of the temporary file it was written as.
     void savedCatalogueModes()

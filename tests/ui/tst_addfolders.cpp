@@ -175,6 +175,20 @@ private Q_SLOTS:
         QCOMPARE(f.status(), u"已跳过 1 个名称无效的文件, 例如 "_s + skipped.first());
     }
 
+    // Nor are names the catalogue file cannot carry: control characters would come back as
+    // other characters after a save. Tabs and line breaks it carries.
+    void namesTheCatalogueCannotCarryAreSkipped()
+    {
+        Fixture f;
+        f.make(u"r/tab\there"_s);
+        f.make(u"r/bell\aname"_s);
+        f.make(u"r/sub\x01folder/inside"_s);
+        QStringList skipped;
+        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s), {}, &skipped);
+        QCOMPARE(files, QStringList{f.disk.filePath(u"r/tab\there"_s)});
+        QCOMPARE(skipped.size(), 2);
+    }
+
     void breadthFirstOrder()
     {
         Fixture f;

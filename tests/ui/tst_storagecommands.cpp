@@ -2,6 +2,7 @@
 #include "digest/md5thread.h"
 #include "formfixture.h"
 #include "storage/cataloguedocument.h"
+#include "storage/cataloguesave.h"
 #include "storage/cataloguefile.h"
 
 #include <QDir>
@@ -363,6 +364,49 @@ private Q_SLOTS:
         QCOMPARE(QString(gb18030.decode(bytes)), expected);
         QVERIFY(bytes.contains(QByteArray("\xCE\xC4\xBC\xFE.txt"))); // 文件 in GBK
         QVERIFY(bytes.contains(QByteArray("\x94\x39\xFC\x36")));    // 😀 in GB18030
+    }
+
+    // A catalogue file that another program changed since it was loaded or saved is not
+    // replaced without asking.
+    void saveAsksBeforeReplacingAChangedFile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("keep the other") << int(Prompts::Answer::No);
+        QTest::newRow("replace") << int(Prompts::Answer::Yes);
+    }
+    void saveAsksBeforeReplacingAChangedFile()
+    {
+        QFETCH(int, answer);
+        Fixture f;
+        f.add(u"A\\"_s, u"x"_s);
+        f.save(f.path(u"x.dat"_s));
+        Catalogue other;
+        other.addFolder(nullptr, u"Other"_s);
+        CatalogueTotals totals;
+        saveCatalogueFile(other, f.path(u"x.dat"_s), totals); // another program saves there
+        const QByteArray theirs = readAll(f.path(u"x.dat"_s));
+        f.form->document().setModified(true);
+        f.prompts.answerFile({f.path(u"x.dat"_s), 0});
+        f.prompts.answer(Prompts::Answer(answer));
+        f.form->saveMdBtClick();
+        QCOMPARE(f.prompts.messages.last(),
+                 (ScriptedPrompts::Message{Kind::Confirm, u"效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?"_s}));
+        const bool replaced = answer == int(Prompts::Answer::Yes);
+        QCOMPARE(readAll(f.path(u"x.dat"_s)) == theirs, !replaced);
+        QCOMPARE(f.form->document().isModified(), !replaced);
+    }
+
+    // The export never writes onto the catalogue file itself.
+    void exportRefusesTheCatalogueFile()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"x"_s);
+        f.save(f.path(u"x.dat"_s));
+        const QByteArray saved = readAll(f.path(u"x.dat"_s));
+        f.prompts.answerFile({f.path(u"x.dat"_s), 0});
+        f.form->exportBtClick();
+        QCOMPARE(f.prompts.messages.last().kind, Kind::Error);
+        QCOMPARE(readAll(f.path(u"x.dat"_s)), saved);
     }
 
     // With a catalogue file, the export dialog opens beside it.
