@@ -5,11 +5,15 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <algorithm>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -51,27 +55,30 @@ bool inNameOrder(const QString &a, const QString &b)
 
 } // namespace
 
-void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, QStringList *skipped)
+void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems)
 {
     const QString folder = withSeparator(path);
     DIR *directory = opendir(QFile::encodeName(folder).constData());
-    if (!directory)
+    if (!directory) {
+        if (problems && subfolders)
+            problems->unreadableFolders << path + u": "_s + qt_error_string(errno);
         return;
+    }
     const int folderFd = dirfd(directory);
     const EntryKind wanted = subfolders ? EntryKind::Folder : EntryKind::File;
     QStringList names;
     while (const dirent *entry = readdir(directory)) {
         if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
             continue;
-        if (kindOf(folderFd, entry) != wanted)
+        if (kindOf(folderFd, entry) != wanted || isSaveLeftover(entry->d_name))
             continue;
         const QString name = QFile::decodeName(entry->d_name);
         // A name that is not valid in the file names' encoding, or that holds a character the
         // catalogue file cannot carry, would come back as another name.
         const bool invalid = name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != entry->d_name;
         if (invalid || !catalogueCanCarry(name)) {
-            if (skipped)
-                *skipped << folder + name;
+            if (problems)
+                problems->skippedNames << folder + name;
             continue;
         }
         names << name;
@@ -82,12 +89,12 @@ void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, QSt
         list << folder + name;
 }
 
-QStringList readDiskFolder(const QString &root, const ProgressReport &progress, QStringList *skipped)
+QStringList readDiskFolder(const QString &root, const ProgressReport &progress, DiskReadProblems *problems)
 {
     QStringList folders{root};
-    scanDiskFolder(root, true, folders, skipped);
+    scanDiskFolder(root, true, folders, problems);
     for (qsizetype i = 1; i < folders.size();) {
-        scanDiskFolder(folders[i], true, folders, skipped);
+        scanDiskFolder(folders[i], true, folders, problems);
         ++i;
         progress.setTotal(folders.size());
         progress.advance(i);
@@ -96,7 +103,7 @@ QStringList readDiskFolder(const QString &root, const ProgressReport &progress, 
     QStringList files;
     progress.setTotal(folders.size() - 1);
     for (qsizetype j = 0; j < folders.size(); ++j) {
-        scanDiskFolder(folders[j], false, files, skipped);
+        scanDiskFolder(folders[j], false, files, problems);
         progress.advance(j);
     }
     return files;
@@ -112,13 +119,13 @@ QString diskFolderName(const QString &path)
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
 }
 
-QStringList addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
-                                 const ProgressReport &progress)
+DiskReadProblems addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
+                                      const ProgressReport &progress)
 {
     const QString root = withSeparator(path);
     const QString rootName = diskFolderName(path);
-    QStringList skipped;
-    const QStringList files = readDiskFolder(root, progress, &skipped);
+    DiskReadProblems problems;
+    const QStringList files = readDiskFolder(root, progress, &problems);
     progress.setTotal(files.size());
 
     Folder *rootFolder = nullptr;
@@ -146,5 +153,5 @@ QStringList addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QStri
         catalogue.addRecord(lastFolder, record, queue);
         progress.advance(j);
     }
-    return skipped;
+    return problems;
 }

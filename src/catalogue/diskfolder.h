@@ -14,13 +14,24 @@
 // characters but tab and line breaks), could not be reached again by its name: it is passed
 // over and, when skipped is given, its path (invalid bytes replaced) is appended there.
 
-// Appends the entries of one disk folder to list: its subfolders, or its files.
-void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, QStringList *skipped = nullptr);
+// What reading disk folders had to leave out.
+struct DiskReadProblems
+{
+    QStringList skippedNames;      // entries whose names could not be reached again or carried
+    QStringList unreadableFolders; // "path: reason" for each folder that could not be read
+    bool isEmpty() const { return skippedNames.isEmpty() && unreadableFolders.isEmpty(); }
+};
+
+// Appends the entries of one disk folder to list: its subfolders, or its files. A folder that
+// cannot be read is told when its subfolders are asked for. The temporary files of saves that
+// were cut short are no entries.
+void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems = nullptr);
 
 // Every file in root and in all folders below it, breadth-first: root's files, then those of
 // each folder of the next level in order, and so on. The progress runs twice: while folders are
 // discovered and while their files are listed.
-QStringList readDiskFolder(const QString &root, const ProgressReport &progress = {}, QStringList *skipped = nullptr);
+QStringList readDiskFolder(const QString &root, const ProgressReport &progress = {},
+                           DiskReadProblems *problems = nullptr);
 
 class Catalogue;
 class Folder;
@@ -29,8 +40,8 @@ class Folder;
 // catalogue folder named like its disk folder, placed under base (a root folder for none).
 // Folders are matched by exact name and made when missing; names are kept whole, a name that
 // holds a backslash staying one folder. The progress runs a third time while records are made.
-// Returns the entries passed over for their names.
-QStringList addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
+// Returns what had to be left out.
+DiskReadProblems addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
                           const ProgressReport &progress = {});
 
 // The catalogue folder name for a chosen disk folder: its last name, or "/" for the root.

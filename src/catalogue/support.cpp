@@ -400,6 +400,17 @@ bool isSameFile(const QString &a, const QString &b)
            && first.st_ino == second.st_ino;
 }
 
+QString saveLeftoverPattern(const QString &catalogueName)
+{
+    return u"."_s + catalogueName + u".sumvane-XXXXXX.tmp"_s;
+}
+
+bool isSaveLeftover(const char *name)
+{
+    static const QRegularExpression pattern(uR"(^\..*\.sumvane-[A-Za-z0-9]{6}\.tmp$)"_s);
+    return name[0] == '.' && pattern.match(QFile::decodeName(name)).hasMatch();
+}
+
 bool isXmlCharacter(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)

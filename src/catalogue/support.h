@@ -79,6 +79,12 @@ bool isSameFile(const QString &a, const QString &b);
 
 // The characters an XML 1.0 document can carry at all, as text or as a reference.
 bool isXmlCharacter(char32_t c);
+// The temporary file a save of the catalogue file writes first, beside it: ".<name>.sumvane-"
+// and six random characters, ".tmp". A save cut short leaves one behind.
+QString saveLeftoverPattern(const QString &catalogueName);
+// Whether a file name is such a temporary file.
+bool isSaveLeftover(const char *name);
+
 // Whether every character of a name survives the catalogue file: a name that does not would
 // come back as another name.
 bool catalogueCanCarry(QStringView name);

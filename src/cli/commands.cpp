@@ -194,11 +194,15 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     Catalogue &catalogue = document.catalogue();
     Folder *baseFolder = input.option ? addFolderPath(catalogue, base) : nullptr;
     DigestQueue queue(catalogue);
+    qint64 leftOut = 0;
     for (const QString &diskFolder : diskFolders) {
         TerminalProgress progress(u"reading "_s + diskFolder);
-        const QStringList skipped = addDiskFolderRecords(catalogue, baseFolder, diskFolder, queue, progress.report());
-        for (const QString &path : skipped)
+        const DiskReadProblems problems = addDiskFolderRecords(catalogue, baseFolder, diskFolder, queue, progress.report());
+        for (const QString &path : problems.skippedNames)
             console.complain(u"skipped \"%1\": its name is not valid UTF-8 or holds control characters"_s.arg(path));
+        for (const QString &folder : problems.unreadableFolders)
+            console.complain(u"cannot read folder %1"_s.arg(folder));
+        leftOut += problems.skippedNames.size() + problems.unreadableFolders.size();
     }
     const DigestCounts counts = digestQueued(queue, console);
 
@@ -209,10 +213,15 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
         console.complain(u"no backup is kept: \"%1\" is its own backup name"_s.arg(catalogueFile));
     else if (backup.kind == BackupOutcome::Failed)
         console.complain(u"saved, but no new backup could be made (%1); the previous backup is unchanged"_s.arg(backup.reason));
-    console.print(u"added: %1 records, %2 digested, %3 missing"_s.arg(counts.queued)
-                      .arg(counts.digested)
-                      .arg(counts.unreadable));
-    return counts.unreadable > 0 ? ExitFailure : ExitSuccess;
+    QString summary = u"added: %1 records, %2 digested, %3 missing"_s.arg(counts.queued)
+                          .arg(counts.digested)
+                          .arg(counts.unreadable);
+    if (leftOut > 0)
+        summary += u", %1 left out"_s.arg(leftOut);
+    console.print(summary);
+    if (counts.unreadable > 0)
+        return ExitFailure;
+    return leftOut > 0 ? ExitLeftOut : ExitSuccess;
 }
 
 ExitStatus md5Command(const CommandInput &input, Console &console)

@@ -11,6 +11,7 @@ class Console;
 enum ExitStatus : int {
     ExitSuccess = 0,
     ExitNothingFound = 1, // asked for something that is not there: no duplicates, no such code
+    ExitLeftOut = 1,      // done, but not everything could be read (folders, names)
     ExitFailure = 2,      // bad usage, or a file that cannot be read or written
 };
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -107,6 +108,18 @@ BackupOutcome makeBackup(const QString &target)
     return {BackupOutcome::Made, {}};
 }
 
+// The temporary files that earlier saves of this catalogue left when they were cut short. The
+// caller holds the catalogue's lock, so no other save of it is under way.
+void removeLeftovers(const QString &target)
+{
+    const QFileInfo file(target);
+    QString pattern = saveLeftoverPattern(file.fileName());
+    pattern.replace(u"XXXXXX"_s, u"??????"_s);
+    QDir folder = file.absoluteDir();
+    for (const QString &leftover : folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+        folder.remove(leftover);
+}
+
 } // namespace
 
 void setHardLinksAvailable(bool available)
@@ -119,7 +132,8 @@ BackupOutcome saveCatalogueFile(const Catalogue &catalogue, const QString &fileN
 {
     const QString target = fileToReplace(fileName);
     const QString folder = QFileInfo(target).absolutePath();
-    QTemporaryFile temporary(folder + u"/.sumvane-XXXXXX.tmp"_s);
+    removeLeftovers(target);
+    QTemporaryFile temporary(folder + u'/' + saveLeftoverPattern(QFileInfo(target).fileName()));
     if (!temporary.open())
         throw FileError(u"Cannot create a file in \"%1\": %2"_s.arg(folder, temporary.errorString()));
     temporary.close();

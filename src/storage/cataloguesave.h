@@ -29,6 +29,8 @@ struct BackupOutcome
 // link: its target is saved (and backed up beside it); anything else than a regular file under
 // the name is refused. A failure leaves the previous file and no temporary file behind and
 // throws; a backup that cannot be made is no failure of the save but is told in the outcome.
+// Temporary files that earlier saves of the same catalogue left behind when they were cut short
+// are removed: the caller holds the catalogue's lock (CatalogueDocument does).
 BackupOutcome saveCatalogueFile(const Catalogue &catalogue, const QString &fileName, CatalogueTotals &totals,
                                 const ProgressReport &progress = {});
 

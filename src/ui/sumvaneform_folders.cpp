@@ -330,12 +330,12 @@ void SumvaneForm::addFoldersBtClick()
     Folder *base = m_currentFolder;
     const QStringList chosen = m_prompts.chooseFolders();
     if (!chosen.isEmpty()) {
-        QStringList skipped;
+        QStringList skipped; // names that could not be reached again
         {
             LongOperation operation(*this, u"读取 "_s + QString::number(chosen.size()) + u" 文件夹，请等待..."_s);
             const ProgressReport progress = operation.progress();
             for (const QString &path : chosen) {
-                skipped += addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress);
+                skipped += addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress).skippedNames;
                 progress.advance(0);
             }
         }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -150,6 +152,7 @@ private Q_SLOTS:
     void addLeavesADamagedCatalogueAlone();
     void addSkipsNamesThatCannotBeReached();
     void addHoldsTheCatalogue();
+    void addNamesWhatItLeftOut();
     void savesReachTheDiskBeforeAndAfterTheRename();
     void exportNeverWritesOntoTheCatalogue();
     void md5MatchesMd5sum();
@@ -344,10 +347,37 @@ void TestCli::addSkipsNamesThatCannotBeReached()
     QVERIFY(descriptor >= 0);
     ::close(descriptor);
     const CliRun add = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
-    QCOMPARE(add.exitCode, 0);
-    QCOMPARE(add.out, QByteArray("added: 1 records, 1 digested, 0 missing\n"));
+    QCOMPARE(add.exitCode, 1); // done, but not everything could be read
+    QCOMPARE(add.out, QByteArray("added: 1 records, 1 digested, 0 missing, 1 left out\n"));
     QVERIFY2(add.err.startsWith("sumvane-cli: skipped \"" + (root + u"/disk/bad"_s).toUtf8()), add.err.constData());
     QVERIFY(add.err.contains("its name is not valid UTF-8 or holds control characters"));
+}
+
+// A folder that cannot be read is named, counted in the summary, and the exit status says that
+// not everything was read. A save's leftover temporary file goes with the next save.
+void TestCli::addNamesWhatItLeftOut()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    // Folders nested beyond the longest path the system takes: the deepest cannot be read.
+    const QByteArray name(250, 'n');
+    int at = ::open(QFile::encodeName(root + u"/disk"_s).constData(), O_RDONLY | O_DIRECTORY);
+    for (int depth = 0; depth < 20 && at >= 0; ++depth) {
+        QVERIFY(::mkdirat(at, name.constData(), 0755) == 0);
+        const int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(at);
+        at = next;
+    }
+    QVERIFY(at >= 0);
+    ::close(at);
+    const auto removeDeepTree = qScopeGuard([&] { QProcess::execute(u"rm"_s, {u"-rf"_s, root + u"/disk"_s}); });
+
+    const CliRun add = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
+    QCOMPARE(add.exitCode, 1);
+    QCOMPARE(add.out, QByteArray("added: 1 records, 1 digested, 0 missing, 1 left out\n"));
+    QVERIFY2(add.err.startsWith("sumvane-cli: cannot read folder " + (root + u"/disk/"_s).toUtf8()), add.err.constData());
+    QCOMPARE(add.err.count('\n'), 1);
 }
 
 // Another process that holds the catalogue keeps add away from it; a lock left by a process
@@ -371,6 +401,13 @@ void TestCli::addHoldsTheCatalogue()
     QCOMPARE(add.exitCode, 0);
     QVERIFY(QFile::exists(root + u"/cat.dat"_s));
     QVERIFY(!QFile::exists(root + u"/cat.dat.lock"_s));
+
+    // A save cut short left its temporary file: the next save of the catalogue removes it.
+    QVERIFY(writeFile(root + u"/.cat.dat.sumvane-AbC123.tmp"_s, "half"));
+    QVERIFY(writeFile(root + u"/.other.dat.sumvane-AbC123.tmp"_s, "not ours"));
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
+    QVERIFY(!QFile::exists(root + u"/.cat.dat.sumvane-AbC123.tmp"_s));
+    QVERIFY(QFile::exists(root + u"/.other.dat.sumvane-AbC123.tmp"_s));
 }
 
 // The new catalogue is synced before it takes the name, the folder after: a power cut cannot

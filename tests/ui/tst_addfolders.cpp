@@ -164,8 +164,9 @@ private Q_SLOTS:
         const int descriptor = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(descriptor >= 0);
         ::close(descriptor);
-        QStringList skipped;
-        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s), {}, &skipped);
+        DiskReadProblems problems;
+        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s), {}, &problems);
+        const QStringList &skipped = problems.skippedNames;
         QCOMPARE(files, QStringList{f.disk.filePath(u"r/good"_s)});
         QCOMPARE(skipped.size(), 1);
         QVERIFY(skipped.first().startsWith(f.disk.filePath(u"r/bad"_s)));
@@ -183,10 +184,21 @@ private Q_SLOTS:
         f.make(u"r/tab\there"_s);
         f.make(u"r/bell\aname"_s);
         f.make(u"r/sub\x01folder/inside"_s);
-        QStringList skipped;
-        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s), {}, &skipped);
+        DiskReadProblems problems;
+        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s), {}, &problems);
+        const QStringList &skipped = problems.skippedNames;
         QCOMPARE(files, QStringList{f.disk.filePath(u"r/tab\there"_s)});
         QCOMPARE(skipped.size(), 2);
+    }
+
+    // The temporary files of saves cut short are no files of the disk folder.
+    void leftoversOfSavesAreNotRead()
+    {
+        Fixture f;
+        f.make(u"r/.cat.dat.sumvane-AbC123.tmp"_s);
+        f.make(u"r/.hidden.tmp"_s);
+        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s));
+        QCOMPARE(files, QStringList{f.disk.filePath(u"r/.hidden.tmp"_s)});
     }
 
     void breadthFirstOrder()
