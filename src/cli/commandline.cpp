@@ -34,12 +34,27 @@ Arguments parseArguments(const QStringList &words, const QString &optionName)
 
 QStringList folderPathNames(const QString &path)
 {
-    if (!path.endsWith(u'\\')) {
-        throw UsageError(u"\"%1\" is not a catalogue folder path: every name is followed by a "
-                         u"backslash, as in 'Disk\\Photos\\'"_s.arg(path));
+    QStringList names;
+    QString name;
+    bool ended = false; // the last name was followed by its backslash
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        ended = false;
+        if (path[i] != u'\\') {
+            name += path[i];
+        } else if (i + 1 < path.size() && path[i + 1] == u'\\') {
+            name += u'\\'; // two backslashes: one inside the name
+            ++i;
+        } else {
+            if (name.isEmpty())
+                throw UsageError(u"\"%1\" holds an empty folder name"_s.arg(path));
+            names << std::exchange(name, QString());
+            ended = true;
+        }
     }
-    QStringList names = path.split(u'\\');
-    names.removeLast(); // the empty text after the last backslash
+    if (!ended) {
+        throw UsageError(u"\"%1\" is not a catalogue folder path: every name is followed by a "
+                         u"backslash, as in 'Disk\\Photos\\' (a backslash inside a name is written twice)"_s.arg(path));
+    }
     return names;
 }
 

@@ -31,7 +31,8 @@ struct Arguments
 Arguments parseArguments(const QStringList &words, const QString &optionName);
 
 // The names of a catalogue folder path as the command line gives it, each name followed by a
-// backslash: Disk\Photos\ names Photos under the root folder Disk.
+// backslash: Disk\Photos\ names Photos under the root folder Disk. A backslash inside a name is
+// written twice (a\\b\ names the folder "a\b"); an empty name is refused.
 QStringList folderPathNames(const QString &path);
 
 // The folder that the names lead to, walked from the root folders by exact name, the first

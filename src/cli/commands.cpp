@@ -13,8 +13,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
-#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 using namespace Qt::StringLiterals;
 
@@ -161,7 +168,8 @@ ExitStatus findCommand(const CommandInput &input, Console &console)
 {
     // The window's search: blanks are dropped and case does not count; only the length is checked.
     const QString code = QString(input.operands[1]).remove(u' ').toLower();
-    if (code.size() != Md5Code::Capacity)
+    static const QRegularExpression hex(u"^[0-9a-f]*$"_s);
+    if (code.size() != Md5Code::Capacity || !hex.match(code).hasMatch())
         throw UsageError(u"\"%1\" is not an MD5 code of 32 hexadecimal digits"_s.arg(input.operands[1]));
     CatalogueDocument document;
     loadCatalogue(input.operands[0], document);
@@ -224,13 +232,30 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     return leftOut > 0 ? ExitLeftOut : ExitSuccess;
 }
 
+// As md5sum reads a file: "-" is standard input; anything else is read to its end, whatever its
+// size says. A folder is refused.
+QString md5sumDigest(const QString &file)
+{
+    if (file == u"-")
+        return digestToEnd(STDIN_FILENO, file);
+    const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        const int error = descriptor < 0 ? errno : EISDIR;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        throw FileError(u"Cannot open file \"%1\": %2"_s.arg(file, qt_error_string(error)));
+    }
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+    return digestToEnd(descriptor, file);
+}
+
 ExitStatus md5Command(const CommandInput &input, Console &console)
 {
-    const std::atomic<bool> neverStopped{false};
     ExitStatus status = ExitSuccess;
     for (const QString &file : input.operands) {
         try {
-            console.print(md5sumLine(digestFile(file, neverStopped).toLower(), file));
+            console.print(md5sumLine(md5sumDigest(file).toLower(), file));
         } catch (const FileError &failure) {
             console.complain(failure.message());
             status = ExitFailure;

@@ -17,6 +17,13 @@ void Console::print(const QString &line)
     m_out << line << '\n';
 }
 
+bool Console::finish()
+{
+    m_out.flush();
+    const bool written = m_out.status() == QTextStream::Ok;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) && written;
+}
+
 void Console::complain(const QString &message)
 {
     m_out.flush(); // what came before the message stays before it in a shared log

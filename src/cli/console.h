@@ -14,6 +14,9 @@ public:
     void print(const QString &line);
     // "sumvane-cli: " + message, on standard error.
     void complain(const QString &message);
+    // Writes out what is left of the results; false when any of them could not be written
+    // (a full disk, a closed output).
+    bool finish();
 
 private:
     QTextStream m_out;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -72,7 +73,8 @@ QString usageText()
             text += u"      "_s + line + u'\n';
     }
     text += u"\nPATH is a catalogue folder path: the names from the root folder down, each followed\n"
-            u"by a backslash, as in 'Disk\\Photos\\' (quoted for the shell); names match exactly.\n"
+            u"by a backslash, as in 'Disk\\Photos\\' (quoted for the shell); names match exactly; a\n"
+            u"backslash inside a name is written twice, as in 'Disk\\a\\\\b\\'.\n"
             u"A record line holds the record's folder path and name, a tab, and its real file\n"
             u"(empty when the record has none).\n"
             u"\nExit status: 0 done; 1 nothing found (no duplicates, code not found);\n"
@@ -138,5 +140,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"sumvane-cli"_s);
     Console console;
-    return run(QCoreApplication::arguments().mid(1), console);
+    const int status = run(QCoreApplication::arguments().mid(1), console);
+    if (!console.finish()) {
+        console.complain(u"write error: "_s + qt_error_string(errno));
+        return ExitFailure;
+    }
+    return status;
 }

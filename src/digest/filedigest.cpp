@@ -112,6 +112,25 @@ QString upperHex(const std::array<unsigned char, 16> &digest)
 
 } // namespace
 
+QString digestToEnd(int descriptor, const QString &name)
+{
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(DigestBlockSize);
+    Md5Context context;
+    md5Init(context);
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer.get(), size_t(DigestBlockSize));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(fileMessage(u"read", name, qt_error_string(errno)));
+        }
+        if (count == 0)
+            break;
+        md5UpdateBuffer(context, buffer.get(), size_t(count));
+    }
+    return upperHex(md5Final(context));
+}
+
 QString digestFile(const QString &path, const std::atomic<bool> &stopRequested)
 {
     return digestFile(path, stopRequested, {});

@@ -16,6 +16,11 @@ constexpr qint64 DigestBlockSize = 31744;
 // file that shrinks under the reading is what fails instead of giving a wrong digest.
 QString digestFile(const QString &path, const std::atomic<bool> &stopRequested);
 
+// The MD5 of everything that can be read from an open descriptor until its end, as md5sum reads:
+// pipes, standard input, and files whose size says nothing of their content (/proc). name is the
+// file's name for the error; throws FileError when reading fails.
+QString digestToEnd(int descriptor, const QString &name);
+
 // Called after each full block has been fed, with the block's index from 0, before the stop
 // flag is polled: lets tests act at an exact point of the reading.
 using DigestBlockObserver = std::function<void(qint64 blockIndex)>;

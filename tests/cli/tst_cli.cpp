@@ -152,11 +152,14 @@ private Q_SLOTS:
     void addLeavesADamagedCatalogueAlone();
     void addSkipsNamesThatCannotBeReached();
     void addHoldsTheCatalogue();
+    void folderPathsEscapeBackslashes();
     void addNamesWhatItLeftOut();
     void savesReachTheDiskBeforeAndAfterTheRename();
     void exportNeverWritesOntoTheCatalogue();
     void md5MatchesMd5sum();
     void md5GoesOnPastUnreadableFiles();
+    void md5ReadsStandardInput();
+    void outputThatCannotBeWrittenFails();
     void exitStatus_data();
     void exitStatus();
     void help();
@@ -380,6 +383,23 @@ void TestCli::addNamesWhatItLeftOut()
     QCOMPARE(add.err.count('\n'), 1);
 }
 
+// A backslash inside a folder name is written twice on the command line.
+void TestCli::folderPathsEscapeBackslashes()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    QVERIFY(writeFile(root + u"/disk/b"_s, "abc"));
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s, u"--under"_s, u"x\\\\y\\"_s}, root).exitCode, 0);
+    Catalogue catalogue;
+    CatalogueTotals totals;
+    readCatalogueFile(root + u"/cat.dat"_s, catalogue, totals);
+    QCOMPARE(catalogue.rootFolders().front()->name(), u"x\\y"_s);
+    const CliRun dups = runCli({u"dups"_s, u"cat.dat"_s, u"--folder"_s, u"x\\\\y\\disk\\"_s}, root);
+    QCOMPARE(dups.exitCode, 0);
+    QVERIFY(dups.out.contains("x\\y\\disk\\a"));
+}
+
 // Another process that holds the catalogue keeps add away from it; a lock left by a process
 // that is gone is taken over.
 void TestCli::addHoldsTheCatalogue()
@@ -487,6 +507,7 @@ void TestCli::md5MatchesMd5sum()
         names << name;
     }
     names << folder.filePath(u"abc"_s); // an absolute path is printed as given too
+    names << u"/proc/version"_s;          // its size says 0: read to the end, as md5sum does
 
     QProcess md5sum;
     md5sum.setWorkingDirectory(folder.path());
@@ -498,6 +519,31 @@ void TestCli::md5MatchesMd5sum()
     const CliRun run = runCli(QStringList{u"md5"_s} + names, folder.path());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, expected);
+}
+
+// "-" is standard input, as for md5sum.
+void TestCli::md5ReadsStandardInput()
+{
+    QProcess process;
+    process.start(QString::fromUtf8(SUMVANE_CLI_PATH), {u"md5"_s, u"-"_s});
+    QVERIFY(process.waitForStarted());
+    process.write("abc");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("900150983cd24fb0d6963f7d28e17f72  -\n"));
+}
+
+// Results that cannot be written (a full disk) are no success.
+void TestCli::outputThatCannotBeWrittenFails()
+{
+    QTemporaryDir folder;
+    QProcess process;
+    process.setStandardOutputFile(u"/dev/full"_s);
+    process.start(QString::fromUtf8(SUMVANE_CLI_PATH), {u"info"_s, saveSample(folder)});
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardError().contains("write error"));
 }
 
 void TestCli::md5GoesOnPastUnreadableFiles()
@@ -538,6 +584,12 @@ void TestCli::exitStatus_data()
                                            << QByteArray("no folder \"A\\X\\\"");
     QTest::newRow("names match exactly") << QStringList{u"dups"_s, sample, u"--folder"_s, u"a\\"_s} << 2
                                          << QByteArray("no folder \"a\\\"");
+    QTest::newRow("empty folder name") << QStringList{u"dups"_s, sample, u"--folder"_s, u"\\"_s} << 2
+                                       << QByteArray("holds an empty folder name");
+    QTest::newRow("empty first name") << QStringList{u"dups"_s, sample, u"--folder"_s, u"\\A\\"_s} << 2
+                                      << QByteArray("holds an empty folder name");
+    QTest::newRow("32 characters, not hexadecimal")
+        << QStringList{u"find"_s, sample, QString(32, u'z')} << 2 << QByteArray("is not an MD5 code");
     QTest::newRow("missing catalogue") << QStringList{u"info"_s, u"nowhere.dat"_s} << 2
                                        << QByteArray("no catalogue file \"nowhere.dat\"");
     QTest::newRow("not a catalogue") << QStringList{u"info"_s, u"not.dat"_s} << 2
