@@ -58,7 +58,7 @@ const QList<Command> &commands()
          u"file. A missing catalogue is created. Files that cannot be read are marked missing."_s,
          addCommand},
         {u"md5"_s, u"FILE..."_s, {}, {}, 1, -1,
-         u"Prints the MD5 code of each file in md5sum's format."_s, md5Command},
+         u"Prints the MD5 code of each file in md5sum's format; - is standard input."_s, md5Command},
     };
     return table;
 }
@@ -77,8 +77,9 @@ QString usageText()
             u"backslash inside a name is written twice, as in 'Disk\\a\\\\b\\'.\n"
             u"A record line holds the record's folder path and name, a tab, and its real file\n"
             u"(empty when the record has none).\n"
-            u"\nExit status: 0 done; 1 nothing found (no duplicates, code not found);\n"
-            u"2 bad usage, or a file that cannot be read or written.\n"_s;
+            u"\nExit status: 0 done; 1 nothing found (no duplicates, code not found), or add done but\n"
+            u"not everything could be read; 2 bad usage, a file that cannot be read or written, a\n"
+            u"catalogue held by another program, or results that cannot be written.\n"_s;
     return text;
 }
 

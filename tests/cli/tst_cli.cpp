@@ -14,6 +14,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <random>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,6 +158,7 @@ private Q_SLOTS:
     void addSkipsNamesThatCannotBeReached();
     void addHoldsTheCatalogue();
     void folderPathsEscapeBackslashes();
+    void savesSurviveBeingKilled();
     void addNamesWhatItLeftOut();
     void savesReachTheDiskBeforeAndAfterTheRename();
     void exportNeverWritesOntoTheCatalogue();
@@ -381,6 +387,50 @@ void TestCli::addNamesWhatItLeftOut()
     QCOMPARE(add.out, QByteArray("added: 1 records, 1 digested, 0 missing, 1 left out\n"));
     QVERIFY2(add.err.startsWith("sumvane-cli: cannot read folder " + (root + u"/disk/"_s).toUtf8()), add.err.constData());
     QCOMPARE(add.err.count('\n'), 1);
+}
+
+// Saves killed at any instant: each leaves a complete catalogue under the name or the backup
+// name with every record saved before, and the next save leaves no temporary file behind.
+void TestCli::savesSurviveBeingKilled()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/new"_s, "abc"));
+    Catalogue base;
+    Folder *records = base.addFolder(nullptr, u"Base"_s);
+    for (int i = 0; i < 20'000; ++i)
+        addRecord(base, records, u"file%1"_s.arg(i), codeX, u"/data/"_s);
+    CatalogueTotals totals;
+    saveCatalogueFile(base, root + u"/cat.dat"_s, totals);
+
+    const auto recordsIn = [](const QString &file) -> qint64 {
+        Catalogue catalogue;
+        CatalogueTotals read;
+        try {
+            readCatalogueFile(file, catalogue, read);
+        } catch (const Error &) {
+            return -1;
+        }
+        return read.records;
+    };
+    std::mt19937 random(2026); // the instants vary; what must hold does not
+    qint64 saved = 20'000;
+    for (int kill = 0; kill < 20; ++kill) {
+        QProcess add;
+        add.setWorkingDirectory(root);
+        add.start(QString::fromUtf8(SUMVANE_CLI_PATH), {u"add"_s, u"cat.dat"_s, u"disk"_s});
+        QVERIFY(add.waitForStarted());
+        QThread::usleep(std::uniform_int_distribution<int>(0, 400'000)(random));
+        ::kill(pid_t(add.processId()), SIGKILL);
+        add.waitForFinished();
+        const qint64 underName = recordsIn(root + u"/cat.dat"_s);
+        const qint64 recovered = underName >= saved ? underName : recordsIn(root + u"/cat.bak"_s);
+        QVERIFY2(recovered >= saved, qPrintable(u"kill %1: %2 records, %3 before"_s.arg(kill).arg(recovered).arg(saved)));
+        saved = std::max(saved, underName);
+    }
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
+    QCOMPARE(QDir(root).entryList({u".cat.dat.sumvane-*"_s}, QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(recordsIn(root + u"/cat.dat"_s) > saved);
 }
 
 // A backslash inside a folder name is written twice on the command line.
