@@ -169,6 +169,13 @@ void Catalogue::setRecordDigest(FileDat *record, const QString &md5, quint8 stat
     tell([&](CatalogueObserver *o) { o->recordChanged(record); });
 }
 
+void Catalogue::setRecordFile(FileDat *record, qint64 size, double fileDate)
+{
+    record->size = size;
+    record->fileDate = fileDate;
+    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
+}
+
 void Catalogue::setRecordComment(FileDat *record, const QString &comment)
 {
     record->comment = comment;

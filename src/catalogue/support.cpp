@@ -430,7 +430,12 @@ double getFileDateOf(const QString &path)
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return -1;
-    const QDateTime written = QDateTime::fromSecsSinceEpoch(status.st_mtime).toLocalTime();
+    return fileDateOfSeconds(status.st_mtime);
+}
+
+double fileDateOfSeconds(qint64 secondsSinceEpoch)
+{
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toLocalTime();
     const QTime time = written.time();
     return dayCount(written.date(), QTime(time.hour(), time.minute(), time.second() / 2 * 2));
 }

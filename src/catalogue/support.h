@@ -71,6 +71,8 @@ QString newTempFileName();
 qint64 getFileSizeOf(const QString &path);
 // The date is a day count at two-second precision: seconds made even, milliseconds dropped.
 double getFileDateOf(const QString &path);
+// The date a file modified at the given second (since 1970) gets: local time, to the even second.
+double fileDateOfSeconds(qint64 secondsSinceEpoch);
 
 // Whether a regular file (not a folder, device or pipe) stands at the path.
 bool fileExists(const QString &path);

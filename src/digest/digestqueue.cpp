@@ -82,12 +82,17 @@ bool DigestQueue::startNext()
     return m_current != nullptr;
 }
 
-void DigestQueue::workerFinished(Md5Thread::Outcome outcome, const QString &digest, const QString &error)
+void DigestQueue::workerFinished(Md5Thread::Outcome outcome, const QString &digest, const QString &error,
+                                 const DigestedFile &read)
 {
     FileDat *record = std::exchange(m_current, nullptr);
     if (!record)
         return;
     if (outcome == Md5Thread::Outcome::Digest) {
+        // The file may have changed since the record was made: size and date go with the digest.
+        const double date = fileDateOfSeconds(read.modifiedSeconds);
+        if (record->size != read.size || record->fileDate != date)
+            m_catalogue.setRecordFile(record, read.size, date);
         m_catalogue.setRecordDigest(record, digest, StateDone);
         Q_EMIT done(record);
     } else { // a file that cannot be read is as good as missing

@@ -73,7 +73,8 @@ private:
     void pump();
     // Starts the oldest pending entry; returns whether the worker holds it still.
     bool startNext();
-    void workerFinished(Md5Thread::Outcome outcome, const QString &digest, const QString &error);
+    void workerFinished(Md5Thread::Outcome outcome, const QString &digest, const QString &error,
+                        const DigestedFile &read);
     void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
     void catalogueAboutToBeReset() override;
 

@@ -62,11 +62,23 @@ public:
         if (!S_ISREG(status.st_mode))
             fail(u"open", notRegularReason(status.st_mode));
         m_size = status.st_size;
+        m_modified = status.st_mtim;
         ::posix_fadvise(m_descriptor.value, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
 
     // The size when the file was opened.
     qint64 size() const { return m_size; }
+    qint64 modifiedSeconds() const { return m_modified.tv_sec; }
+    // Whether the file's size or modification time is no longer what it was when it was opened:
+    // what was read may mix two versions.
+    bool changedSinceOpened() const
+    {
+        struct stat status;
+        if (::fstat(m_descriptor.value, &status) != 0)
+            return true;
+        return status.st_size != m_size || status.st_mtim.tv_sec != m_modified.tv_sec
+               || status.st_mtim.tv_nsec != m_modified.tv_nsec;
+    }
 
     // Fills target with the next length bytes. A file that ends first changed under us: its
     // digest would be wrong, so that fails like an error of the device.
@@ -100,6 +112,7 @@ private:
     QString m_path;
     Descriptor m_descriptor;
     qint64 m_size = 0;
+    timespec m_modified{};
 };
 
 QString upperHex(const std::array<unsigned char, 16> &digest)
@@ -131,34 +144,56 @@ QString digestToEnd(int descriptor, const QString &name)
     return upperHex(md5Final(context));
 }
 
-QString digestFile(const QString &path, const std::atomic<bool> &stopRequested)
+QString digestFile(const QString &path, const std::atomic<bool> &stopRequested, DigestedFile *read)
 {
-    return digestFile(path, stopRequested, {});
+    return digestFile(path, stopRequested, {}, read);
 }
 
-QString digestFile(const QString &path, const std::atomic<bool> &stopRequested,
+namespace {
+
+// One reading of the whole file; empty when stopped.
+QString digestOnce(const InputFile &file, unsigned char *buffer, const std::atomic<bool> &stopRequested,
                    const DigestBlockObserver &afterBlock)
 {
-    InputFile file(path);
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(DigestBlockSize);
     Md5Context context;
     md5Init(context);
 
     const qint64 fullBlocks = file.size() / DigestBlockSize;
     const qint64 rest = file.size() % DigestBlockSize;
     for (qint64 block = 0; block < fullBlocks; ++block) {
-        file.readExactly(buffer.get(), DigestBlockSize);
-        md5UpdateBuffer(context, buffer.get(), DigestBlockSize);
+        file.readExactly(buffer, DigestBlockSize);
+        md5UpdateBuffer(context, buffer, DigestBlockSize);
         if (afterBlock)
             afterBlock(block);
         if (stopRequested)
             break;
     }
     if (!stopRequested && rest > 0) {
-        file.readExactly(buffer.get(), rest);
-        md5UpdateBuffer(context, buffer.get(), size_t(rest));
+        file.readExactly(buffer, rest);
+        md5UpdateBuffer(context, buffer, size_t(rest));
     }
     if (stopRequested)
         return {};
     return upperHex(md5Final(context));
+}
+
+constexpr int Readings = 3; // a file that changes while it is read is read again, this often
+
+} // namespace
+
+QString digestFile(const QString &path, const std::atomic<bool> &stopRequested,
+                   const DigestBlockObserver &afterBlock, DigestedFile *read)
+{
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(DigestBlockSize);
+    for (int reading = 1;; ++reading) {
+        const InputFile file(path);
+        const QString digest = digestOnce(file, buffer.get(), stopRequested, afterBlock);
+        if (digest.isEmpty() || !file.changedSinceOpened()) {
+            if (read)
+                *read = {file.size(), file.modifiedSeconds()};
+            return digest;
+        }
+        if (reading == Readings)
+            throw FileError(fileMessage(u"read", path, u"The file kept changing while it was read"_s));
+    }
 }

@@ -8,13 +8,22 @@
 // The size of each read from a file being digested.
 constexpr qint64 DigestBlockSize = 31744;
 
+// The size and modification time (seconds since 1970) of the version of a file that a digest read.
+struct DigestedFile
+{
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+};
+
 // The MD5 of the regular file at path as 32 upper-case hexadecimal digits, or empty text when
 // stopRequested was set before the digest was complete; the flag is polled after every full
 // block and before the last partial one. Throws FileError when the file cannot be opened or
 // read, when it is not a regular file, and when it ends before the size it had when opened.
-// Linux has no share modes: a file that another process is writing can still be opened, so a
-// file that shrinks under the reading is what fails instead of giving a wrong digest.
-QString digestFile(const QString &path, const std::atomic<bool> &stopRequested);
+// Linux has no share modes: a file that another process is writing can still be opened. So a
+// file whose size or modification time changed while it was read is read again, a few times;
+// one that keeps changing fails: a digest never mixes two versions. read, when given, receives
+// the size and time of the version the digest is of.
+QString digestFile(const QString &path, const std::atomic<bool> &stopRequested, DigestedFile *read = nullptr);
 
 // The MD5 of everything that can be read from an open descriptor until its end, as md5sum reads:
 // pipes, standard input, and files whose size says nothing of their content (/proc). name is the
@@ -25,4 +34,4 @@ QString digestToEnd(int descriptor, const QString &name);
 // flag is polled: lets tests act at an exact point of the reading.
 using DigestBlockObserver = std::function<void(qint64 blockIndex)>;
 QString digestFile(const QString &path, const std::atomic<bool> &stopRequested,
-                   const DigestBlockObserver &afterBlock);
+                   const DigestBlockObserver &afterBlock, DigestedFile *read = nullptr);

@@ -30,6 +30,7 @@ struct Md5Thread::Job
     enum Report { Unclaimed, OwnerWaiting, Done };
     std::atomic<int> report{Unclaimed};
     Outcome outcome = Outcome::Failed;
+    DigestedFile read;
     QString digest;
     QString error;
 
@@ -38,7 +39,7 @@ struct Md5Thread::Job
         if (gate)
             gate(stopRequested);
         try {
-            digest = digestFile(path, stopRequested);
+            digest = digestFile(path, stopRequested, &read);
             outcome = Outcome::Digest;
         } catch (const Error &failure) {
             error = failure.message();
@@ -138,7 +139,7 @@ void Md5Thread::jobDone(const std::shared_ptr<Job> &job)
     if (job != m_job || job->stopRequested)
         return; // stopped meanwhile: nothing to report
     m_job.reset();
-    Q_EMIT finished(job->outcome, job->digest, job->error);
+    Q_EMIT finished(job->outcome, job->digest, job->error, job->read);
 }
 
 void Md5Thread::stopAndWait()

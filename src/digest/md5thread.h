@@ -1,5 +1,7 @@
 #pragma once
 
+#include "digest/filedigest.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -53,8 +55,10 @@ public:
     void setGate(Gate gate) { m_gate = std::move(gate); }
 
 Q_SIGNALS:
-    // digest: 32 upper-case hex digits; error: why the file could not be digested.
-    void finished(Md5Thread::Outcome outcome, const QString &digest, const QString &error);
+    // digest: 32 upper-case hex digits, of the version of the file that read describes; error:
+    // why the file could not be digested.
+    void finished(Md5Thread::Outcome outcome, const QString &digest, const QString &error,
+                  const DigestedFile &read);
 
 private:
     struct Job;

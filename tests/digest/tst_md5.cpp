@@ -78,6 +78,8 @@ private Q_SLOTS:
     void stopDuringBlockGivesEmpty();
     void fileThatShrinksFails_data();
     void fileThatShrinksFails();
+    void fileThatGrowsIsReadAgain();
+    void fileThatKeepsChangingFails();
 
 private:
     QTemporaryDir m_dir;
@@ -305,4 +307,46 @@ void TestMd5::fileThatShrinksFails()
 }
 
 QTEST_GUILESS_MAIN(TestMd5)
+// A file that grows while it is read: the first reading mixes versions, so it is read again,
+// and the digest, size and time are those of the version read whole.
+void TestMd5::fileThatGrowsIsReadAgain()
+{
+    const QByteArray first = randomBytes(TwoBlocksAndRest, 21);
+    const QString path = writeFile(m_dir, u"growing"_s, first);
+    int readings = 0;
+    const auto growOnce = [&](qint64 block) {
+        if (block == 0 && ++readings == 1) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("more");
+        }
+    };
+    DigestedFile read;
+    const QString digest = digestFile(path, false, growOnce, &read);
+    QCOMPARE(readings, 2);
+    QCOMPARE(digest, QString::fromLatin1(QCryptographicHash::hash(first + "more", QCryptographicHash::Md5).toHex().toUpper()));
+    QCOMPARE(read.size, first.size() + 4);
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    QCOMPARE(read.modifiedSeconds, qint64(status.st_mtime));
+}
+
+void TestMd5::fileThatKeepsChangingFails()
+{
+    const QString path = writeFile(m_dir, u"changing"_s, randomBytes(TwoBlocksAndRest, 22));
+    const auto growEveryTime = [&](qint64 block) {
+        if (block == 0) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("x");
+        }
+    };
+    try {
+        digestFile(path, false, growEveryTime);
+        QFAIL("digestFile gave a digest of a file that kept changing");
+    } catch (const FileError &error) {
+        QCOMPARE(error.message(), u"Cannot read file \"%1\": The file kept changing while it was read"_s.arg(path));
+    }
+}
+
 #include "tst_md5.moc"

@@ -1,6 +1,7 @@
 // The digest queue on its own, over a catalogue, without a window.
 
 #include "catalogue/catalogue.h"
+#include "catalogue/support.h"
 #include "digest/digestqueue.h"
 
 #include <QCryptographicHash>
@@ -172,6 +173,25 @@ private Q_SLOTS:
         QTRY_VERIFY(niceOfThread("Md5Thread").value_or(0) > 0);
         QCOMPARE(niceOfThread(QCoreApplication::applicationName().left(15).toUtf8()).value_or(-100),
                  0); // the main thread, named after the program
+    }
+
+    // A file that changed since its record was made: the record gets the size and date of the
+    // version whose digest it gets.
+    void sizeAndDateFollowTheDigest()
+    {
+        Fixture f;
+        FileDat *record = f.add(u"A\\"_s, u"grown"_s, "abc");
+        QFile file(f.dir.filePath(u"grown"_s));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("def");
+        file.flush();
+        QVERIFY(file.setFileTime(QDateTime(QDate(2020, 5, 6), QTime(7, 8, 10)), QFileDevice::FileModificationTime));
+        file.close();
+        f.queue.start();
+        QTRY_VERIFY(f.drained());
+        QCOMPARE(record->md5.toString(), md5Of("abcdef"));
+        QCOMPARE(record->size, 6);
+        QCOMPARE(fromDayCount(record->fileDate), QDateTime(QDate(2020, 5, 6), QTime(7, 8, 10)));
     }
 
     void recordsLeavingTheQueueAreNeverStarted()
