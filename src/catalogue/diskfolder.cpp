@@ -70,7 +70,7 @@ void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, Dis
     while (const dirent *entry = readdir(directory)) {
         if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
             continue;
-        if (kindOf(folderFd, entry) != wanted || isSaveLeftover(entry->d_name))
+        if (kindOf(folderFd, entry) != wanted || isCatalogueWorkFile(entry->d_name))
             continue;
         const QString name = QFile::decodeName(entry->d_name);
         // A name that is not valid in the file names' encoding, or that holds a character the

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 
@@ -386,6 +387,19 @@ qint64 getFileSizeOf(const QString &path)
     return info.isFile() ? info.size() : -1;
 }
 
+void writeAll(QFile &file, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = file.write(data, size);
+        if (written <= 0) {
+            const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(errno);
+            throw FileError(u"Cannot write file \"%1\": %2"_s.arg(QDir::toNativeSeparators(file.fileName()), reason));
+        }
+        data += written;
+        size -= written;
+    }
+}
+
 bool fileExists(const QString &path)
 {
     return QFileInfo(path).isFile();
@@ -405,9 +419,14 @@ QString saveLeftoverPattern(const QString &catalogueName)
     return u"."_s + catalogueName + u".sumvane-XXXXXX.tmp"_s;
 }
 
-bool isSaveLeftover(const char *name)
+QString catalogueLockName(const QString &catalogueName)
 {
-    static const QRegularExpression pattern(uR"(^\..*\.sumvane-[A-Za-z0-9]{6}\.tmp$)"_s);
+    return u"."_s + catalogueName + u".sumvane.lock"_s;
+}
+
+bool isCatalogueWorkFile(const char *name)
+{
+    static const QRegularExpression pattern(uR"(^\..*\.sumvane(-[A-Za-z0-9]{6}\.tmp|\.lock)$)"_s);
     return name[0] == '.' && pattern.match(QFile::decodeName(name)).hasMatch();
 }
 

@@ -10,6 +10,8 @@
 
 #include <random>
 
+class QFile;
+
 // Sizes as the user reads them: decimal thresholds, binary units, two decimals with the
 // decimal separator of QLocale(). With withByteCount the exact size follows a KB/MB/GB text.
 QString formatSize(qint64 size, bool withByteCount = false);
@@ -74,6 +76,10 @@ double getFileDateOf(const QString &path);
 // The date a file modified at the given second (since 1970) gets: local time, to the even second.
 double fileDateOfSeconds(qint64 secondsSinceEpoch);
 
+// Writes all the bytes to an open file; throws FileError with the system's reason when it cannot,
+// also when a write stops short (a full disk) without an error of its own.
+void writeAll(QFile &file, const char *data, qint64 size);
+
 // Whether a regular file (not a folder, device or pipe) stands at the path.
 bool fileExists(const QString &path);
 // Whether the two paths name the same file (device and inode), through links and second names.
@@ -84,8 +90,11 @@ bool isXmlCharacter(char32_t c);
 // The temporary file a save of the catalogue file writes first, beside it: ".<name>.sumvane-"
 // and six random characters, ".tmp". A save cut short leaves one behind.
 QString saveLeftoverPattern(const QString &catalogueName);
-// Whether a file name is such a temporary file.
-bool isSaveLeftover(const char *name);
+// The lock file that holds a catalogue for one process, beside it: ".<name>.sumvane.lock".
+QString catalogueLockName(const QString &catalogueName);
+// Whether a file name is one of those two: a file of the program's own work, never a file to
+// catalogue.
+bool isCatalogueWorkFile(const char *name);
 
 // Whether every character of a name survives the catalogue file: a name that does not would
 // come back as another name.

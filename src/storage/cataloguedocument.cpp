@@ -1,6 +1,7 @@
 #include "storage/cataloguedocument.h"
 
 #include "catalogue/errors.h"
+#include "catalogue/support.h"
 #include "storage/csvexport.h"
 
 #include <QFileInfo>
@@ -66,7 +67,8 @@ QString CatalogueDocument::lockName(const QString &fileName)
 {
     const QFileInfo file(fileName);
     const QString real = file.canonicalFilePath();
-    return (real.isEmpty() ? file.absoluteFilePath() : real) + u".lock"_s;
+    const QFileInfo target(real.isEmpty() ? file.absoluteFilePath() : real);
+    return target.absolutePath() + u'/' + catalogueLockName(target.fileName());
 }
 
 void CatalogueDocument::holdFile(const QString &fileName)

@@ -48,7 +48,7 @@ public:
     // Not modified afterwards; a failure leaves the previous file and the flag on, and throws.
     SavedCatalogue save(const QString &fileName, const ProgressReport &progress = {});
     // Holds the catalogue file for this process's read-modify-write until the document goes or
-    // another file is held: a lock file beside it (its name + ".lock"), taken over from a
+    // another file is held: a hidden lock file beside it (".<name>.sumvane.lock"), taken over from a
     // process that died. Throws FileError when another process holds it. A save takes the lock
     // for itself when it is not held.
     void holdFile(const QString &fileName);

@@ -96,8 +96,7 @@ public:
     }
     void flush()
     {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            fail();
+        writeAll(m_file, m_buffer.constData(), m_buffer.size());
         m_buffer.clear();
     }
     void close()

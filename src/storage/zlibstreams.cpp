@@ -1,6 +1,7 @@
 #include "storage/zlibstreams.h"
 
 #include "catalogue/errors.h"
+#include "catalogue/support.h"
 
 #include <QDir>
 
@@ -79,8 +80,7 @@ void DeflatingFileSink::deflateInput(int flush)
 void DeflatingFileSink::writeOutput()
 {
     const qint64 produced = qint64(m_output.size()) - m_stream.avail_out;
-    if (m_file.write(m_output.data(), produced) != produced)
-        throw FileError(fileMessage(u"write", m_file));
+    writeAll(m_file, m_output.data(), produced);
     m_stream.next_out = reinterpret_cast<Bytef *>(m_output.data());
     m_stream.avail_out = uInt(m_output.size());
 }

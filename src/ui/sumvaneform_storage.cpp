@@ -23,6 +23,19 @@ const QString CatalogueSaveFilter = u"MD5 效验值文件(*.dat)|*.dat|所有文
 const QString CatalogueOpenFilter = u"MD5 效验值文件 (*.dat)|*.dat|全部文件 (*.*)|*.*"_s;
 const QString CsvFilter = u"CSV 文件 (*.csv)|*.csv|全部文件 (*.*)|*.*"_s;
 
+// The second line of a load error: which file, and in plain words what is wrong with it.
+QString loadFailureCause(const QString &fileName, const Error &error)
+{
+    const QString file = u"\""_s + QDir::toNativeSeparators(fileName) + u"\" "_s;
+    if (QFileInfo(fileName).size() == 0)
+        return file + u"是一个空文件."_s;
+    if (dynamic_cast<const CompressionError *>(&error))
+        return file + u"不是完整的效验值文件 (已损坏、被截断或不是压缩的效验值)."_s;
+    if (dynamic_cast<const FormatError *>(&error))
+        return file + u"中的效验值文档无法读取 (已损坏或不是效验值文档)."_s;
+    return file + u"无法读取."_s;
+}
+
 // Our filters are written as description|pattern pairs; Qt wants "description (patterns)".
 // "*.*" means every file, as "*" does here.
 QString qtFilter(const QString &pairs)
@@ -121,6 +134,10 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
 {
     m_digestQueue->stop();
     clearCatalogue();
+    if (QFileInfo(fileName).isDir()) { // named on the command line, say
+        m_prompts.error(u"\""_s + QDir::toNativeSeparators(fileName) + u"\" 是一个文件夹, 不是效验值文件."_s);
+        return;
+    }
     if (!fileExists(fileName))
         return;
 
@@ -133,7 +150,7 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
                    + u" files."_s;
         } catch (const Error &error) {
             clearStatus();
-            m_prompts.error(error.message());
+            m_prompts.error(error.message() + u'\n' + loadFailureCause(fileName, error));
         }
     }
     m_document->setModified(false);

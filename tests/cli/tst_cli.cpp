@@ -458,7 +458,7 @@ void TestCli::addHoldsTheCatalogue()
     const QString root = QDir(folder.path()).canonicalPath();
     QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
     {
-        QLockFile held(root + u"/cat.dat.lock"_s);
+        QLockFile held(root + u"/.cat.dat.sumvane.lock"_s);
         QVERIFY(held.tryLock(0));
         const CliRun refused = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
         QCOMPARE(refused.exitCode, 2);
@@ -466,11 +466,11 @@ void TestCli::addHoldsTheCatalogue()
         QVERIFY(!QFile::exists(root + u"/cat.dat"_s));
     }
     // The lock of a process that is gone: a number no process has.
-    QVERIFY(writeFile(root + u"/cat.dat.lock"_s, "2147483600\nsumvane-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
+    QVERIFY(writeFile(root + u"/.cat.dat.sumvane.lock"_s, "2147483600\nsumvane-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
     const CliRun add = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
     QCOMPARE(add.exitCode, 0);
     QVERIFY(QFile::exists(root + u"/cat.dat"_s));
-    QVERIFY(!QFile::exists(root + u"/cat.dat.lock"_s));
+    QVERIFY(!QFile::exists(root + u"/.cat.dat.sumvane.lock"_s));
 
     // A save cut short left its temporary file: the next save of the catalogue removes it.
     QVERIFY(writeFile(root + u"/.cat.dat.sumvane-AbC123.tmp"_s, "half"));
@@ -478,6 +478,12 @@ void TestCli::addHoldsTheCatalogue()
     QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
     QVERIFY(!QFile::exists(root + u"/.cat.dat.sumvane-AbC123.tmp"_s));
     QVERIFY(QFile::exists(root + u"/.other.dat.sumvane-AbC123.tmp"_s));
+
+    // The lock lies in the folder being read while it is read: it is no file of the disk's.
+    QVERIFY(writeFile(root + u"/here/b"_s, "b"));
+    const CliRun here = runCli({u"add"_s, u"here/cat.dat"_s, u"here"_s}, root);
+    QCOMPARE(here.exitCode, 0);
+    QCOMPARE(here.out, QByteArray("added: 1 records, 1 digested, 0 missing\n"));
 }
 
 // The new catalogue is synced before it takes the name, the folder after: a power cut cannot

@@ -1,5 +1,6 @@
 #include "catalogue/support.h"
 #include "storage/cataloguefile.h"
+#include "storage/csvexport.h"
 #include "storage/cataloguesave.h"
 
 #include <QDir>
@@ -25,6 +26,30 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A tmpfs of the given number of pages mounted for the life of the object, to show a full disk.
+// Mounting needs root; where it fails, mounted says so and the test skips.
+struct SmallFileSystem
+{
+    QString mountPoint;
+    bool mounted = false;
+
+    SmallFileSystem(const QString &path, qint64 pages)
+        : mountPoint(path)
+    {
+        mounted = QDir().mkpath(path)
+                  && QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=%1k"_s.arg(pages * 4),
+                                                   u"tmpfs"_s, path})
+                         == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            QProcess::execute(u"umount"_s, {mountPoint});
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+};
 
 QByteArray zlibCompress(const QByteArray &data)
 {
@@ -228,12 +253,10 @@ private Q_SLOTS:
         const qint64 pages = (QFileInfo(scratch.filePath(u"probe.dat"_s)).size() + 4095) / 4096;
 
         // Room for the catalogue, its next version and a small backup, not for a copy as well.
-        const QString mountPoint = scratch.filePath(u"small"_s);
-        QVERIFY(QDir().mkpath(mountPoint));
-        if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=%1k"_s.arg((2 * pages + 1) * 4),
-                                           u"tmpfs"_s, mountPoint}) != 0)
+        const SmallFileSystem small(scratch.filePath(u"small"_s), 2 * pages + 1);
+        if (!small.mounted)
             QSKIP("cannot mount a small file system here (needs root)");
-        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, {mountPoint}); });
+        const QString &mountPoint = small.mountPoint;
         const QString name = mountPoint + u"/x.dat"_s;
         saveCatalogueFile(catalogue, name, totals);
         QFile previous(mountPoint + u"/x.bak"_s);
@@ -254,6 +277,44 @@ private Q_SLOTS:
         CatalogueTotals read;
         readCatalogueFile(name, reread, read);
         QCOMPARE(read.records, 601);
+    }
+
+    // A full disk is named as such, not as an unknown error, and a failed save leaves nothing
+    // behind; the same for the CSV export.
+    void aFullDiskIsNamed()
+    {
+        QTemporaryDir scratch;
+        const SmallFileSystem small(scratch.filePath(u"small"_s), 2);
+        if (!small.mounted)
+            QSKIP("cannot mount a small file system here (needs root)");
+        Catalogue catalogue;
+        Folder *folder = catalogue.addFolder(nullptr, u"F"_s);
+        std::mt19937 random(11);
+        for (int i = 0; i < 2000; ++i)
+            catalogue.appendRecord(folder, makeRecord(QString::number(random(), 36) + QString::number(random(), 36)));
+
+        CatalogueTotals totals;
+        const QString saveMessage =
+            thrownMessage<FileError>([&] { saveCatalogueFile(catalogue, small.mountPoint + u"/x.dat"_s, totals); });
+        QVERIFY2(saveMessage.contains(u"No space left on device"_s), qPrintable(saveMessage));
+        QCOMPARE(QDir(small.mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        const QString exportMessage = thrownMessage<FileError>([&] { exportCsv(catalogue, small.mountPoint + u"/x.csv"_s); });
+        QVERIFY2(exportMessage.contains(u"No space left on device"_s), qPrintable(exportMessage));
+    }
+
+    // A folder where no file can be made is named with the system's reason, quietly: no warning
+    // on the console, no empty name in the message.
+    void aFolderThatTakesNoFileIsNamed()
+    {
+        QTemporaryDir scratch;
+        Catalogue catalogue;
+        catalogue.appendRecord(catalogue.addFolder(nullptr, u"F"_s), makeRecord(u"f"_s));
+        CatalogueTotals totals;
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        const QString missing = scratch.filePath(u"missing"_s);
+        QCOMPARE(thrownMessage<FileError>([&] { saveCatalogueFile(catalogue, missing + u"/x.dat"_s, totals); }),
+                 u"Cannot create a file in \""_s + missing + u"\": No such file or directory"_s);
     }
 
     // A saved catalogue gets the mode of the file it replaces, or for a new one what the umask

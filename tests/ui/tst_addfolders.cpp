@@ -191,14 +191,18 @@ private Q_SLOTS:
         QCOMPARE(skipped.size(), 2);
     }
 
-    // The temporary files of saves cut short are no files of the disk folder.
-    void leftoversOfSavesAreNotRead()
+    // The temporary files of saves cut short and the locks of held catalogues are no files of
+    // the disk folder; names merely like them are.
+    void workFilesOfCataloguesAreNotRead()
     {
         Fixture f;
         f.make(u"r/.cat.dat.sumvane-AbC123.tmp"_s);
+        f.make(u"r/.cat.dat.sumvane.lock"_s);
         f.make(u"r/.hidden.tmp"_s);
-        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s));
-        QCOMPARE(files, QStringList{f.disk.filePath(u"r/.hidden.tmp"_s)});
+        f.make(u"r/cat.dat.lock"_s);
+        QStringList files = readDiskFolder(f.disk.filePath(u"r"_s));
+        files.sort();
+        QCOMPARE(files, (QStringList{f.disk.filePath(u"r/.hidden.tmp"_s), f.disk.filePath(u"r/cat.dat.lock"_s)}));
     }
 
     void breadthFirstOrder()

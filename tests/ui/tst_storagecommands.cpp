@@ -318,7 +318,9 @@ private Q_SLOTS:
         writeAll(f.path(u"text.dat"_s), "not a catalogue");
 
         f.form->loadCatalogue(f.path(u"text.dat"_s));
-        QCOMPARE(f.prompts.messages.last(), (ScriptedPrompts::Message{Kind::Error, u"data error"_s}));
+        QCOMPARE(f.prompts.messages.last(),
+                 (ScriptedPrompts::Message{Kind::Error, u"data error\n\""_s + f.path(u"text.dat"_s)
+                                                            + u"\" 不是完整的效验值文件 (已损坏、被截断或不是压缩的效验值)."_s}));
         QVERIFY(!f.form->catalogue().hasFolders());
         QCOMPARE(f.form->fileName(), QString());
         QVERIFY(!f.button(u"SaveMdBt"_s)->isEnabled());
@@ -328,6 +330,47 @@ private Q_SLOTS:
         f.form->loadCatalogue(f.path(u"bad.dat"_s));
         QCOMPARE(f.prompts.messages.last().kind, Kind::Error);
         QVERIFY(!f.form->catalogue().hasFolders());
+    }
+
+    // The error keeps the reader's own words and adds the file and a plain cause beneath them.
+    void loadErrorsNameTheFileAndTheCause_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("firstLineStart");
+        QTest::addColumn<QString>("cause");
+
+        // qCompress puts the length before a plain zlib stream.
+        QTest::newRow("not XML inside") << qCompress(QByteArray("<Tree><Folder")).mid(4) << u"XML error at line"_s
+                                        << u"中的效验值文档无法读取 (已损坏或不是效验值文档)."_s;
+        QTest::newRow("empty file") << QByteArray() << u"XML error at line"_s << u"是一个空文件."_s;
+    }
+
+    void loadErrorsNameTheFileAndTheCause()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, firstLineStart);
+        QFETCH(QString, cause);
+        Fixture f;
+        writeAll(f.path(u"x.dat"_s), content);
+        f.form->loadCatalogue(f.path(u"x.dat"_s));
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages.first().kind, Kind::Error);
+        const QStringList lines = f.prompts.messages.first().text.split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(firstLineStart), qPrintable(lines[0]));
+        QCOMPARE(lines[1], u'"' + f.path(u"x.dat"_s) + u"\" "_s + cause);
+    }
+
+    void loadingAFolderSaysSo()
+    {
+        Fixture f;
+        QDir(f.dir.path()).mkdir(u"folder.dat"_s);
+        f.form->loadCatalogue(f.path(u"folder.dat"_s));
+        QCOMPARE(f.prompts.messages,
+                 (QList<ScriptedPrompts::Message>{
+                     {Kind::Error, u'"' + f.path(u"folder.dat"_s) + u"\" 是一个文件夹, 不是效验值文件."_s}}));
+        QVERIFY(!f.form->catalogue().hasFolders());
+        QVERIFY(!f.form->isBusy());
     }
 
     void exportNeedsFolders()
