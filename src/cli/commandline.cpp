@@ -4,6 +4,86 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr char16_t FirstEscapedByte = 0xDC80;
+constexpr char16_t LastEscapedByte = 0xDCFF;
+
+bool isContinuation(uchar byte, uchar low = 0x80, uchar high = 0xBF)
+{
+    return byte >= low && byte <= high;
+}
+
+// The length of the well-formed UTF-8 sequence that begins the bytes, 0 when none does
+// (no overlong forms, no surrogates, nothing beyond U+10FFFF).
+qsizetype utf8SequenceLength(const uchar *bytes, qsizetype available)
+{
+    const uchar lead = bytes[0];
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (available < length || !isContinuation(bytes[1], low, high))
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if (!isContinuation(bytes[i]))
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+QString commandLineText(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype length = utf8SequenceLength(data + i, bytes.size() - i);
+        if (length == 0) {
+            text += QChar(char16_t(FirstEscapedByte + data[i] - 0x80));
+            ++i;
+        } else {
+            text += QString::fromUtf8(bytes.constData() + i, length);
+            i += length;
+        }
+    }
+    return text;
+}
+
+QByteArray commandLineBytes(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes += text.mid(i, 2).toUtf8();
+            ++i;
+        } else if (unit >= FirstEscapedByte && unit <= LastEscapedByte) {
+            bytes += char(unit - FirstEscapedByte + 0x80);
+        } else {
+            bytes += text.mid(i, 1).toUtf8();
+        }
+    }
+    return bytes;
+}
+
 Arguments parseArguments(const QStringList &words, const QString &optionName)
 {
     Arguments arguments;

@@ -25,6 +25,12 @@ struct Arguments
     bool helpAsked = false;
 };
 
+// A word of the command line as text, and the text back as the very bytes it came from: bytes
+// that are no UTF-8 become the lone surrogates U+DC80..U+DCFF, so that a file named by them can
+// still be opened and its name written as it was given.
+QString commandLineText(const QByteArray &bytes);
+QByteArray commandLineBytes(QStringView text);
+
 // Splits the words after the command. optionName names the one option the command takes
 // ("--folder"), given as "--folder VALUE" or "--folder=VALUE"; empty when it takes none. "--"
 // ends the options, so that an operand may begin with a dash.

@@ -238,7 +238,7 @@ QString md5sumDigest(const QString &file)
 {
     if (file == u"-")
         return digestToEnd(STDIN_FILENO, file);
-    const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(commandLineBytes(file).constData(), O_RDONLY | O_CLOEXEC);
     struct stat status;
     if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
         const int error = descriptor < 0 ? errno : EISDIR;
@@ -255,7 +255,7 @@ ExitStatus md5Command(const CommandInput &input, Console &console)
     ExitStatus status = ExitSuccess;
     for (const QString &file : input.operands) {
         try {
-            console.print(md5sumLine(md5sumDigest(file).toLower(), file));
+            console.printBytes(commandLineBytes(md5sumLine(md5sumDigest(file).toLower(), file)));
         } catch (const FileError &failure) {
             console.complain(failure.message());
             status = ExitFailure;

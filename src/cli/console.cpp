@@ -1,32 +1,28 @@
 #include "cli/console.h"
 
-#include <QStringConverter>
-
 #include <cstdio>
 
 #include <unistd.h>
 
-Console::Console()
-    : m_out(stdout)
-{
-    m_out.setEncoding(QStringConverter::Utf8);
-}
-
 void Console::print(const QString &line)
 {
-    m_out << line << '\n';
+    printBytes(line.toUtf8());
+}
+
+void Console::printBytes(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
 }
 
 bool Console::finish()
 {
-    m_out.flush();
-    const bool written = m_out.status() == QTextStream::Ok;
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) && written;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 void Console::complain(const QString &message)
 {
-    m_out.flush(); // what came before the message stays before it in a shared log
+    std::fflush(stdout); // what came before the message stays before it in a shared log
     const QByteArray text = "sumvane-cli: " + message.toUtf8() + '\n';
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
 }

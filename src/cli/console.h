@@ -2,24 +2,21 @@
 
 #include "catalogue/progress.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QTextStream>
 
 // Standard output for results, standard error for messages, both in UTF-8.
 class Console
 {
 public:
-    Console();
-
     void print(const QString &line);
+    // A line whose bytes are given as they are to be written (a file name that is no UTF-8).
+    void printBytes(const QByteArray &line);
     // "sumvane-cli: " + message, on standard error.
     void complain(const QString &message);
     // Writes out what is left of the results; false when any of them could not be written
     // (a full disk, a closed output).
     bool finish();
-
-private:
-    QTextStream m_out;
 };
 
 // Shows how far a long piece of work has come, on standard error and only when that is a

@@ -141,7 +141,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"sumvane-cli"_s);
     Console console;
-    const int status = run(QCoreApplication::arguments().mid(1), console);
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << commandLineText(argv[i]);
+    const int status = run(words, console);
     if (!console.finish()) {
         console.complain(u"write error: "_s + qt_error_string(errno));
         return ExitFailure;

@@ -163,6 +163,7 @@ private Q_SLOTS:
     void savesReachTheDiskBeforeAndAfterTheRename();
     void exportNeverWritesOntoTheCatalogue();
     void md5MatchesMd5sum();
+    void md5TakesNamesThatAreNoUtf8();
     void md5GoesOnPastUnreadableFiles();
     void md5ReadsStandardInput();
     void outputThatCannotBeWrittenFails();
@@ -355,6 +356,7 @@ void TestCli::addSkipsNamesThatCannotBeReached()
     const int descriptor = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(descriptor >= 0);
     ::close(descriptor);
+    const auto removeBadFile = qScopeGuard([&] { ::unlink(bad.constData()); }); // QDir cannot name it
     const CliRun add = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
     QCOMPARE(add.exitCode, 1); // done, but not everything could be read
     QCOMPARE(add.out, QByteArray("added: 1 records, 1 digested, 0 missing, 1 left out\n"));
@@ -575,6 +577,32 @@ void TestCli::md5MatchesMd5sum()
     const CliRun run = runCli(QStringList{u"md5"_s} + names, folder.path());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, expected);
+}
+
+// Names that are no UTF-8 are opened and written by their bytes, as md5sum does. The shell
+// makes them: no QString can carry them to a program.
+void TestCli::md5TakesNamesThatAreNoUtf8()
+{
+    if (QStandardPaths::findExecutable(u"md5sum"_s).isEmpty())
+        QSKIP("md5sum is not installed");
+    QTemporaryDir folder;
+    // QDir cannot name these files to remove them.
+    const auto removeFiles = qScopeGuard([&] { QProcess::execute(u"rm"_s, {u"-rf"_s, folder.path()}); });
+    const QString script = u"a=$(printf 'bad\\377name'); b=$(printf 'x\\\\y\\376'); c=$(printf '\\355\\240\\200');"
+                           u" printf abc > \"$a\"; printf def > \"$b\"; : > \"$c\"; \"$@\" \"$a\" \"$b\" \"$c\""_s;
+    const auto runWith = [&](const QStringList &command) {
+        QProcess shell;
+        shell.setWorkingDirectory(folder.path());
+        shell.start(u"sh"_s, QStringList{u"-c"_s, script, u"sh"_s} + command);
+        shell.waitForFinished();
+        return std::pair{shell.exitCode(), shell.readAllStandardOutput()};
+    };
+    const auto [expectedStatus, expected] = runWith({u"md5sum"_s});
+    QCOMPARE(expectedStatus, 0);
+    QVERIFY2(expected.contains("  bad\377name\n") && expected.contains("  x\\\\y\376"), expected.constData());
+    const auto [status, out] = runWith({QString::fromUtf8(SUMVANE_CLI_PATH), u"md5"_s});
+    QCOMPARE(status, 0);
+    QCOMPARE(out, expected);
 }
 
 // "-" is standard input, as for md5sum.

@@ -5,6 +5,7 @@
 #include "testfiles.h"
 #include "ui/foldertreemodel.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -164,6 +165,7 @@ private Q_SLOTS:
         const int descriptor = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(descriptor >= 0);
         ::close(descriptor);
+        const auto removeBadFile = qScopeGuard([&] { ::unlink(bad.constData()); }); // QDir cannot name it
         DiskReadProblems problems;
         const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s), {}, &problems);
         const QStringList &skipped = problems.skippedNames;
