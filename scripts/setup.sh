@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  zlib1g-dev
+  zlib1g-dev libexpat1-dev
   fonts-wqy-microhei
   xvfb xauth x11-utils
   libxml2-utils fdupes xdotool strace
+  clang libclang-rt-14-dev
 )
 
 missing=()

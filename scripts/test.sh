@@ -17,3 +17,6 @@ cmake --build build-sanitize -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-sanitize && ctest --output-on-failure -j"$(nproc)")
+
+# A minute of fuzzing the catalogue reader, so that every change to it is fuzzed.
+./scripts/fuzz.sh 60

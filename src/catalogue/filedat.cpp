@@ -1,5 +1,7 @@
 #include "catalogue/filedat.h"
 
+#include "catalogue/recordpool.h"
+
 #include <algorithm>
 
 void Md5Code::assign(QStringView text)
@@ -14,4 +16,14 @@ QString FileDat::filePath() const
     if (realPath.endsWith(u'/'))
         return realPath + name;
     return realPath + u'/' + name;
+}
+
+void *FileDat::operator new(std::size_t size)
+{
+    return RecordPool::allocate(size);
+}
+
+void FileDat::operator delete(void *block, std::size_t size)
+{
+    RecordPool::release(block, size);
 }

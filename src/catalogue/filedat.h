@@ -59,6 +59,10 @@ struct FileDat
 
     // The real file: realPath, a separator unless realPath ends with one, then name.
     QString filePath() const;
+
+    // Records come from the record pool.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size);
 };
 
 // Where records that wait for their digest go as they are made, oldest first. It owns nothing.

@@ -2,13 +2,13 @@
 
 #include "catalogue/support.h"
 #include "storage/cataloguefile.h"
+#include "storage/datereader.h"
+#include "storage/wellformedness.h"
 #include "storage/zlibstreams.h"
 
 #include <QDateTime>
 #include <QXmlStreamReader>
 
-#include <cmath>
-#include <string_view>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -63,82 +63,18 @@ ElementKind kindOf(QStringView name)
     return ElementKind::Other;
 }
 
-// textToDate, made fast for the millions of dates of a large catalogue. The form the writer
-// uses, "mm/dd/yyyy hh:nn:ss", is read directly; the older "mm/dd/yy hh:nn" takes its day from a
-// table filled by textToDate once per day (the century depends on the current year) and adds the
-// time of day as textToDate does; every other text goes to textToDate itself.
-class DateReader
-{
-public:
-    double read(QStringView text)
-    {
-        if (hasForm(text, WriterForm))
-            return readWriterForm(text);
-        if (!hasForm(text, OlderForm))
-            return textToDate(text.toString(), m_currentYear);
-        const int month = number(text, 0);
-        const int day = number(text, 3);
-        const int hour = number(text, 9);
-        const int minute = number(text, 12);
-        if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59)
-            return textToDate(text.toString(), m_currentYear);
-        double &whole = m_days[size_t(((month - 1) * 31 + day - 1) * 100 + number(text, 6))];
-        if (std::isnan(whole))
-            whole = textToDate(text.left(8).toString(), m_currentYear);
-        // Day 0 and before would count the time of day backwards; textToDate knows how.
-        if (whole <= 0)
-            return textToDate(text.toString(), m_currentYear);
-        return whole + (hour * 3'600'000 + minute * 60'000) / 86'400'000.0;
-    }
-
-private:
-    // Digits stand for '0'; the other characters must be as given.
-    static constexpr std::u16string_view WriterForm = u"00/00/0000 00:00:00";
-    static constexpr std::u16string_view OlderForm = u"00/00/00 00:00";
-
-    double readWriterForm(QStringView text) const
-    {
-        const int month = number(text, 0);
-        const int day = number(text, 3);
-        const int year = number(text, 6) * 100 + number(text, 8);
-        const int hour = number(text, 11);
-        const int minute = number(text, 14);
-        const int second = number(text, 17);
-        if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
-            return textToDate(text.toString(), m_currentYear);
-        const qint64 whole = QDate(year, month, day).toJulianDay() - m_dayZero;
-        if (whole <= 0)
-            return textToDate(text.toString(), m_currentYear);
-        return double(whole) + (hour * 3'600'000 + minute * 60'000 + second * 1'000) / 86'400'000.0;
-    }
-    static bool hasForm(QStringView text, std::u16string_view form)
-    {
-        if (size_t(text.size()) != form.size())
-            return false;
-        for (size_t i = 0; i < form.size(); ++i) {
-            const char16_t c = text[qsizetype(i)].unicode();
-            if (form[i] == u'0' ? (c < u'0' || c > u'9') : c != form[i])
-                return false;
-        }
-        return true;
-    }
-    static int number(QStringView text, qsizetype at)
-    {
-        return (text[at].unicode() - u'0') * 10 + (text[at + 1].unicode() - u'0');
-    }
-
-    const qint64 m_dayZero = QDate(1899, 12, 30).toJulianDay();
-    const int m_currentYear = QDate::currentDate().year();
-    std::vector<double> m_days = std::vector<double>(12 * 31 * 100, std::nan(""));
-};
-
 } // namespace
 
 // Builds the tree from the parser's element tokens.
 class DocumentTreeBuilder
 {
 public:
+    explicit DocumentTreeBuilder(const ReadingLimits &limits)
+        : m_budget(limits)
+    {}
+
     void startElement(const QXmlStreamReader &reader);
+    bool overBudget() const { return m_budget.exceeded(); }
     void endElement() { m_open.pop_back(); }
     DocumentTree take() { return std::move(m_tree); }
 
@@ -165,7 +101,15 @@ private:
     DocumentTree::FolderAttributes &folderAttributes(DocumentTree::Element &element);
     double now();
 
+    // A text the tree keeps, counted against the budget.
+    QString kept(QStringView text)
+    {
+        m_budget.takeText(text.size());
+        return text.toString();
+    }
+
     DocumentTree m_tree;
+    ReadingBudget m_budget;
     std::vector<OpenElement> m_open;
     QString m_lastRealPath;
     DateReader m_dates;
@@ -196,6 +140,7 @@ DocumentTreeBuilder::Index DocumentTreeBuilder::appendElement(ElementKind kind, 
     if (m_tree.m_elements.size() >= DocumentTree::None)
         throw FormatError(u"The document holds more elements than can be read."_s);
     const Index index = Index(m_tree.m_elements.size());
+    m_budget.takeElement();
     DocumentTree::Element element;
     element.kind = kind;
     if (!m_open.empty()) {
@@ -228,7 +173,7 @@ void DocumentTreeBuilder::readAttributes(Index index, DocumentTree::Element &ele
         else if (key == u"Folders")
             element.folders = count(index, NumberAttribute::Folders, value);
         else if (key == u"Name")
-            folderAttributes(element).name = value.toString();
+            folderAttributes(element).name = kept(value);
         else if (key == u"Files")
             folderAttributes(element).files = count(index, NumberAttribute::Files, value);
         else if (index == 0 && key == u"Total")
@@ -243,8 +188,7 @@ void DocumentTreeBuilder::readTotal(QStringView text)
     if (const std::optional<qint64> total = parseInteger(text))
         m_tree.m_total = *total;
     else
-        m_tree.m_notNumbers.insert(DocumentTree::numberKey(0, NumberAttribute::Total),
-                                   text.toString());
+        m_tree.m_notNumbers.insert(DocumentTree::numberKey(0, NumberAttribute::Total), kept(text));
 }
 
 void DocumentTreeBuilder::readRecordAttribute(Index index, FileDat &record, char16_t key,
@@ -252,14 +196,14 @@ void DocumentTreeBuilder::readRecordAttribute(Index index, FileDat &record, char
 {
     switch (key) {
     case u'n':
-        record.name = value.toString();
+        record.name = kept(value);
         break;
     case u's':
         if (const std::optional<qint64> size = parseInteger(value))
             record.size = *size;
         else
             m_tree.m_notNumbers.insert(DocumentTree::numberKey(index, NumberAttribute::Size),
-                                       value.toString());
+                                       kept(value));
         break;
     case u'd':
         record.fileDate = m_dates.read(value);
@@ -267,14 +211,14 @@ void DocumentTreeBuilder::readRecordAttribute(Index index, FileDat &record, char
     case u'r':
         // Records of one folder mostly share their real path: share the text too.
         if (value != m_lastRealPath)
-            m_lastRealPath = value.toString();
+            m_lastRealPath = kept(value);
         record.realPath = m_lastRealPath;
         break;
     case u'm':
         record.md5 = value;
         break;
     case u'c':
-        record.comment = value.toString();
+        record.comment = kept(value);
         break;
     default:
         break;
@@ -286,7 +230,7 @@ DocumentTree::Count DocumentTreeBuilder::count(Index index, NumberAttribute attr
 {
     const std::optional<qint64> value = parseInteger(text);
     if (!value) {
-        m_tree.m_notNumbers.insert(DocumentTree::numberKey(index, attribute), text.toString());
+        m_tree.m_notNumbers.insert(DocumentTree::numberKey(index, attribute), kept(text));
         return Count::NotANumber;
     }
     return *value >= 1 ? Count::AtLeastOne : Count::BelowOne;
@@ -310,25 +254,32 @@ double DocumentTreeBuilder::now()
     return *m_now;
 }
 
-DocumentTree DocumentTree::parse(InflatingDevice &device, const ProgressReport &progress)
+DocumentTree DocumentTree::parse(Inflater &inflater, const ReadingLimits &limits,
+                                 const ProgressReport &progress)
 {
-    QXmlStreamReader reader(&device);
+    InflatingDevice device(inflater);
+    WellFormednessCheck check(limits);
+    CheckedDevice checked(device, check);
+    QXmlStreamReader reader(&checked);
     reader.setNamespaceProcessing(false);
-    DocumentTreeBuilder builder;
+    DocumentTreeBuilder builder(limits);
     constexpr quint64 PulseElements = 4096;
     quint64 elements = 0;
     // Whatever stopped the parser, damage further on in the stream comes first: the file is
     // then no catalogue at all.
-    const auto fail = [&](const QString &problem) {
-        device.drain();
-        device.throwIfFailed();
-        throw FormatError(positionMessage(reader, problem));
+    const auto failWith = [&](const QString &message) {
+        inflater.drain();
+        inflater.throwIfFailed();
+        throw FormatError(message);
     };
+    const auto fail = [&](const QString &problem) { failWith(positionMessage(reader, problem)); };
     while (!reader.atEnd()) {
         device.limitNextReads(TokenByteLimit);
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             builder.startElement(reader);
+            if (builder.overBudget())
+                fail(ReadingBudget::exceededMessage(limits));
             if (++elements % PulseElements == 0)
                 progress.beat();
             break;
@@ -346,9 +297,17 @@ DocumentTree DocumentTree::parse(InflatingDevice &device, const ProgressReport &
     }
     if (device.limitReached())
         fail(u"An element or text is larger than %1 MiB."_s.arg(TokenByteLimit / (1024 * 1024)));
-    if (reader.hasError())
+    if (reader.hasError()) {
+        // An end the parser met only because the check had stopped it is the check's fault.
+        if (checked.cutShort() && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            failWith(check.message());
         fail(reader.errorString());
-    device.throwIfFailed();
+    }
+    device.limitNextReads(std::numeric_limits<qint64>::max());
+    checked.checkRest();
+    if (check.failed())
+        failWith(check.message());
+    inflater.throwIfFailed();
     return builder.take();
 }
 

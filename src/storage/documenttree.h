@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogue/progress.h"
-
 #include "catalogue/filedat.h"
+#include "catalogue/progress.h"
+#include "storage/readinglimits.h"
 
 #include <QHash>
 #include <QString>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class InflatingDevice;
+class Inflater;
 
 // The element names the reading walk tells apart.
 enum class ElementKind : quint8 { Folder, Files, File, Other };
@@ -25,10 +25,11 @@ public:
     using Index = quint32;
     static constexpr Index None = ~Index(0);
 
-    // Parses the document the device delivers. Throws the device's CompressionError or
-    // FileError, or FormatError with the parser's message and position.
-    // Calls beat() every few thousand elements.
-    static DocumentTree parse(InflatingDevice &device, const ProgressReport &progress = {});
+    // Parses the document the inflater delivers. Throws its CompressionError or FileError, or
+    // FormatError with the parser's message and position, also when the document would take
+    // more than the limits allow. Calls beat() every few thousand elements.
+    static DocumentTree parse(Inflater &inflater, const ReadingLimits &limits,
+                              const ProgressReport &progress = {});
 
     Index documentElement() const { return m_elements.empty() ? None : 0; }
     Index parent(Index element) const { return m_elements[element].parent; }

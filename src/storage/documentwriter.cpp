@@ -220,7 +220,7 @@ bool DocumentWriter::writeFolderStart(const Folder &folder, CatalogueTotals &tot
         putLiteral("<Files>");
         for (const auto &record : records) {
             writeRecord(*record);
-            totals.size += record->size;
+            totals.addSize(record->size);
         }
         putLiteral("</Files>");
         totals.records += qint64(records.size());

@@ -101,7 +101,7 @@ Folder *ReadingWalk::readFolderElement(Index element, Folder *parent)
             if (m_tree.kind(child) != ElementKind::File)
                 continue;
             std::unique_ptr<FileDat> record = m_tree.takeRecord(child);
-            m_totals.size += record->size;
+            m_totals.addSize(record->size);
             m_records.push_back(std::move(record));
         }
     }

@@ -9,16 +9,22 @@
 
 using namespace Qt::StringLiterals;
 
+QString fileMessage(QStringView action, const QString &name, const QString &reason)
+{
+    return u"Cannot %1 file \"%2\": %3"_s.arg(action, QDir::toNativeSeparators(name), reason);
+}
+
+QString fileMessage(QStringView action, const QFile &file)
+{
+    return fileMessage(action, file.fileName(), file.errorString());
+}
+
 namespace {
 
 constexpr qsizetype OutputBufferSize = 1024 * 1024;
 constexpr qsizetype InputBufferSize = 256 * 1024;
+constexpr qsizetype DrainBlockSize = 64 * 1024;
 
-QString fileMessage(QStringView action, const QFile &file)
-{
-    return u"Cannot %1 file \"%2\": %3"_s.arg(action, QDir::toNativeSeparators(file.fileName()),
-                                              file.errorString());
-}
 
 CompressionError zlibError(int code)
 {
@@ -85,51 +91,39 @@ void DeflatingFileSink::writeOutput()
     m_stream.avail_out = uInt(m_output.size());
 }
 
-InflatingDevice::InflatingDevice(const QString &path)
-    : m_file(path)
-    , m_input(size_t(InputBufferSize))
+Inflater::Inflater(QIODevice &source, const QString &name)
+    : m_source(source)
+    , m_name(name)
+    , m_inputSize(source.isSequential() ? InputBufferSize
+                                        : std::clamp<qint64>(source.size(), 1, InputBufferSize))
+    , m_input(std::make_unique_for_overwrite<char[]>(size_t(m_inputSize)))
 {
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw FileError(fileMessage(u"open", m_file));
     const int code = inflateInit2(&m_stream, 15);
     if (code != Z_OK)
         throw zlibError(code);
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-InflatingDevice::~InflatingDevice()
+Inflater::~Inflater()
 {
     inflateEnd(&m_stream);
 }
 
-void InflatingDevice::drain()
+void Inflater::drain()
 {
-    m_allowance = std::numeric_limits<qint64>::max();
-    std::vector<char> discarded(static_cast<size_t>(OutputBufferSize));
+    const auto discarded = std::make_unique_for_overwrite<char[]>(DrainBlockSize);
     while (!m_finished)
-        inflateInto(discarded.data(), qint64(discarded.size()));
+        read(discarded.get(), DrainBlockSize);
 }
 
-void InflatingDevice::throwIfFailed() const
+void Inflater::throwIfFailed() const
 {
     if (m_failure)
         std::rethrow_exception(m_failure);
 }
 
-qint64 InflatingDevice::readData(char *data, qint64 maxSize)
-{
-    if (m_allowance <= 0) {
-        m_limitReached = !m_finished;
-        return 0;
-    }
-    const qint64 produced = inflateInto(data, std::min(maxSize, m_allowance));
-    m_allowance -= produced;
-    return produced;
-}
-
 // Fills the buffer unless the stream ends first: the XML reader takes a short read at the
 // start of a document for its end.
-qint64 InflatingDevice::inflateInto(char *data, qint64 maxSize)
+qint64 Inflater::read(char *data, qint64 maxSize)
 {
     qint64 produced = 0;
     while (produced < maxSize && !m_finished) {
@@ -153,21 +147,38 @@ qint64 InflatingDevice::inflateInto(char *data, qint64 maxSize)
     return produced;
 }
 
-void InflatingDevice::refillInput()
+void Inflater::refillInput()
 {
-    const qint64 count = m_file.read(m_input.data(), qint64(m_input.size()));
+    const qint64 count = m_source.read(m_input.get(), m_inputSize);
     if (count < 0) {
-        fail(std::make_exception_ptr(FileError(fileMessage(u"read", m_file))));
+        fail(std::make_exception_ptr(FileError(fileMessage(u"read", m_name, m_source.errorString()))));
         return;
     }
     m_inputEnded = count == 0;
-    m_stream.next_in = reinterpret_cast<Bytef *>(m_input.data());
+    m_stream.next_in = reinterpret_cast<Bytef *>(m_input.get());
     m_stream.avail_in = uInt(count);
 }
 
-void InflatingDevice::fail(std::exception_ptr failure)
+void Inflater::fail(std::exception_ptr failure)
 {
     m_failure = std::move(failure);
     m_finished = true;
     m_inputEnded = true;
+}
+
+InflatingDevice::InflatingDevice(Inflater &inflater)
+    : m_inflater(inflater)
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 InflatingDevice::readData(char *data, qint64 maxSize)
+{
+    if (m_allowance <= 0) {
+        m_limitReached = !m_inflater.atEnd();
+        return 0;
+    }
+    const qint64 produced = m_inflater.read(data, std::min(maxSize, m_allowance));
+    m_allowance -= produced;
+    return produced;
 }

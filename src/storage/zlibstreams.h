@@ -8,9 +8,14 @@
 
 #include <exception>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <zlib.h>
+
+// "Cannot <action> file "<name>": <reason>", the name in the system's form.
+QString fileMessage(QStringView action, const QString &name, const QString &reason);
+QString fileMessage(QStringView action, const QFile &file);
 
 // Compresses what it is given into one zlib stream (level 9, 15-bit window, memory level 8,
 // default strategy) and writes the stream into a file, which it creates or truncates.
@@ -35,14 +40,46 @@ private:
     z_stream m_stream{};
 };
 
-// The data of the zlib stream a file begins with, inflated as it is read. A stream that ends
+// The data of the zlib stream a device begins with, inflated as it is read. A stream that ends
 // early or breaks reads as ended; throwIfFailed() then tells a broken stream or an unreadable
-// file from a short one. Bytes after the stream are ignored.
+// device from a short one. Bytes after the stream are ignored.
+class Inflater
+{
+public:
+    // name is the file's name in messages.
+    Inflater(QIODevice &source, const QString &name);
+    ~Inflater();
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    // Fills the buffer unless the stream ends first; 0 at its end.
+    qint64 read(char *data, qint64 maxSize);
+    bool atEnd() const { return m_finished; }
+    // Inflates the rest of the stream, so that damage behind the point where reading stopped
+    // is found too.
+    void drain();
+    bool failed() const { return bool(m_failure); }
+    void throwIfFailed() const;
+
+private:
+    void refillInput();
+    void fail(std::exception_ptr failure);
+
+    QIODevice &m_source;
+    QString m_name;
+    qint64 m_inputSize; // no larger than the file
+    std::unique_ptr<char[]> m_input;
+    z_stream m_stream{};
+    bool m_inputEnded = false;
+    bool m_finished = false;
+    std::exception_ptr m_failure;
+};
+
+// An inflater as a sequential device, for a parser that reads devices.
 class InflatingDevice : public QIODevice
 {
 public:
-    explicit InflatingDevice(const QString &path);
-    ~InflatingDevice() override;
+    explicit InflatingDevice(Inflater &inflater);
 
     bool isSequential() const override { return true; }
 
@@ -51,26 +88,12 @@ public:
     void limitNextReads(qint64 bytes) { m_allowance = bytes; }
     bool limitReached() const { return m_limitReached; }
 
-    // Inflates the rest of the stream, so that damage behind the point where reading stopped
-    // is found too.
-    void drain();
-    void throwIfFailed() const;
-
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
-    qint64 inflateInto(char *data, qint64 maxSize);
-    void refillInput();
-    void fail(std::exception_ptr failure);
-
-    QFile m_file;
-    std::vector<char> m_input;
-    z_stream m_stream{};
-    bool m_inputEnded = false;
-    bool m_finished = false;
+    Inflater &m_inflater;
     bool m_limitReached = false;
     qint64 m_allowance = std::numeric_limits<qint64>::max();
-    std::exception_ptr m_failure;
 };

@@ -2,7 +2,14 @@
 #include "storage/cataloguefile.h"
 #include "storage/csvexport.h"
 #include "storage/cataloguesave.h"
+#include "catalogue/recordpool.h"
+#include "storage/documenttree.h"
+#include "storage/ownshapereader.h"
+#include "storage/readingwalk.h"
+#include "storage/zlibstreams.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include <zlib.h>
@@ -162,6 +171,190 @@ struct ProgressLog
 
 const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
 
+// With SUMVANE_FUZZ_SEEDS set to a folder, the small catalogue files the tests read go there as
+// seeds of the fuzz target (scripts/fuzz.sh): a byte 1 and the file, and a byte 0 and its
+// document when it inflates.
+void keepAsSeed(const QByteArray &file)
+{
+    static const QString folder = qEnvironmentVariable("SUMVANE_FUZZ_SEEDS");
+    constexpr qsizetype LargestSeed = 8 * 1024;
+    if (folder.isEmpty())
+        return;
+    const auto keep = [&](char form, const QByteArray &bytes) {
+        const QByteArray seed = form + bytes;
+        if (seed.size() <= LargestSeed)
+            writeFile(folder + u'/' + QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex()), seed);
+    };
+    keep('\1', file);
+    const QByteArray document = zlibInflate(file);
+    if (document != "(broken stream)")
+        keep('\0', document);
+}
+
+// Bytes that the reader must take as a stream it cannot read twice: they go to the general
+// parser at once.
+class StreamDevice : public QIODevice
+{
+public:
+    explicit StreamDevice(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 size = std::min(maxSize, m_bytes.size() - m_read);
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(size));
+        m_read += size;
+        return size;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+// What reading a catalogue file gave: the catalogue, its totals and progress, or the error.
+struct Reading
+{
+    QStringList catalogue;
+    qint64 records = 0;
+    qint64 size = 0;
+    QStringList progress;
+    QString error;
+
+    friend bool operator==(const Reading &, const Reading &) = default;
+};
+
+char *toString(const Reading &reading)
+{
+    return qstrdup(qPrintable(u"%1 records, size %2, progress %3, error \"%4\":\n%5"_s
+                                  .arg(reading.records)
+                                  .arg(reading.size)
+                                  .arg(reading.progress.join(u", "_s), reading.error,
+                                       reading.catalogue.join(u'\n'))));
+}
+
+// Reads a catalogue file's bytes; generalOnly hands them to the general parser alone.
+Reading readBytes(QByteArray file, bool generalOnly,
+                  const ReadingLimits &limits = ReadingLimits::ofThisMachine())
+{
+    keepAsSeed(file);
+    Reading reading;
+    ProgressLog log;
+    Catalogue catalogue;
+    CatalogueTotals totals;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    StreamDevice stream(file);
+    try {
+        readCatalogueData(generalOnly ? static_cast<QIODevice &>(stream) : buffer, u"x.dat"_s, catalogue, totals, log.report(), limits);
+    } catch (const Error &error) {
+        reading.error = error.message();
+    }
+    reading.catalogue = describe(catalogue);
+    reading.records = totals.records;
+    reading.size = totals.size;
+    // A document the fast reader gives up on is read again from the start, with the total
+    // announced again; a read that fails may have shown some progress first. What counts is
+    // the progress of the complete read.
+    if (reading.error.isEmpty()) {
+        const qsizetype lastTotal = log.calls.lastIndexOf(QRegularExpression(u"total .*"_s));
+        reading.progress = log.calls.mid(std::max<qsizetype>(lastTotal, 0));
+    }
+    return reading;
+}
+
+// Whether the fast reader of the program's own shape takes the document.
+bool ownShapeTakes(QByteArray file)
+{
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    Inflater inflater(buffer, u"x.dat"_s);
+    Catalogue catalogue;
+    CatalogueTotals totals;
+    return readOwnShape(inflater, catalogue, totals, ReadingLimits::ofThisMachine(), {});
+}
+
+// Whether xmllint finds the document well-formed, or an empty optional without xmllint.
+std::optional<bool> xmllintAccepts(const QString &path)
+{
+    const QString xmllint = QStandardPaths::findExecutable(u"xmllint"_s);
+    if (xmllint.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(xmllint, {u"--noout"_s, u"--nonet"_s, path});
+    process.waitForFinished();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Texts with every kind of character the writer turns into references or the reader must
+// replace, and sizes and dates at their edges.
+QString randomText(std::mt19937 &random)
+{
+    static const QStringList pieces = {u"a"_s, u"Name 1"_s, u"&"_s, u"<>"_s, u"\""_s, u"'"_s,
+                                       u"\t"_s, u"\r\n"_s, u"照片"_s, u"😀"_s, u"é"_s, u"\u0001"_s,
+                                       u"\u007F"_s, u"  "_s, u"&amp;"_s, u"\uFFFF"_s};
+    QString text;
+    for (int n = int(random() % 4); n > 0; --n)
+        text += pieces[qsizetype(random() % pieces.size())];
+    return text;
+}
+
+void randomCatalogue(std::mt19937 &random, Catalogue &catalogue)
+{
+    static const qint64 sizes[] = {0, -1, 7, qint64(5) << 30, std::numeric_limits<qint64>::max(),
+                                   std::numeric_limits<qint64>::min()};
+    static const double dates[] = {38426.588, 0.0, -1.0, 1e300, 45000.5};
+    std::vector<Folder *> folders;
+    for (int i = 0, count = 1 + int(random() % 6); i < count; ++i) {
+        Folder *parent = folders.empty() || random() % 3 == 0 ? nullptr : folders[random() % folders.size()];
+        Folder *folder = catalogue.addFolder(parent, randomText(random));
+        folders.push_back(folder);
+        for (int r = int(random() % 4); r > 0; --r) {
+            // One draw per statement, so every compiler makes the same catalogue.
+            const QString name = randomText(random);
+            const qint64 size = sizes[random() % 6];
+            const bool pending = random() % 3 == 0;
+            auto record = makeRecord(name, size, pending ? QString() : u"0123456789abcdef0123456789abcdef"_s);
+            record->fileDate = dates[random() % 5];
+            record->realPath = random() % 2 ? u"/media/disk/"_s : randomText(random);
+            record->comment = randomText(random);
+            catalogue.appendRecord(folder, std::move(record));
+        }
+    }
+}
+
+// One or two small faults of the kinds a damaged or hostile file has: a flipped bit, a byte
+// lost, a markup character put in; behind the declaration, whose faults are a table's own.
+QByteArray mutated(QByteArray document, std::mt19937 &random)
+{
+    static const QByteArray inserted = "<>&\"'=/!?;# \x01\x80-:x";
+    const qsizetype body = document.indexOf("?>") + 2;
+    for (int n = 1 + int(random() % 2); n > 0; --n) {
+        const qsizetype at = body + qsizetype(random() % (document.size() - body));
+        switch (random() % 4) {
+        case 0:
+            document[at] = char(document[at] ^ (1 << (random() % 8)));
+            break;
+        case 1:
+            document.remove(at, 1);
+            break;
+        case 2:
+            document.insert(at, inserted[qsizetype(random() % inserted.size())]);
+            break;
+        default:
+            document[at] = inserted[qsizetype(random() % inserted.size())];
+            break;
+        }
+    }
+    return document;
+}
+
 } // namespace
 
 class TestCatalogueFile : public QObject
@@ -178,6 +371,7 @@ private:
     {
         CatalogueTotals written;
         writeCatalogueFile(source, path(u"round.dat"_s), written);
+        keepAsSeed(readFile(path(u"round.dat"_s)));
         CatalogueTotals read;
         readCatalogueFile(path(u"round.dat"_s), loaded, read);
         QCOMPARE(read.records, written.records);
@@ -188,6 +382,7 @@ private:
     void readDocument(const QByteArray &document, Catalogue &catalogue)
     {
         QVERIFY(writeFile(path(u"handwritten.dat"_s), zlibCompress(document)));
+        keepAsSeed(zlibCompress(document));
         CatalogueTotals totals;
         readCatalogueFile(path(u"handwritten.dat"_s), catalogue, totals);
     }
@@ -872,12 +1067,236 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QStringList, readBefore);
         QVERIFY(writeFile(path(u"damaged.dat"_s), file));
+        keepAsSeed(file);
         Catalogue catalogue;
         CatalogueTotals totals;
         const QString message = thrownMessage<Error>(
             [&] { readCatalogueFile(path(u"damaged.dat"_s), catalogue, totals); });
         QCOMPARE(message, error);
         QCOMPARE(describe(catalogue), readBefore);
+    }
+
+    // A table of hostile documents: each is refused with a message that says why, quickly and
+    // within bounded memory; none is read as an empty catalogue.
+    void hostileDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<qint64>("memoryLimit"); // 0: this machine's
+        QTest::addColumn<QString>("error");
+
+        const QByteArray folder = "<Folder Name=\"A\" Files=\"0\" Folders=\"0\"/>";
+        const auto tree = [&](const QByteArray &content) {
+            return declaration + "<Tree Total=\"1\" Folders=\"1\">" + content + "</Tree>\n";
+        };
+        QByteArray attributes = "<Folder Name=\"A\" Files=\"0\" Folders=\"0\"";
+        for (int i = 0; i < 100'000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        QByteArray emptyRecords = "<Folder Name=\"A\" Files=\"1\" Folders=\"0\"><Files>";
+        for (int i = 0; i < 5'000; ++i)
+            emptyRecords += "<File/>";
+        emptyRecords += "</Files></Folder>";
+        QByteArray longNames;
+        for (int i = 0; i < 4; ++i)
+            longNames += "<Folder Name=\"" + QByteArray(300 * 1024, 'n') + "\"/>";
+
+        QTest::newRow("a control character in an attribute name")
+            << tree("<Folder Name=\"A\" Files=\"0\" Folder\x01s=\"0\"/>") << qint64(0)
+            << u"XML error at line 2, column 61: not well-formed (invalid token)"_s;
+        QTest::newRow("a control character in an element name")
+            << tree("<Fol\x02" "der Name=\"A\" Files=\"0\" Folders=\"0\"/>") << qint64(0)
+            << u"XML error at line 2, column 37: Invalid XML name."_s;
+        QTest::newRow("a repeated pseudo-attribute in the declaration")
+            << QByteArray("<?xml version=\"1.0\" version=\"1.0\"?><Tree Total=\"1\" Folders=\"1\">"
+                          + folder + "</Tree>")
+            << qint64(0) << u"XML error at line 1, column 35: Invalid attribute in XML declaration."_s;
+        QTest::newRow("a DOCTYPE inside the content")
+            << tree("<!DOCTYPE Tree>" + folder) << qint64(0)
+            << u"XML error at line 2, column 30: not well-formed (invalid token)"_s;
+        QTest::newRow("100,000 attributes on one element")
+            << tree(attributes + "/>") << qint64(0)
+            << u"XML error at line 2, column 28: An element has more than 256 attributes."_s;
+        QTest::newRow("more records than the memory limit allows")
+            << tree(emptyRecords) << qint64(512 * 1024)
+            << u"XML error at line 2, column 14389: The catalogue is too large to read: it would "
+               "need more than 1 MB of memory."_s;
+        Catalogue ownShape;
+        Folder *records = ownShape.addFolder(nullptr, u"A"_s);
+        for (int i = 0; i < 5'000; ++i)
+            ownShape.appendRecord(records, makeRecord(u"f"_s));
+        QTest::newRow("a catalogue as the program writes it, beyond the memory limit")
+            << catalogueDocument(ownShape) << qint64(512 * 1024)
+            << u"XML error at line 2, column 213227: The catalogue is too large to read: it would "
+               "need more than 1 MB of memory."_s;
+        QTest::newRow("more text than the memory limit allows")
+            << tree(longNames) << qint64(2 * 1024 * 1024)
+            << u"XML error at line 2, column 1228896: The catalogue is too large to read: it "
+               "would need more than 2 MB of memory."_s;
+    }
+
+    void hostileDocuments()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(qint64, memoryLimit);
+        QFETCH(QString, error);
+        ReadingLimits limits = ReadingLimits::ofThisMachine();
+        if (memoryLimit > 0)
+            limits.memoryBytes = memoryLimit;
+        const Reading reading = readBytes(zlibCompress(document), false, limits);
+        QCOMPARE(reading.error, error);
+        QCOMPARE(reading.catalogue, QStringList());
+    }
+
+    // The limits are far above a real catalogue: one of 200,000 records reads within a budget
+    // of 64 MB.
+    void limitsLeaveRoomForRealCatalogues()
+    {
+        Catalogue source;
+        Folder *folder = source.addFolder(nullptr, u"F"_s);
+        for (int i = 0; i < 200'000; ++i)
+            source.appendRecord(folder, makeRecord(u"IMG_%1.JPG"_s.arg(i)));
+        const QByteArray file = zlibCompress(catalogueDocument(source));
+        QVERIFY(!file.isEmpty());
+        ReadingLimits limits;
+        limits.memoryBytes = 64 << 20;
+        for (const bool generalOnly : {false, true}) {
+            const Reading reading = readBytes(file, generalOnly, limits);
+            QCOMPARE(reading.error, QString());
+            QCOMPARE(reading.records, 200'000);
+        }
+    }
+
+    // Sizes near the 64-bit limits: the totals of writing and reading stop at the limit
+    // instead of overflowing.
+    void totalsSaturate()
+    {
+        constexpr qint64 largest = std::numeric_limits<qint64>::max();
+        constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+        for (const qint64 size : {largest, smallest}) {
+            Catalogue source;
+            Folder *folder = source.addFolder(nullptr, u"F"_s);
+            for (int i = 0; i < 3; ++i)
+                source.appendRecord(folder, makeRecord(u"f"_s, size));
+            CatalogueTotals written;
+            writeCatalogueFile(source, path(u"huge.dat"_s), written);
+            QCOMPARE(written.size, size);
+            const QByteArray file = readFile(path(u"huge.dat"_s));
+            for (const bool generalOnly : {false, true}) {
+                const Reading reading = readBytes(file, generalOnly);
+                QCOMPARE(reading.size, size);
+                QVERIFY(reading.catalogue.last().contains(QString::number(size)));
+            }
+        }
+    }
+
+    // Our reader refuses a document as XML exactly when xmllint does: a table of faults the
+    // general parser alone let through, and damaged versions of a real catalogue document.
+    void wellFormednessAgreesWithXmllint()
+    {
+        if (!xmllintAccepts(path(u"none.xml"_s)))
+            QSKIP("xmllint is not installed");
+        std::mt19937 random(2024);
+        Catalogue source;
+        randomCatalogue(random, source);
+        const QByteArray document = catalogueDocument(source);
+        QList<QByteArray> documents = {
+            document,
+            declaration + "<Tree Folders=\"1\"><Folder Na\x01me=\"A\"/></Tree>",
+            declaration + "<Tree Folders=\"1\"><Folder Name=\"A\x01\"/></Tree>",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-8\"?><Tree/>",
+            "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><Tree/>",
+            "<?xml encoding=\"UTF-8\"?><Tree/>",
+            declaration + "<Tree><!DOCTYPE Tree></Tree>",
+            declaration + "<Tree/><!DOCTYPE Tree>",
+            declaration + "<Tree a=\"1\" a=\"2\"/>",
+            declaration + "<Tree a=\"<\"/>",
+            declaration + "<Tree>&#0;</Tree>",
+            declaration + "<Tree>&#xD800;</Tree>",
+            declaration + "<Tree>]]></Tree>",
+            declaration + "<Tree><!-- a -- b --></Tree>",
+            declaration + "<Tree/>\n<Tree/>",
+            declaration + "<Tree/>text",
+            declaration + "<1Tree/>",
+            declaration + "<Tree><?xml version=\"1.0\"?></Tree>",
+            "\n" + declaration + "<Tree/>",
+            declaration + "<Tree a=1/>",
+            declaration + "<Tree></tree>",
+            declaration + "<Tree xmlns:a=\"u\" a:b=\"1\" a:b=\"2\"/>",
+        };
+        for (int i = 0; i < 300; ++i)
+            documents << mutated(document, random);
+
+        int refused = 0;
+        for (qsizetype i = 0; i < documents.size(); ++i) {
+            const QByteArray &tested = documents[i];
+            QVERIFY(writeFile(path(u"mutant.xml"_s), tested));
+            const bool xmllint = *xmllintAccepts(path(u"mutant.xml"_s));
+            const QString error = readBytes(zlibCompress(tested), false).error;
+            const bool ours = !error.startsWith(u"XML error"_s);
+            QVERIFY2(ours == xmllint, qPrintable(u"document %1, xmllint %2, ours \"%3\":\n%4"_s
+                                                     .arg(i)
+                                                     .arg(xmllint)
+                                                     .arg(error, QString::fromLatin1(tested))));
+            refused += !xmllint;
+        }
+        QVERIFY(refused > 50); // the mutants are no near-copies of one accepted document
+    }
+
+    // The fast reader of the program's own documents takes every document the writer makes and
+    // reads it exactly as the general parser does; of damaged documents it takes only what a
+    // conforming parser accepts, again with the general parser's result.
+    void ownShapeAgreesWithGeneralParser()
+    {
+        std::mt19937 random(99);
+        const QString xmllint = QStandardPaths::findExecutable(u"xmllint"_s);
+        int taken = 0;
+        for (int round = 0; round < 60; ++round) {
+            Catalogue source;
+            randomCatalogue(random, source);
+            const QByteArray document = catalogueDocument(source);
+            QVERIFY(ownShapeTakes(zlibCompress(document)));
+            QCOMPARE(readBytes(zlibCompress(document), false), readBytes(zlibCompress(document), true));
+            for (int i = 0; i < 10; ++i) {
+                const QByteArray damaged = mutated(document, random);
+                const QByteArray file = zlibCompress(damaged);
+                QCOMPARE(readBytes(file, false), readBytes(file, true));
+                if (!ownShapeTakes(file))
+                    continue;
+                ++taken;
+                QVERIFY(writeFile(path(u"taken.xml"_s), damaged));
+                QVERIFY2(xmllintAccepts(path(u"taken.xml"_s)).value_or(true), damaged.constData());
+            }
+        }
+        QVERIFY(taken > 0); // some damage leaves a document of the same shape
+    }
+
+    // Records come from a pool of slabs; a catalogue that is closed or replaced gives its slabs
+    // back.
+    void recordPoolReturnsItsMemory()
+    {
+        if (!RecordPool::enabled())
+            QSKIP("records come from the heap in this build");
+        const size_t before = RecordPool::slabCount();
+        {
+            Catalogue source;
+            Folder *folder = source.addFolder(nullptr, u"F"_s);
+            for (int i = 0; i < 50'000; ++i)
+                source.appendRecord(folder, makeRecord(u"f"_s));
+            CatalogueTotals totals;
+            writeCatalogueFile(source, path(u"pool.dat"_s), totals);
+            const size_t written = RecordPool::slabCount();
+            QVERIFY(written > before);
+            Catalogue loaded;
+            CatalogueTotals read;
+            readCatalogueFile(path(u"pool.dat"_s), loaded, read);
+            QCOMPARE(read.records, 50'000);
+            QVERIFY(RecordPool::slabCount() > written);
+            source.clearCatalogue();
+            Catalogue replacement;
+            replacement.addFolder(nullptr, u"G"_s);
+            loaded.takeFrom(replacement);
+            QCOMPARE(RecordPool::slabCount(), before);
+        }
+        QCOMPARE(RecordPool::slabCount(), before);
     }
 
     void errorKinds()
