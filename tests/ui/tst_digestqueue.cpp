@@ -1,3 +1,4 @@
+#include "digest/digestqueue.h"
 #include "digest/md5thread.h"
 #include "formfixture.h"
 #include "storage/cataloguedocument.h"
@@ -76,7 +77,7 @@ private Q_SLOTS:
         FileDat *empty = f.addRecord(u"empty"_s, u"Disk\\One\\"_s);
         FileDat *b = f.addRecord(u"b.bin"_s, u"Disk\\Two\\"_s);
         QCOMPARE(f.form->digestQueue().entries().size(), size_t(3));
-        QSignalSpy finished(f.worker(), &Md5Thread::finished);
+        QSignalSpy finished(&f.form->digestQueue(), &DigestQueue::done);
 
         f.form->digestQueue().start();
         QTRY_COMPARE(f.status(), u"操作完成"_s);
@@ -126,7 +127,7 @@ private Q_SLOTS:
         f.form->digestQueue().start();
         f.form->digestQueue().start();
         f.form->digestQueue().enqueue(a);
-        QSignalSpy finished(f.worker(), &Md5Thread::finished);
+        QSignalSpy finished(&f.form->digestQueue(), &DigestQueue::done);
         QTRY_COMPARE(f.status(), u"操作完成"_s);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(a->state, quint8(StateDone));
@@ -148,11 +149,11 @@ private Q_SLOTS:
         f.writeFile(u"a.txt"_s, "abc");
         QDir(f.dir.path()).mkdir(u"sub"_s);
         FileDat *record = f.addRecord(name, u"Disk\\"_s, realPath);
-        QSignalSpy finished(f.worker(), &Md5Thread::finished);
+        QSignalSpy started(&f.form->digestQueue(), &DigestQueue::started);
         f.form->digestQueue().start();
         QTRY_COMPARE(f.status(), u"操作完成"_s);
         QCOMPARE(record->state, quint8(StateMissing));
-        QCOMPARE(finished.count(), 0);
+        QCOMPARE(started.count(), 0); // a file that is not there is never shown as computing
     }
 
     // A file the worker cannot read makes its record missing instead of leaving it computing.
