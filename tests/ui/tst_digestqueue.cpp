@@ -200,6 +200,30 @@ private Q_SLOTS:
         QTRY_COMPARE(a->state, quint8(StateDone));
     }
 
+    // While the queue works, the progress bar's hint tells what is left; the status line keeps
+    // its own texts. When the queue is done the hint goes and the bar is empty.
+    void theProgressBarTellsWhatIsLeft()
+    {
+        Fixture f;
+        DigestGate gate;
+        gate.install(f.form.get());
+        f.writeFile(u"a.txt"_s, QByteArray(1000, 'a'));
+        f.writeFile(u"b.txt"_s, QByteArray(2000, 'b'));
+        FileDat *a = f.addRecord(u"a.txt"_s);
+        a->size = 1000;
+        f.addRecord(u"b.txt"_s)->size = 2000;
+        QWidget *bar = f.form->findChild<QWidget *>(u"ProgressBar"_s);
+        f.form->digestQueue().start();
+        QTRY_COMPARE(gate.entered.load(), 1);
+        QTRY_VERIFY2(bar->toolTip().startsWith(u"剩余 2 个文件 (2.93KB)"_s), qPrintable(bar->toolTip()));
+        gate.admitted = 1;
+        QTRY_VERIFY2(bar->toolTip().startsWith(u"剩余 1 个文件 (1.95KB)"_s), qPrintable(bar->toolTip()));
+        QVERIFY(f.status() != u"操作完成"_s);
+        gate.released = true;
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
+        QCOMPARE(bar->toolTip(), QString());
+    }
+
     void restartAllDuringADigest()
     {
         Fixture f;
