@@ -146,8 +146,9 @@ DiskReadProblems addDiskFolderRecords(Catalogue &catalogue, Folder *base, const 
             lastFolderPath = folderPath;
         }
         record.name = file.mid(slash + 1);
-        record.size = getFileSizeOf(file);
-        record.fileDate = getFileDateOf(file);
+        const std::optional<RegularFileFacts> facts = regularFileFacts(file);
+        record.size = facts ? facts->size : -1;
+        record.fileDate = facts ? facts->date : -1;
         record.realPath = folderPath;
         record.state = StatePending;
         catalogue.addRecord(lastFolder, record, queue);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <optional>
 
 #define ZLIB_CONST
@@ -446,17 +447,31 @@ double getFileDateOf(const QString &path)
 {
     // Read from the file system itself: Qt takes a time of exactly 0 (1 January 1970, 00:00 UTC)
     // for "unknown".
-    struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return -1;
-    return fileDateOfSeconds(status.st_mtime);
+    const std::optional<RegularFileFacts> facts = regularFileFacts(path);
+    return facts ? facts->date : -1;
 }
 
 double fileDateOfSeconds(qint64 secondsSinceEpoch)
 {
-    const QDateTime written = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toLocalTime();
-    const QTime time = written.time();
-    return dayCount(written.date(), QTime(time.hour(), time.minute(), time.second() / 2 * 2));
+    // The C library's local time: the same rules as QDateTime's, at a fraction of the cost, which
+    // counts when a folder of many thousand files is read.
+    const time_t seconds = time_t(secondsSinceEpoch);
+    struct tm local;
+    if (::localtime_r(&seconds, &local) == nullptr) {
+        const QDateTime written = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toLocalTime();
+        const QTime time = written.time();
+        return dayCount(written.date(), QTime(time.hour(), time.minute(), time.second() / 2 * 2));
+    }
+    return dayCount(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                    QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59) / 2 * 2));
+}
+
+std::optional<RegularFileFacts> regularFileFacts(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return RegularFileFacts{qint64(status.st_size), fileDateOfSeconds(status.st_mtime)};
 }
 
 void compressFile(const QString &source, const QString &target, int level)

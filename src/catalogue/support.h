@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <random>
 
 class QFile;
@@ -75,6 +76,14 @@ qint64 getFileSizeOf(const QString &path);
 double getFileDateOf(const QString &path);
 // The date a file modified at the given second (since 1970) gets: local time, to the even second.
 double fileDateOfSeconds(qint64 secondsSinceEpoch);
+// A regular file's size and date (as getFileDateOf gives it) from one look at the file system;
+// none when no regular file stands at the path.
+struct RegularFileFacts
+{
+    qint64 size;
+    double date;
+};
+std::optional<RegularFileFacts> regularFileFacts(const QString &path);
 
 // Writes all the bytes to an open file; throws FileError with the system's reason when it cannot,
 // also when a write stops short (a full disk) without an error of its own.

@@ -6,6 +6,7 @@
 #include "catalogue/support.h"
 #include "cli/commandline.h"
 #include "cli/console.h"
+#include "cli/interruption.h"
 #include "digest/digestqueue.h"
 #include "digest/filedigest.h"
 #include "storage/cataloguedocument.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <cerrno>
 
@@ -82,26 +84,74 @@ struct DigestCounts
     qint64 unreadable = 0;
 };
 
+QString durationText(qint64 seconds)
+{
+    if (seconds >= 3600)
+        return u"%1 h %2 min"_s.arg(seconds / 3600).arg(seconds % 3600 / 60);
+    if (seconds >= 60)
+        return u"%1 min %2 s"_s.arg(seconds / 60).arg(seconds % 60);
+    return u"%1 s"_s.arg(seconds);
+}
+
+QString progressLine(const DigestProgress::Figures &figures)
+{
+    QString line = u"digesting: %1 files (%2) left"_s.arg(figures.filesLeft).arg(formatSize(figures.bytesLeft));
+    if (figures.secondsLeft)
+        line += u", %1/s, about %2 left"_s.arg(formatSize(qint64(figures.bytesPerSecond)), durationText(*figures.secondsLeft));
+    return line;
+}
+
 // Works off the digest queue as the window does. A record whose file is gone or cannot be read
-// becomes missing, as in the window; here the reason is told.
-DigestCounts digestQueued(DigestQueue &queue, Console &console)
+// becomes missing, as in the window; here the reason is told. An interruption stops the digests:
+// the record being digested and those after it stay pending.
+DigestCounts digestQueued(DigestQueue &queue, Console &console, const Interruption &interruption)
 {
     DigestCounts counts;
     counts.queued = qint64(queue.entries().size());
-    if (queue.isEmpty())
+    if (queue.isEmpty() || interruption.happened())
         return counts;
     TerminalProgress progress(u"digesting"_s);
-    progress.setTotal(counts.queued);
     QEventLoop loop;
-    QObject::connect(&queue, &DigestQueue::done, &loop, [&] { progress.advance(++counts.digested + counts.unreadable); });
+    QObject::connect(&queue, &DigestQueue::done, &loop, [&] { ++counts.digested; });
     QObject::connect(&queue, &DigestQueue::failed, &loop, [&](FileDat *, const QString &reason) {
         ++counts.unreadable;
         console.complain(reason);
     });
     QObject::connect(&queue, &DigestQueue::drained, &loop, &QEventLoop::quit);
+    QObject::connect(&interruption, &Interruption::requested, &loop, [&] {
+        queue.stop();
+        loop.quit();
+    });
+    QTimer ticker;
+    ticker.setInterval(250);
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] { progress.showLine(progressLine(queue.progress())); });
+    ticker.start();
     queue.start();
     loop.exec();
     return counts;
+}
+
+// Saves the catalogue with the backup rule and tells what became of the backup.
+void saveCatalogue(CatalogueDocument &document, const QString &catalogueFile, Console &console)
+{
+    // A catalogue without folders is never written: the file that stood there becomes the backup.
+    TerminalProgress progress(u"saving"_s);
+    const BackupOutcome backup = document.save(catalogueFile, progress.report()).backup;
+    if (backup.kind == BackupOutcome::SameName)
+        console.complain(u"no backup is kept: \"%1\" is its own backup name"_s.arg(catalogueFile));
+    else if (backup.kind == BackupOutcome::Failed)
+        console.complain(u"saved, but no new backup could be made (%1); the previous backup is unchanged"_s.arg(backup.reason));
+}
+
+// The summary's tail and the status when a signal cut the digests short.
+ExitStatus interruptedEnd(const QString &catalogueFile, const DigestCounts &counts, Console &console)
+{
+    console.complain(u"interrupted: %1 records digested and saved, %2 left pending; "
+                     u"'sumvane-cli digest %3' digests them"_s
+                         .arg(counts.digested)
+                         .arg(counts.queued - counts.digested - counts.unreadable)
+                         .arg(catalogueFile));
+    return ExitInterrupted;
 }
 
 } // namespace
@@ -195,6 +245,7 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
         diskFolders << QDir::cleanPath(folder.absoluteFilePath());
     }
 
+    const Interruption interruption;
     CatalogueDocument document;
     document.holdFile(catalogueFile); // no other writer between reading and saving
     if (fileExists(catalogueFile))
@@ -212,24 +263,50 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
             console.complain(u"cannot read folder %1"_s.arg(folder));
         leftOut += problems.skippedNames.size() + problems.unreadableFolders.size();
     }
-    const DigestCounts counts = digestQueued(queue, console);
-
-    // A catalogue without folders is never written: the file that stood there becomes the backup.
-    TerminalProgress progress(u"saving"_s);
-    const BackupOutcome backup = document.save(catalogueFile, progress.report()).backup;
-    if (backup.kind == BackupOutcome::SameName)
-        console.complain(u"no backup is kept: \"%1\" is its own backup name"_s.arg(catalogueFile));
-    else if (backup.kind == BackupOutcome::Failed)
-        console.complain(u"saved, but no new backup could be made (%1); the previous backup is unchanged"_s.arg(backup.reason));
+    const DigestCounts counts = digestQueued(queue, console, interruption);
+    saveCatalogue(document, catalogueFile, console);
     QString summary = u"added: %1 records, %2 digested, %3 missing"_s.arg(counts.queued)
                           .arg(counts.digested)
                           .arg(counts.unreadable);
     if (leftOut > 0)
         summary += u", %1 left out"_s.arg(leftOut);
     console.print(summary);
+    if (interruption.happened())
+        return interruptedEnd(catalogueFile, counts, console);
     if (counts.unreadable > 0)
         return ExitFailure;
     return leftOut > 0 ? ExitLeftOut : ExitSuccess;
+}
+
+ExitStatus digestCommand(const CommandInput &input, Console &console)
+{
+    const QString &catalogueFile = input.operands[0];
+    const Interruption interruption;
+    CatalogueDocument document;
+    document.holdFile(catalogueFile);
+    loadCatalogue(catalogueFile, document);
+    DigestQueue queue(document.catalogue());
+    qint64 withoutFile = 0;
+    document.catalogue().forEachFolder([&](Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (!record->md5.isEmpty())
+                continue;
+            if (record->realPath.isEmpty())
+                ++withoutFile;
+            else
+                queue.enqueue(record.get());
+        }
+    });
+    const DigestCounts counts = digestQueued(queue, console, interruption);
+    if (counts.queued > 0)
+        saveCatalogue(document, catalogueFile, console);
+    QString summary = u"digested: %1 of %2 records, %3 missing"_s.arg(counts.digested).arg(counts.queued).arg(counts.unreadable);
+    if (withoutFile > 0)
+        summary += u", %1 without a real file"_s.arg(withoutFile);
+    console.print(summary);
+    if (interruption.happened())
+        return interruptedEnd(catalogueFile, counts, console);
+    return counts.unreadable > 0 ? ExitFailure : ExitSuccess;
 }
 
 // As md5sum reads a file: "-" is standard input; anything else is read to its end, whatever its

@@ -13,6 +13,7 @@ enum ExitStatus : int {
     ExitNothingFound = 1, // asked for something that is not there: no duplicates, no such code
     ExitLeftOut = 1,      // done, but not everything could be read (folders, names)
     ExitFailure = 2,      // bad usage, or a file that cannot be read or written
+    ExitInterrupted = 130, // stopped by a signal, what was done saved (128 + SIGINT, as shells count)
 };
 
 // The operands of a command, checked for their number, and the value of its option.
@@ -29,4 +30,5 @@ ExitStatus exportCommand(const CommandInput &input, Console &console);
 ExitStatus dupsCommand(const CommandInput &input, Console &console);
 ExitStatus findCommand(const CommandInput &input, Console &console);
 ExitStatus addCommand(const CommandInput &input, Console &console);
+ExitStatus digestCommand(const CommandInput &input, Console &console);
 ExitStatus md5Command(const CommandInput &input, Console &console);

@@ -63,6 +63,15 @@ void TerminalProgress::advance(qint64 step)
         show(percent);
 }
 
+void TerminalProgress::showLine(const QString &text)
+{
+    if (!m_active)
+        return;
+    m_shownPercent = 0; // something is shown: it is cleared at the end
+    std::fprintf(stderr, "\r%s\033[K", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
 void TerminalProgress::show(int percent)
 {
     m_shownPercent = percent;

@@ -32,6 +32,8 @@ public:
     ProgressReport report();
     void setTotal(qint64 total);
     void advance(qint64 step);
+    // Shows a line of its own instead of the label and the percentage.
+    void showLine(const QString &text);
 
 private:
     void show(int percent);

@@ -55,8 +55,13 @@ const QList<Command> &commands()
          u"Adds every file below each disk folder as the window's add-folder command does, in a\n"
          u"catalogue folder named like it under PATH (made when missing) or at the root;\n"
          u"digests the new records and saves the catalogue, the previous file becoming the .bak\n"
-         u"file. A missing catalogue is created. Files that cannot be read are marked missing."_s,
+         u"file. A missing catalogue is created. Files that cannot be read are marked missing.\n"
+         u"Ctrl-C stops the digests and saves what is done; the rest stays pending."_s,
          addCommand},
+        {u"digest"_s, u"CATALOGUE"_s, {}, {}, 1, 1,
+         u"Digests every record of the catalogue that has no digest yet and a real file, and\n"
+         u"saves the catalogue as add does: finishes an add that was interrupted."_s,
+         digestCommand},
         {u"md5"_s, u"FILE..."_s, {}, {}, 1, -1,
          u"Prints the MD5 code of each file in md5sum's format; - is standard input."_s, md5Command},
     };
@@ -79,7 +84,8 @@ QString usageText()
             u"(empty when the record has none).\n"
             u"\nExit status: 0 done; 1 nothing found (no duplicates, code not found), or add done but\n"
             u"not everything could be read; 2 bad usage, a file that cannot be read or written, a\n"
-            u"catalogue held by another program, or results that cannot be written.\n"_s;
+            u"catalogue held by another program, or results that cannot be written; 130 add or\n"
+            u"digest stopped by Ctrl-C or SIGTERM, what was digested saved.\n"_s;
     return text;
 }
 

@@ -1,31 +1,38 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "digest/digestprogress.h"
 #include "digest/md5thread.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 #include <deque>
+#include <functional>
+#include <unordered_set>
+#include <vector>
 
 // The digest queue: records waiting for their digest, oldest first, the worker that digests
-// them one at a time, and the record being digested.
+// them one after another, and the record being digested.
 //
 // How a record travels:
 //   enqueue      the record joins the end of the queue (it may be there twice; a record that is
 //                no longer pending when its turn comes is passed over).
-//   pump         runs from the event loop after start(). It takes the oldest entry: a pending
-//                record whose file is gone becomes missing (failed); otherwise it becomes
-//                computing, started() is emitted and the worker gets a copy of its path. A
-//                small file's digest is collected at once and the pump goes on with the next
-//                entry for a few milliseconds before it lets events run again.
-//   worker       digests on its own thread; the result comes back on this object's thread,
-//                where the record becomes done (done()) or, when the file could not be read,
-//                missing (failed()); then the pump runs again.
-//   drained      the pump found the queue empty with nothing being digested.
+//   hand-over    after start(), the pump keeps the worker a few dozen files ahead: it takes
+//                pending records from the front of the queue and submits their paths. The
+//                oldest record handed over is the one being digested: it shows as computing
+//                and started() is emitted for it.
+//   results      come back in the order the files were submitted. The pump works them off for a
+//                few milliseconds per trip through the event loop, each with the steps a record
+//                takes one at a time: computing (started()), then done (done()), or missing when
+//                the file is gone or cannot be read (failed(); a file that is gone is not
+//                started). A result counts only for the record and the path it was computed for.
+//   drained      the pump found nothing left to hand over or to work off.
 // Only this object's thread writes records. The worker never touches a record: the catalogue
-// tells this queue before records go, and a record that goes while it is digested has its
-// digest cancelled, so no result can reach a disposed record.
+// tells this queue before records go, and the worker is told to give up the files of records
+// handed over that go, or whose digest is stopped or skipped; a result is taken only for the
+// file the queue still waits for under its ticket, so none can reach a disposed record.
 class DigestQueue : public QObject, public RecordQueue, private CatalogueObserver
 {
     Q_OBJECT
@@ -36,28 +43,37 @@ public:
 
     // Appends a record; the pump is not started.
     void enqueue(FileDat *record) override;
-    // Lets the pump take the next entry from the event loop.
+    // Lets the pump run from the event loop.
     void start();
     // Takes records out of the queue; one of them being digested has its digest cancelled and
     // becomes pending, and the pump goes on with the next.
     void remove(const std::vector<FileDat *> &records);
-    // Stops the running digest and waits for it; its record becomes pending again, unqueued.
+    // Stops the running digest; its record becomes pending again, unqueued. The worker goes on
+    // with the next record handed over, as soon as the pump lets it be shown.
     void stopCurrent();
     // Stops the running digest, as stopCurrent, and goes on with the next entry.
     void skipCurrent();
-    // Empties the queue and stops the running digest.
+    // Empties the queue, stops the running digest and waits until the worker has let go of it.
     void stop();
     // Stops everything for good: later starts do nothing.
     void shutDown();
 
-    bool isWorking() const { return m_current != nullptr; }
+    bool isWorking() const { return !m_handedOver.empty(); }
     // The record being digested, or none.
     FileDat *current() const { return m_current; }
-    const std::deque<FileDat *> &entries() const { return m_queue; }
-    bool isEmpty() const { return m_queue.empty(); }
+    // The record started last, as long as it stays in the catalogue; none before the first.
+    FileDat *lastStarted() const { return m_lastStarted; }
+    // The records waiting, in order, the one being digested not among them: those handed over
+    // to the worker first, then the rest of the queue.
+    std::vector<FileDat *> entries() const;
+    bool isEmpty() const { return m_queue.empty() && m_handedOver.empty(); }
     bool isShutDown() const { return m_shutDown; }
-    // The bytes of the pending records waiting in the queue.
+    // The number and the bytes of the pending records waiting.
+    qint64 pendingCount() const;
     qint64 pendingBytes() const;
+    // How far the work has come since start() set the queue going, the file being digested
+    // counting as left.
+    DigestProgress::Figures progress() const;
 
     // The worker, for tests that hold a digest at a known point.
     Md5Thread &worker() { return *m_worker; }
@@ -70,18 +86,35 @@ Q_SIGNALS:
     void drained();
 
 private:
+    struct HandedOver
+    {
+        quint64 ticket;
+        FileDat *record;
+        QString path;
+    };
+
     void pump();
-    // Starts the oldest pending entry; returns whether the worker holds it still.
-    bool startNext();
-    void workerFinished(Md5Thread::Outcome outcome, const QString &digest, const QString &error,
-                        const DigestedFile &read);
+    void workOffResults();
+    void handOver();
+    void showCurrent();
+    void apply(const HandedOver &entry, const Md5Thread::Result &result);
+    // Gives up the records handed over that the predicate names; the one being digested among
+    // them becomes pending. Returns whether any was given up.
+    bool giveUp(const std::function<bool(const FileDat *)> &which);
     void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
     void catalogueAboutToBeReset() override;
 
     Catalogue &m_catalogue;
     Md5Thread *m_worker;
     std::deque<FileDat *> m_queue;
+    std::deque<HandedOver> m_handedOver;          // submitted to the worker, oldest first
+    std::unordered_set<const FileDat *> m_inHand; // the records of m_handedOver
+    std::deque<Md5Thread::Result> m_results;      // taken from the worker, not yet worked off
     FileDat *m_current = nullptr;
-    bool m_pumping = false; // a pump call is working off entries right now
+    FileDat *m_lastStarted = nullptr;
+    DigestProgress m_progress;
+    QTimer *m_ticker; // looks for results while files are being read
+    bool m_running = false; // started and not yet drained or stopped
+    bool m_pumping = false; // a pump call is working off results right now
     bool m_shutDown = false;
 };

@@ -50,9 +50,9 @@ public:
         const QByteArray name = QFile::encodeName(path);
         struct stat status;
         if (::stat(name.constData(), &status) != 0)
-            failWithErrno(u"open");
+            throw MissingFileError(fileMessage(u"open", m_path, qt_error_string(errno)));
         if (!S_ISREG(status.st_mode))
-            fail(u"open", notRegularReason(status.st_mode));
+            throw MissingFileError(fileMessage(u"open", m_path, notRegularReason(status.st_mode)));
 
         // O_NONBLOCK only keeps the open from waiting; reads of a regular file ignore it.
         m_descriptor.value =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/errors.h"
+
 #include <QString>
 
 #include <atomic>
@@ -15,10 +17,18 @@ struct DigestedFile
     qint64 modifiedSeconds = 0;
 };
 
+// No regular file stands at the path: nothing there, a folder, a device or a pipe.
+class MissingFileError : public FileError
+{
+public:
+    using FileError::FileError;
+};
+
 // The MD5 of the regular file at path as 32 upper-case hexadecimal digits, or empty text when
 // stopRequested was set before the digest was complete; the flag is polled after every full
-// block and before the last partial one. Throws FileError when the file cannot be opened or
-// read, when it is not a regular file, and when it ends before the size it had when opened.
+// block and before the last partial one. Throws MissingFileError when no regular file stands at
+// the path, FileError when the file cannot be opened or read, and when it ends before the size
+// it had when opened.
 // Linux has no share modes: a file that another process is writing can still be opened. So a
 // file whose size or modification time changed while it was read is read again, a few times;
 // one that keeps changing fails: a digest never mixes two versions. read, when given, receives

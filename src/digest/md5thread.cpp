@@ -4,48 +4,32 @@
 #include "digest/filedigest.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QSemaphore>
-
-#include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-// How long the worker looks for the next file before it sleeps: long enough to cover the round
-// trip through the owner's event loop, short enough to cost nothing when the queue is empty.
-constexpr std::chrono::microseconds NextFileWait(300);
 constexpr int WorkerNice = 10;
+// Results are announced a handful at a time, or as soon as the thread runs out of files: waking
+// the owner for every small file would cost more than digesting it. The owner also looks on its
+// own while files are being read, so that results never wait long behind a large file.
+constexpr size_t AnnounceEvery = 16;
 
-} // namespace
-
-struct Md5Thread::Job
+Md5Thread::Result digestPath(const QString &path, const std::atomic<bool> &stopRequested)
 {
-    QString path;
-    Gate gate;
-    std::atomic<bool> stopRequested{false};
-    QSemaphore ended;
-    // Who reports the result: the worker posts it unless the owner is waiting for it right then.
-    enum Report { Unclaimed, OwnerWaiting, Done };
-    std::atomic<int> report{Unclaimed};
-    Outcome outcome = Outcome::Failed;
-    DigestedFile read;
-    QString digest;
-    QString error;
-
-    void run()
-    {
-        if (gate)
-            gate(stopRequested);
-        try {
-            digest = digestFile(path, stopRequested, &read);
-            outcome = Outcome::Digest;
-        } catch (const Error &failure) {
-            error = failure.message();
-        }
+    Md5Thread::Result result;
+    try {
+        result.digest = digestFile(path, stopRequested, &result.read);
+        result.outcome = Md5Thread::Outcome::Digest;
+    } catch (const MissingFileError &missing) {
+        result.outcome = Md5Thread::Outcome::Missing;
+        result.error = missing.message();
+    } catch (const Error &failure) {
+        result.error = failure.message();
     }
-};
+    return result;
+}
+} // namespace
 
 class Md5Thread::Runner : public QThread
 {
@@ -58,29 +42,17 @@ protected:
         // Below the window's threads, as background work: Linux ignores QThread's priorities
         // for ordinary threads but honours a thread's own nice value.
         ::setpriority(PRIO_PROCESS, pid_t(::gettid()), WorkerNice);
-        while (std::shared_ptr<Job> job = nextJob()) {
-            job->run();
-            job->ended.release();
-            if (job->report.exchange(Job::Done) == Job::Unclaimed && !job->stopRequested)
-                QMetaObject::invokeMethod(&m_owner, [owner = &m_owner, job] { owner->jobDone(job); },
-                                          Qt::QueuedConnection);
+        Gate gate;
+        while (const std::optional<Submitted> file = m_owner.waitForPath(gate)) {
+            if (gate)
+                gate(m_owner.m_stopReading);
+            Result result = digestPath(file->path, m_owner.m_stopReading);
+            result.ticket = file->ticket;
+            m_owner.finishPath(std::move(result));
         }
     }
 
 private:
-    std::shared_ptr<Job> nextJob()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + NextFileWait;
-        while (!m_owner.m_jobWaiting.load(std::memory_order_acquire)
-               && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        QMutexLocker lock(&m_owner.m_mutex);
-        while (!m_owner.m_handedOver && !m_owner.m_quit)
-            m_owner.m_wake.wait(&m_owner.m_mutex);
-        m_owner.m_jobWaiting.store(false, std::memory_order_relaxed);
-        return std::exchange(m_owner.m_handedOver, nullptr);
-    }
-
     Md5Thread &m_owner;
 };
 
@@ -93,70 +65,95 @@ Md5Thread::~Md5Thread()
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (m_job)
-            m_job->stopRequested = true;
+        m_stopReading = true;
         m_quit = true;
-        m_handedOver.reset();
         m_wake.wakeOne();
     }
     m_runner->wait();
 }
 
-void Md5Thread::start(const QString &path)
+void Md5Thread::setGate(Gate gate)
 {
-    auto job = std::make_shared<Job>();
-    job->path = path;
-    job->gate = m_gate;
-    m_job = job;
     QMutexLocker lock(&m_mutex);
-    m_handedOver = std::move(job);
-    m_jobWaiting.store(true, std::memory_order_release);
+    m_gate = std::move(gate);
+}
+
+quint64 Md5Thread::submit(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_paths.push_back({++m_lastTicket, path});
     m_wake.wakeOne();
+    return m_lastTicket;
 }
 
-bool Md5Thread::finishIfDoneWithin(std::chrono::microseconds wait)
+std::vector<Md5Thread::Result> Md5Thread::takeResults()
 {
-    const std::shared_ptr<Job> job = m_job;
-    if (!job)
-        return false;
-    job->report = Job::OwnerWaiting;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (job->report.load() != Job::Done) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            int waiting = Job::OwnerWaiting;
-            if (job->report.compare_exchange_strong(waiting, Job::Unclaimed))
-                return false; // the worker reports it when it ends
-            break;            // it ended just now
-        }
-        std::this_thread::yield();
-    }
-    jobDone(job);
-    return true;
+    QMutexLocker lock(&m_mutex);
+    m_announced = false;
+    return std::exchange(m_results, {});
 }
 
-void Md5Thread::jobDone(const std::shared_ptr<Job> &job)
+void Md5Thread::forget(quint64 ticket)
 {
-    if (job != m_job || job->stopRequested)
-        return; // stopped meanwhile: nothing to report
-    m_job.reset();
-    Q_EMIT finished(job->outcome, job->digest, job->error, job->read);
-}
-
-void Md5Thread::stopAndWait()
-{
-    const std::shared_ptr<Job> job = m_job;
-    if (!job)
-        return;
-    job->stopRequested = true;
-    while (!job->ended.tryAcquire(1, 50))
-        QCoreApplication::processEvents();
-    job->ended.release(); // a stop begun by one of those events waits for the same end
-    if (m_job == job)
-        m_job.reset();
+    QMutexLocker lock(&m_mutex);
+    if (m_reading == ticket)
+        m_stopReading = true;
+    std::erase_if(m_paths, [ticket](const Submitted &file) { return file.ticket == ticket; });
+    std::erase_if(m_results, [ticket](const Result &result) { return result.ticket == ticket; });
 }
 
 void Md5Thread::cancel()
 {
-    if (const std::shared_ptr<Job> job = std::exchange(m_job, nullptr))
-        job->stopRequested = true;
+    QMutexLocker lock(&m_mutex);
+    if (m_reading != 0)
+        m_stopReading = true;
+    m_paths.clear();
+    m_results.clear();
+}
+
+void Md5Thread::cancelAndWait()
+{
+    cancel();
+    QMutexLocker lock(&m_mutex);
+    while (m_reading != 0) {
+        if (m_released.wait(&m_mutex, 50))
+            continue;
+        lock.unlock();
+        QCoreApplication::processEvents();
+        lock.relock();
+    }
+}
+
+std::optional<Md5Thread::Submitted> Md5Thread::waitForPath(Gate &gate)
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_paths.empty() && !m_quit)
+        m_wake.wait(&m_mutex);
+    if (m_quit)
+        return std::nullopt;
+    Submitted file = std::move(m_paths.front());
+    m_paths.pop_front();
+    m_reading = file.ticket;
+    m_stopReading = false;
+    gate = m_gate;
+    return file;
+}
+
+void Md5Thread::finishPath(Result result)
+{
+    QMutexLocker lock(&m_mutex);
+    m_reading = 0;
+    m_released.wakeAll();
+    if (m_stopReading)
+        return; // given up meanwhile: nobody waits for it
+    m_results.push_back(std::move(result));
+    if (!m_announced && (m_results.size() >= AnnounceEvery || m_paths.empty())) {
+        m_announced = true;
+        QMetaObject::invokeMethod(this, &Md5Thread::announce, Qt::QueuedConnection);
+    }
+}
+
+void Md5Thread::announce()
+{
+    Q_EMIT resultsReady();
 }

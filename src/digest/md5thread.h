@@ -9,70 +9,92 @@
 #include <QWaitCondition>
 
 #include <atomic>
-#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
-// Digests one file at a time on a thread of its own, below the window's priority. The thread
-// is kept from file to file and waits a moment for the next one before it sleeps, so a stream of
-// small files costs little each. The result comes back as the finished signal on the thread
-// that owns this object; a digest that was stopped reports nothing.
+// Digests files one after another on a thread of its own, below the window's priority.
 //
-// The hand-over: each digest is a job shared by both threads. start() puts it in the hand-over
-// slot under the mutex and wakes the thread; the thread takes it, runs it and then claims the
-// report: a job still Unclaimed is posted to the owner's event loop, while one whose owner is
-// waiting for it (finishIfDoneWithin, OwnerWaiting) is reported by the owner at once (Done). A
-// stop request is an atomic flag on the job, polled between blocks; a stopped or cancelled job,
-// or one the owner no longer holds, reports nothing. The job never refers to a record.
+// The owner hands over files with submit() and may hand over more while earlier ones are still
+// being read, so the thread goes from one file to the next without waiting for the owner. Each
+// file gets a ticket, and its result, carrying the ticket, joins a list in the order the files
+// were given; resultsReady() tells the owner when a handful have gathered or the thread has run
+// out of files (once, until it takes them), and takeResults() hands them over at any time. forget() gives up one file: unread, it is passed over; being read, the reading stops
+// after its current block; read, its result is taken back. cancel() forgets them all. The thread
+// only ever sees its own copies of the paths: it never refers to a record.
+//
+// Hand-over: the paths, the results and the ticket of the file being read live under one mutex;
+// the thread sleeps on a wait condition while it has no path. The stop request of the file being
+// read is an atomic flag, polled between blocks. A result already taken by the owner when its
+// file is forgotten is the owner's to pass over: its ticket no longer matches a file it waits for.
 class Md5Thread : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Outcome { Digest, Failed };
+    enum class Outcome {
+        Digest,  // digest holds the code of the version described by read
+        Missing, // no regular file stands at the path
+        Failed,  // the file could not be read; error says why
+    };
+    struct Result
+    {
+        quint64 ticket = 0;
+        Outcome outcome = Outcome::Failed;
+        QString digest; // 32 upper-case hex digits
+        QString error;
+        DigestedFile read;
+    };
 
     explicit Md5Thread(QObject *parent = nullptr);
     ~Md5Thread() override;
 
-    bool isRunning() const { return m_job != nullptr; }
-    // Starts digesting the file at path; only one digest runs at a time.
-    void start(const QString &path);
-    // Waits up to the given time for the running digest and reports it at once if it ended: a
-    // small file is done sooner than the owner's event loop could hear of it. Returns whether
-    // it was reported.
-    bool finishIfDoneWithin(std::chrono::microseconds wait);
-    // Asks the running digest to stop and waits for its end, letting pending events run every
-    // 50 ms meanwhile. Its finished signal is never emitted.
-    void stopAndWait();
-    // Asks the running digest to stop and forgets it at once, without waiting: the thread
-    // reads only its own copy of the path, and a forgotten digest reports nothing. The next
-    // start waits on the thread until the forgotten one has ended.
+    // Appends a file to those to read; the thread starts on it when it is done with the files
+    // before it. Returns the file's ticket.
+    quint64 submit(const QString &path);
+    // The results finished since the last call, in the order the files were submitted.
+    std::vector<Result> takeResults();
+    // Gives up one file, without waiting for the thread: see above.
+    void forget(quint64 ticket);
+    // Gives up every file.
     void cancel();
+    // Gives up every file and waits until the thread has let go of the one it reads, letting
+    // pending events run every 50 ms meanwhile.
+    void cancelAndWait();
 
-    // Runs on the worker thread before each digest, with the digest's stop request; tests use it
-    // to hold a digest at a known point.
+    // Runs on the worker thread before each file, with the file's stop request; tests use it to
+    // hold a digest at a known point.
     using Gate = std::function<void(const std::atomic<bool> &stopRequested)>;
-    void setGate(Gate gate) { m_gate = std::move(gate); }
+    void setGate(Gate gate);
 
 Q_SIGNALS:
-    // digest: 32 upper-case hex digits, of the version of the file that read describes; error:
-    // why the file could not be digested.
-    void finished(Md5Thread::Outcome outcome, const QString &digest, const QString &error,
-                  const DigestedFile &read);
+    // Results are waiting to be taken; emitted again only after they were taken.
+    void resultsReady();
 
 private:
-    struct Job;
     class Runner;
-    void jobDone(const std::shared_ptr<Job> &job);
+    struct Submitted
+    {
+        quint64 ticket;
+        QString path;
+    };
+    // The next file to read, or none when the thread is to quit.
+    std::optional<Submitted> waitForPath(Gate &gate);
+    void finishPath(Result result);
+    void announce();
 
-    std::shared_ptr<Job> m_job; // the running digest, as the owner's thread sees it
-    Gate m_gate;
-
-    // Hand-over to the worker thread.
     QMutex m_mutex;
-    QWaitCondition m_wake;
-    std::shared_ptr<Job> m_handedOver;
-    std::atomic<bool> m_jobWaiting{false};
+    QWaitCondition m_wake;     // a path was submitted, or the thread is to quit
+    QWaitCondition m_released; // the thread let go of its file
+    std::deque<Submitted> m_paths;
+    std::vector<Result> m_results;
+    quint64 m_lastTicket = 0;
+    quint64 m_reading = 0;                // the ticket of the file being read, 0 for none
+    std::atomic<bool> m_stopReading{false}; // the file being read was given up
+    bool m_announced = false;             // resultsReady is on its way or not yet answered
     bool m_quit = false;
+    Gate m_gate;
     std::unique_ptr<Runner> m_runner;
 };

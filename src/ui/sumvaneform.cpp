@@ -75,6 +75,8 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
       m_borderless(new BorderlessWindow(this, ClientSize, {{2, 2, 200, 28}, {8, 9}, titleText()})),
       m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
       m_scrollTimer(new QTimer(this)),
+      m_queueProgressTimer(new QTimer(this)),
+      m_followTimer(new QTimer(this)),
       m_cleTimer(new QTimer(this))
 {
     setObjectName(u"SumvaneForm"_s);
@@ -91,6 +93,11 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     m_scrollTimer->setSingleShot(true);
     m_scrollTimer->setInterval(40);
     connect(m_scrollTimer, &QTimer::timeout, this, &SumvaneForm::scrollToShownRecord);
+    m_queueProgressTimer->setInterval(250); // a few times a second is all the eye can follow
+    connect(m_queueProgressTimer, &QTimer::timeout, this, &SumvaneForm::showQueueProgress);
+    m_followTimer->setSingleShot(true);
+    m_followTimer->setInterval(40); // as often as the list repaints
+    connect(m_followTimer, &QTimer::timeout, this, &SumvaneForm::followCurrentDigest);
     connectDigestQueue();
 
     buildMenus();

@@ -170,8 +170,13 @@ private:
     // Makes a folder visible in the tree: its ancestors are expanded and the tree scrolls to it.
     void revealFolder(Folder *folder);
     void digestStarted(FileDat *record);
+    void followDigest(FileDat *record);
+    void followCurrentDigest();
     void digestDone(FileDat *record);
     void digestDrained();
+    // While the queue works: files and bytes left, speed and time left in the progress bar's
+    // hint, and the share done in the bar unless a long operation holds it.
+    void showQueueProgress();
     // Scrolls the list to a record's row a moment later: a stream of digests scrolls once.
     void scrollToRecordSoon(const FileDat *record);
     void scrollToShownRecord();
@@ -216,6 +221,8 @@ private:
     std::function<bool(const QUrl &)> m_openUrl;
     const FileDat *m_recordToShow = nullptr;
     QTimer *m_scrollTimer;
+    QTimer *m_queueProgressTimer;
+    QTimer *m_followTimer; // while it runs, the tree and list follow the digests no further
 
     Panel *m_topPanel;
     ImageBt *m_minimizeBt;

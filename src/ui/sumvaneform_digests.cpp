@@ -3,12 +3,14 @@
 #include "ui/sumvaneform.h"
 
 #include "catalogue/support.h"
+#include "controls/progresscyl.h"
 #include "digest/digestqueue.h"
 #include "storage/cataloguedocument.h"
 #include "ui/filelistmodel.h"
 #include "ui/folderstreeview.h"
 #include "ui/foldertreemodel.h"
 #include "ui/longoperation.h"
+#include "ui/look.h"
 #include "ui/prompts.h"
 
 #include <QTableView>
@@ -20,6 +22,23 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString LineBreak = u"\n"_s;
 const QString NoDigestRunning = u"无 MD5 计算进行."_s;
+
+QString durationText(qint64 seconds)
+{
+    if (seconds >= 3600)
+        return u"%1 小时 %2 分"_s.arg(seconds / 3600).arg(seconds % 3600 / 60);
+    if (seconds >= 60)
+        return u"%1 分 %2 秒"_s.arg(seconds / 60).arg(seconds % 60);
+    return u"%1 秒"_s.arg(seconds);
+}
+
+QString queueProgressText(const DigestProgress::Figures &figures)
+{
+    QString text = u"剩余 %1 个文件 (%2)"_s.arg(figures.filesLeft).arg(formatSize(figures.bytesLeft));
+    if (figures.secondsLeft)
+        text += u", %1/秒, 约需 %2"_s.arg(formatSize(qint64(figures.bytesPerSecond)), durationText(*figures.secondsLeft));
+    return text;
+}
 } // namespace
 
 void SumvaneForm::connectDigestQueue()
@@ -36,8 +55,33 @@ void SumvaneForm::startDigestsIfIdle()
 }
 
 // The tree follows the record being digested: its folder is revealed and expanded, and becomes
-// current unless a long operation holds the current folder.
+// current unless a long operation holds the current folder. Small files can be digested hundreds
+// a second, far faster than anyone can follow: the window then follows the digests as often as
+// the list repaints, not for each file.
 void SumvaneForm::digestStarted(FileDat *record)
+{
+    if (!m_queueProgressTimer->isActive()) {
+        m_queueProgressTimer->start();
+        showQueueProgress();
+    }
+    if (m_followTimer->isActive())
+        return; // the timer shows the record being digested then
+    followDigest(record);
+    m_followTimer->start();
+}
+
+// The record being digested when the pause ends; between two records, the one started last.
+void SumvaneForm::followCurrentDigest()
+{
+    if (FileDat *record = m_digestQueue->current()) {
+        followDigest(record);
+        m_followTimer->start();
+    } else if (FileDat *last = m_digestQueue->lastStarted()) {
+        followDigest(last);
+    }
+}
+
+void SumvaneForm::followDigest(FileDat *record)
 {
     if (record->folder != m_currentFolder) {
         revealFolder(record->folder);
@@ -56,8 +100,29 @@ void SumvaneForm::digestDone(FileDat *record)
 
 void SumvaneForm::digestDrained()
 {
+    if (m_followTimer->isActive()) { // the last digests were not followed yet
+        m_followTimer->stop();
+        if (FileDat *record = m_digestQueue->lastStarted())
+            followDigest(record);
+    }
     m_document->setModified(true);
     showStatus(u"操作完成"_s, false);
+    showQueueProgress();
+}
+
+void SumvaneForm::showQueueProgress()
+{
+    if (!m_digestQueue->isWorking()) {
+        m_queueProgressTimer->stop();
+        Look::setHint(m_progressBar, QString());
+        if (!isBusy())
+            m_progressBar->setPosition(0);
+        return;
+    }
+    const DigestProgress::Figures figures = m_digestQueue->progress();
+    Look::setHint(m_progressBar, queueProgressText(figures));
+    if (!isBusy())
+        m_progressBar->setPosition(figures.percentDone);
 }
 
 void SumvaneForm::scrollToRecordSoon(const FileDat *record)

@@ -5,6 +5,7 @@
 #include "storage/csvexport.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -159,6 +160,8 @@ private Q_SLOTS:
     void addHoldsTheCatalogue();
     void folderPathsEscapeBackslashes();
     void savesSurviveBeingKilled();
+    void digestFinishesPendingRecords();
+    void anInterruptedAddSavesItsDigests();
     void addNamesWhatItLeftOut();
     void savesReachTheDiskBeforeAndAfterTheRename();
     void exportNeverWritesOntoTheCatalogue();
@@ -433,6 +436,97 @@ void TestCli::savesSurviveBeingKilled()
     QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
     QCOMPARE(QDir(root).entryList({u".cat.dat.sumvane-*"_s}, QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(recordsIn(root + u"/cat.dat"_s) > saved);
+}
+
+// digest works off every record without a digest that has a real file, and saves.
+void TestCli::digestFinishesPendingRecords()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    QVERIFY(writeFile(root + u"/disk/b"_s, "bcd"));
+    Catalogue catalogue;
+    Folder *disk = catalogue.addFolder(nullptr, u"disk"_s);
+    addRecord(catalogue, disk, u"a"_s, QString(), root + u"/disk/"_s);
+    addRecord(catalogue, disk, u"b"_s, codeX, root + u"/disk/"_s); // has one: left alone
+    addRecord(catalogue, disk, u"gone"_s, QString(), root + u"/disk/"_s);
+    addRecord(catalogue, disk, u"nowhere"_s, QString(), QString());
+    CatalogueTotals totals;
+    saveCatalogueFile(catalogue, root + u"/cat.dat"_s, totals);
+
+    const CliRun run = runCli({u"digest"_s, u"cat.dat"_s}, root);
+    QCOMPARE(run.exitCode, 2); // one file could not be digested
+    QCOMPARE(run.out, QByteArray("digested: 1 of 2 records, 1 missing, 1 without a real file\n"));
+    QVERIFY2(run.err.contains("/disk/gone"), run.err.constData());
+    QCOMPARE(readCatalogue(root + u"/cat.dat"_s),
+             (QStringList{u"disk\\"_s, u"disk\\a %1 0 %2/disk/a"_s.arg(md5Of("abc"), root),
+                          u"disk\\b %1 0 %2/disk/b"_s.arg(codeX, root),
+                          u"disk\\gone  3 %1/disk/gone"_s.arg(root), u"disk\\nowhere  3 /nowhere"_s}));
+    QVERIFY(QFile::exists(root + u"/cat.bak"_s));
+}
+
+// Ctrl-C during add, at random moments: the catalogue is saved with every digest made before the
+// signal, the rest pending, and exit status 130; digest then finishes them.
+void TestCli::anInterruptedAddSavesItsDigests()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    // Enough to read for the signal to land while the files are digested.
+    std::mt19937 random(13);
+    QHash<QString, QString> truth;
+    QByteArray content(1 << 20, '\0');
+    for (int i = 0; i < 300; ++i) {
+        for (char &byte : content)
+            byte = char(random());
+        const QString name = u"f%1"_s.arg(i, 3, 10, QChar(u'0'));
+        QVERIFY(writeFile(root + u"/disk/"_s + name, content));
+        truth.insert(name, md5Of(content));
+    }
+    // Every record of the saved catalogue: "digested" when its digest is the file's, "pending"
+    // without one, else what is wrong.
+    const auto recordStates = [&] {
+        Catalogue catalogue;
+        CatalogueTotals totals;
+        readCatalogueFile(root + u"/cat.dat"_s, catalogue, totals);
+        QStringList states;
+        catalogue.forEachFolder([&](Folder *f) {
+            for (const auto &record : f->records()) {
+                if (record->md5.isEmpty())
+                    states << u"pending"_s;
+                else
+                    states << (record->md5.toString() == truth.value(record->name) ? u"digested"_s : record->name + u" wrong"_s);
+            }
+        });
+        return states;
+    };
+    const QStringList allDigested(truth.size(), u"digested"_s);
+
+    int interrupted = 0;
+    for (int round = 0; round < 6 && interrupted < 3; ++round) {
+        QFile::remove(root + u"/cat.dat"_s);
+        QProcess add;
+        add.setWorkingDirectory(root);
+        add.start(QString::fromUtf8(SUMVANE_CLI_PATH), {u"add"_s, u"cat.dat"_s, u"disk"_s});
+        QVERIFY(add.waitForStarted());
+        QThread::usleep(std::uniform_int_distribution<int>(20'000, 150'000)(random));
+        ::kill(pid_t(add.processId()), SIGINT);
+        QVERIFY(add.waitForFinished(60'000));
+        QCOMPARE(add.exitStatus(), QProcess::NormalExit); // it ended by itself, having saved
+        if (add.exitCode() == 0) { // done before the signal came
+            QCOMPARE(recordStates(), allDigested);
+            continue;
+        }
+        QCOMPARE(add.exitCode(), 130);
+        ++interrupted;
+        QVERIFY2(add.readAllStandardError().contains("interrupted: "), "the interruption is told");
+        const QStringList states = recordStates();
+        QCOMPARE(states.size(), truth.size());
+        QCOMPARE(states.count(u"digested"_s) + states.count(u"pending"_s), states.size());
+        const CliRun digest = runCli({u"digest"_s, u"cat.dat"_s}, root);
+        QCOMPARE(digest.exitCode, 0);
+        QCOMPARE(recordStates(), allDigested);
+    }
+    QVERIFY2(interrupted > 0, "no signal came while add was running");
 }
 
 // A backslash inside a folder name is written twice on the command line.

@@ -235,6 +235,130 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(c->state, quint8(StatePending)); // nothing starts after the shutdown
     }
+
+    // The worker is handed several files at once. A record of the batch that leaves while an
+    // earlier one is read is passed over; the others keep their order and their digests.
+    void aRecordLeavingABatch_data()
+    {
+        QTest::addColumn<bool>("disposed");
+        QTest::newRow("removed from the queue") << false;
+        QTest::newRow("disposed of") << true;
+    }
+    void aRecordLeavingABatch()
+    {
+        QFETCH(bool, disposed);
+        Fixture f;
+        f.admitted = 0;
+        f.add(u"A\\"_s, u"held"_s, "h");
+        FileDat *a = f.add(u"A\\"_s, u"a"_s, "a");
+        FileDat *leaving = f.add(u"A\\"_s, u"leaving"_s, "l");
+        FileDat *c = f.add(u"B\\"_s, u"c"_s, "c");
+        f.queue.start();
+        QTRY_COMPARE(f.entered.load(), 1);
+        QCOMPARE(f.queue.entries(), (std::vector<FileDat *>{a, leaving, c})); // all handed over
+        if (disposed)
+            f.catalogue.disposeRecords({leaving});
+        else
+            f.queue.remove({leaving});
+        f.admitted = 1000000;
+        QTRY_VERIFY(f.drained());
+        QCOMPARE(f.events, (QStringList{u"started held"_s, u"done held"_s, u"started a"_s, u"done a"_s,
+                                        u"started c"_s, u"done c"_s, u"drained"_s}));
+        QCOMPARE(f.entered.load(), 3); // the file of the record that left was never read
+        QCOMPARE(c->md5.toString(), md5Of("c"));
+        if (!disposed)
+            QCOMPARE(leaving->state, quint8(StatePending));
+    }
+
+    // Stopping in the middle of a batch: what was digested stays, the record being digested and
+    // those after it wait again, and nothing of the batch is reported later.
+    void stopInTheMiddleOfABatch()
+    {
+        Fixture f;
+        f.admitted = 2;
+        QList<FileDat *> records;
+        for (const QString &name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s})
+            records << f.add(u"A\\"_s, name, name.toLatin1());
+        f.queue.start();
+        QTRY_COMPARE(f.queue.current(), records[2]);
+        f.queue.stop();
+        f.admitted = 1000000;
+        QTest::qWait(50); // a stray result would show itself now
+        QCOMPARE(f.events, (QStringList{u"started a"_s, u"done a"_s, u"started b"_s, u"done b"_s, u"started c"_s}));
+        QCOMPARE(records[1]->md5.toString(), md5Of("b"));
+        for (const FileDat *record : {records[2], records[3]}) {
+            QCOMPARE(record->state, quint8(StatePending));
+            QVERIFY(record->md5.isEmpty());
+        }
+        QCOMPARE(f.entered.load(), 3);
+        QVERIFY(f.queue.isEmpty());
+    }
+
+    // A file of a batch that is gone when its turn comes, or cannot be read, makes its record
+    // missing; the batch goes on.
+    void aFileFailingInsideABatch()
+    {
+        Fixture f;
+        f.admitted = 0;
+        FileDat *held = f.add(u"A\\"_s, u"held"_s, "h");
+        FileDat *gone = f.add(u"A\\"_s, u"gone"_s, "g");
+        FileDat *folder = f.add(u"A\\"_s, u"folder"_s, "f");
+        FileDat *last = f.add(u"A\\"_s, u"last"_s, "z");
+        f.queue.start();
+        QTRY_COMPARE(f.entered.load(), 1);
+        QVERIFY(QFile::remove(f.dir.filePath(u"gone"_s)));
+        QVERIFY(QFile::remove(f.dir.filePath(u"folder"_s)));
+        QVERIFY(QDir(f.dir.path()).mkdir(u"folder"_s));
+        QSignalSpy failed(&f.queue, &DigestQueue::failed);
+        f.admitted = 1000000;
+        QTRY_VERIFY(f.drained());
+        QCOMPARE(f.events, (QStringList{u"started held"_s, u"done held"_s, u"failed gone"_s, u"failed folder"_s,
+                                        u"started last"_s, u"done last"_s, u"drained"_s}));
+        QCOMPARE(gone->state, quint8(StateMissing));
+        QCOMPARE(folder->state, quint8(StateMissing));
+        QVERIFY(failed.first().at(1).toString().contains(u"No such file or directory"_s));
+        QCOMPARE(last->md5.toString(), md5Of("z"));
+        QCOMPARE(held->state, quint8(StateDone));
+    }
+
+    // The progress of a run: what is left shrinks to nothing, and the share done reaches all.
+    void progressOfARun()
+    {
+        Fixture f;
+        f.admitted = 0;
+        f.add(u"A\\"_s, u"a"_s, QByteArray(300, 'a'));
+        f.add(u"A\\"_s, u"b"_s, QByteArray(100, 'b'));
+        f.queue.start();
+        QTRY_COMPARE(f.entered.load(), 1);
+        DigestProgress::Figures figures = f.queue.progress();
+        QCOMPARE(figures.filesLeft, 2);
+        QCOMPARE(figures.bytesLeft, 400);
+        QCOMPARE(figures.percentDone, 0);
+        f.admitted = 1;
+        QTRY_COMPARE(f.queue.progress().filesLeft, 1);
+        figures = f.queue.progress();
+        QCOMPARE(figures.bytesLeft, 100);
+        QCOMPARE(figures.percentDone, 75);
+        f.admitted = 1000000;
+        QTRY_VERIFY(f.drained());
+        QCOMPARE(f.queue.progress().filesLeft, 0);
+        QCOMPARE(f.queue.progress().percentDone, 100);
+    }
+
+    // Speed and time left are measured over the run, once there is something to measure.
+    void progressFigures()
+    {
+        DigestProgress progress;
+        progress.begin();
+        progress.fileDone(4'000'000);
+        const DigestProgress::Figures early = progress.figuresAfter(500, 3, 6'000'000);
+        QCOMPARE(early.bytesPerSecond, 0.0);
+        QVERIFY(!early.secondsLeft);
+        QCOMPARE(early.percentDone, 40);
+        const DigestProgress::Figures later = progress.figuresAfter(2000, 3, 6'000'000);
+        QCOMPARE(later.bytesPerSecond, 2'000'000.0);
+        QCOMPARE(later.secondsLeft, std::optional<qint64>(3));
+    }
 };
 
 QTEST_MAIN(TestQueue)

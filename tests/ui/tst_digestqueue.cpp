@@ -1,3 +1,4 @@
+#include "digest/digestqueue.h"
 #include "digest/md5thread.h"
 #include "formfixture.h"
 #include "storage/cataloguedocument.h"
@@ -76,7 +77,7 @@ private Q_SLOTS:
         FileDat *empty = f.addRecord(u"empty"_s, u"Disk\\One\\"_s);
         FileDat *b = f.addRecord(u"b.bin"_s, u"Disk\\Two\\"_s);
         QCOMPARE(f.form->digestQueue().entries().size(), size_t(3));
-        QSignalSpy finished(f.worker(), &Md5Thread::finished);
+        QSignalSpy finished(&f.form->digestQueue(), &DigestQueue::done);
 
         f.form->digestQueue().start();
         QTRY_COMPARE(f.status(), u"操作完成"_s);
@@ -126,7 +127,7 @@ private Q_SLOTS:
         f.form->digestQueue().start();
         f.form->digestQueue().start();
         f.form->digestQueue().enqueue(a);
-        QSignalSpy finished(f.worker(), &Md5Thread::finished);
+        QSignalSpy finished(&f.form->digestQueue(), &DigestQueue::done);
         QTRY_COMPARE(f.status(), u"操作完成"_s);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(a->state, quint8(StateDone));
@@ -148,11 +149,11 @@ private Q_SLOTS:
         f.writeFile(u"a.txt"_s, "abc");
         QDir(f.dir.path()).mkdir(u"sub"_s);
         FileDat *record = f.addRecord(name, u"Disk\\"_s, realPath);
-        QSignalSpy finished(f.worker(), &Md5Thread::finished);
+        QSignalSpy started(&f.form->digestQueue(), &DigestQueue::started);
         f.form->digestQueue().start();
         QTRY_COMPARE(f.status(), u"操作完成"_s);
         QCOMPARE(record->state, quint8(StateMissing));
-        QCOMPARE(finished.count(), 0);
+        QCOMPARE(started.count(), 0); // a file that is not there is never shown as computing
     }
 
     // A file the worker cannot read makes its record missing instead of leaving it computing.
@@ -197,6 +198,30 @@ private Q_SLOTS:
         QCOMPARE(a->state, quint8(StateComputing));
         gate.released = true;
         QTRY_COMPARE(a->state, quint8(StateDone));
+    }
+
+    // While the queue works, the progress bar's hint tells what is left; the status line keeps
+    // its own texts. When the queue is done the hint goes and the bar is empty.
+    void theProgressBarTellsWhatIsLeft()
+    {
+        Fixture f;
+        DigestGate gate;
+        gate.install(f.form.get());
+        f.writeFile(u"a.txt"_s, QByteArray(1000, 'a'));
+        f.writeFile(u"b.txt"_s, QByteArray(2000, 'b'));
+        FileDat *a = f.addRecord(u"a.txt"_s);
+        a->size = 1000;
+        f.addRecord(u"b.txt"_s)->size = 2000;
+        QWidget *bar = f.form->findChild<QWidget *>(u"ProgressBar"_s);
+        f.form->digestQueue().start();
+        QTRY_COMPARE(gate.entered.load(), 1);
+        QTRY_VERIFY2(bar->toolTip().startsWith(u"剩余 2 个文件 (2.93KB)"_s), qPrintable(bar->toolTip()));
+        gate.admitted = 1;
+        QTRY_VERIFY2(bar->toolTip().startsWith(u"剩余 1 个文件 (1.95KB)"_s), qPrintable(bar->toolTip()));
+        QVERIFY(f.status() != u"操作完成"_s);
+        gate.released = true;
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
+        QCOMPARE(bar->toolTip(), QString());
     }
 
     void restartAllDuringADigest()
