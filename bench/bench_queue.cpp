@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
 
     BenchPrompts prompts;
     SumvaneForm form(prompts);
-    if (qEnvironmentVariableIsEmpty("NOSHOW")) form.show();
+    form.show();
 
     if (stall) {
         queueFile(form, target);

@@ -16,7 +16,7 @@ set -euo pipefail
 BUILD_DIR=${1:-/work/main/build}
 WORK_DIR=${2:-/tmp/sumvane-bench}
 RUNS=${3:-3}
-CASES=(case_md5_page_cache case_queue_small_files case_queue_stall)
+CASES=(case_md5_page_cache case_queue_small_files case_queue_contended case_queue_stall)
 CASES+=(case_storage_save case_storage_load case_storage_export)
 CASES+=(case_cli_add_small_files)
 CASES+=(case_duplicates_search case_read_tree case_duplicates_on_disk)
@@ -189,6 +189,27 @@ for d in range(50):
                 out.write(os.urandom(random.randint(1, 8192)))
 PY
     touch "$root/.complete"
+}
+
+# The same add with two other processes spinning on the machine's cores meanwhile: a queue that
+# hands files over one by one between threads collapses when the cores are busy.
+case_queue_contended() {
+    local root="$WORK_DIR/small-files"
+    small_files_tree "$root"
+    find "$root" -type f -exec cat {} + > /dev/null
+    root=$(realpath "$root")
+    local spinners=()
+    for _ in 1 2; do
+        (while :; do :; done) &
+        spinners+=($!)
+    done
+    local ours=("$(program bench_queue)" small "$root")
+    local md5sum=(bash -c 'find "$1" -type f -print0 | xargs -0 md5sum' find "$root")
+    time_best ours md5sum
+    kill "${spinners[@]}"
+    wait "${spinners[@]}" 2>/dev/null || true
+    add_row "the same, with two busy processes competing for the cores" "$BEST_ours" "md5sum" "$BEST_md5sum" \
+        "$KB_ours" "$(digest_of_listing "$OUT_ours")" "$(digest_of_listing "$OUT_md5sum")"
 }
 
 # md5sum-style lines, sorted by path, reduced to one code: equal codes, equal results.

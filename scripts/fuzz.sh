@@ -3,6 +3,8 @@
 #
 #   scripts/fuzz.sh [SECONDS]
 #
+# FUZZ_TIMEOUT (seconds, default 1) is how long one input may take; the test run, which shares
+# the machine with other work, allows more, so that only an input far too slow fails it.
 # Configures build-fuzz/ with clang once, builds the fuzz target and the storage test, makes the
 # seed corpus once from the catalogues and the damaged and hostile documents that the test reads,
 # then runs. Any crash, leak, sanitizer report, disagreement between the readers or input that
@@ -31,5 +33,5 @@ fi
 mkdir -p "$corpus"
 cd "$build/fuzz"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-./fuzz_cataloguereader -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=16384 \
+./fuzz_cataloguereader -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1}" -rss_limit_mb=2048 -max_len=16384 \
   -print_final_stats=1 corpus seeds

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds the same tests
 # with AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/ and runs them again, so
-# that a memory error fails the run even where the plain build happens to survive it.
+# that a memory error fails the run even where the plain build happens to survive it; last, it
+# fuzzes the catalogue reader for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
@@ -19,4 +20,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-sanitize && ctest --output-on-failure -j"$(nproc)")
 
 # A minute of fuzzing the catalogue reader, so that every change to it is fuzzed.
-./scripts/fuzz.sh 60
+FUZZ_TIMEOUT=10 ./scripts/fuzz.sh 60
