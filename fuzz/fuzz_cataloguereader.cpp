@@ -4,6 +4,7 @@
 // bounded time and memory; a document the fast reader takes must read the same through the
 // general parser.
 
+#include "sequentialbytes.h"
 #include "storage/cataloguefile.h"
 
 #include <QBuffer>
@@ -34,31 +35,6 @@ QByteArray compressed(const char *data, size_t size)
     return stream;
 }
 
-// The general parser alone: it reads only streams it cannot read twice.
-class Stream : public QIODevice
-{
-public:
-    explicit Stream(const QByteArray &bytes)
-        : m_bytes(bytes)
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 size = std::min(maxSize, m_bytes.size() - m_read);
-        std::memcpy(data, m_bytes.constData() + m_read, size_t(size));
-        m_read += size;
-        return size;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_read = 0;
-};
 
 struct Outcome
 {
@@ -100,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
     const Outcome outcome = read(buffer);
-    Stream stream(file);
+    SequentialBytes stream(file); // the general parser alone
     if (!(read(stream) == outcome))
         std::abort(); // the fast reader and the general parser disagree
     return 0;

@@ -1,4 +1,5 @@
 #include "catalogue/support.h"
+#include "sequentialbytes.h"
 #include "storage/cataloguefile.h"
 #include "storage/csvexport.h"
 #include "storage/cataloguesave.h"
@@ -191,32 +192,6 @@ void keepAsSeed(const QByteArray &file)
         keep('\0', document);
 }
 
-// Bytes that the reader must take as a stream it cannot read twice: they go to the general
-// parser at once.
-class StreamDevice : public QIODevice
-{
-public:
-    explicit StreamDevice(const QByteArray &bytes)
-        : m_bytes(bytes)
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 size = std::min(maxSize, m_bytes.size() - m_read);
-        std::memcpy(data, m_bytes.constData() + m_read, size_t(size));
-        m_read += size;
-        return size;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_read = 0;
-};
 
 // What reading a catalogue file gave: the catalogue, its totals and progress, or the error.
 struct Reading
@@ -250,7 +225,7 @@ Reading readBytes(QByteArray file, bool generalOnly,
     CatalogueTotals totals;
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
-    StreamDevice stream(file);
+    SequentialBytes stream(file);
     try {
         readCatalogueData(generalOnly ? static_cast<QIODevice &>(stream) : buffer, u"x.dat"_s, catalogue, totals, log.report(), limits);
     } catch (const Error &error) {
