@@ -4,6 +4,9 @@
 //                           through the queue; prints one md5sum-style line per file
 //   bench_queue stall FILE  digests one (large) file and prints the longest stall of the event
 //                           loop meanwhile, in milliseconds, then the md5sum-style line
+//   bench_queue open CAT    starts the window with a catalogue as the program does when one is
+//                           named on its command line; ends when it is shown, and prints the
+//                           records and folders
 
 #include "benchprompts.h"
 #include "digest/digestqueue.h"
@@ -53,8 +56,9 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 3 || (qstrcmp(argv[1], "small") != 0 && qstrcmp(argv[1], "stall") != 0)) {
-        std::fputs("usage: bench_queue small DIR | stall FILE\n", stderr);
+    const QByteArray mode = argv[argc > 1 ? 1 : 0];
+    if (argc != 3 || (mode != "small" && mode != "stall" && mode != "open")) {
+        std::fputs("usage: bench_queue small DIR | stall FILE | open CAT\n", stderr);
         return 2;
     }
     const bool stall = qstrcmp(argv[1], "stall") == 0;
@@ -63,6 +67,14 @@ int main(int argc, char *argv[])
     BenchPrompts prompts;
     SumvaneForm form(prompts);
     form.show();
+    if (mode == "open") {
+        form.loadCatalogue(QString::fromLocal8Bit(argv[2]));
+        QCoreApplication::processEvents(); // the tree and the list are drawn
+        long long records = 0;
+        form.catalogue().forEachFolder([&](Folder *folder) { records += static_cast<long long>(folder->records().size()); });
+        std::printf("records %lld folders %lld\n", records, static_cast<long long>(form.catalogue().folderCount()));
+        return 0;
+    }
 
     if (stall) {
         queueFile(form, target);

@@ -17,7 +17,7 @@ BUILD_DIR=${1:-/work/main/build}
 WORK_DIR=${2:-/tmp/sumvane-bench}
 RUNS=${3:-3}
 CASES=(case_md5_page_cache case_queue_small_files case_queue_contended case_queue_stall)
-CASES+=(case_storage_save case_storage_load case_storage_export)
+CASES+=(case_storage_save case_storage_load case_window_open case_storage_export)
 CASES+=(case_cli_add_small_files)
 CASES+=(case_duplicates_search case_read_tree case_duplicates_on_disk)
 # SUMVANE_BENCH_CASES="case_a case_b" runs only those cases.
@@ -261,6 +261,19 @@ storage_fixture() {
         gzip -9 -c "$STORAGE_XML" > "$STORAGE_GZ.part"
         mv "$STORAGE_GZ.part" "$STORAGE_GZ"
     fi
+}
+
+# The window started with the catalogue, as a double-clicked .dat file starts it.
+case_window_open() {
+    storage_fixture
+    warm_cache "$STORAGE_DAT" "$STORAGE_GZ"
+    local ours=("$(program bench_queue)" open "$STORAGE_DAT")
+    local gunzip=(bash -c 'gzip -dc "$1" > /dev/null' gunzip "$STORAGE_GZ")
+    time_best ours gunzip
+    local expected
+    expected="records $(grep -o '<File ' "$STORAGE_XML" | wc -l) folders $(grep -o '<Folder ' "$STORAGE_XML" | wc -l)"
+    add_row "the window started with those 1,000,000 records" "$BEST_ours" "gzip -dc" "$BEST_gunzip" \
+        "$KB_ours" "$(grep -oE '^records [0-9]+ folders [0-9]+' <<< "$OUT_ours")" "$expected"
 }
 
 # The MD5 of the data of a zlib stream.

@@ -12,6 +12,8 @@ struct ProgressReport
     std::function<void(qint64 step)> step;
     // Called now and then during work that has no steps to show, so a window stays alive.
     std::function<void()> pulse;
+    // Work that writes a file tells how many bytes of it are written so far.
+    std::function<void(qint64 bytes)> written;
 
     void setTotal(qint64 value) const
     {
@@ -27,5 +29,10 @@ struct ProgressReport
     {
         if (pulse)
             pulse();
+    }
+    void wrote(qint64 bytes) const
+    {
+        if (written)
+            written(bytes);
     }
 };

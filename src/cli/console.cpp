@@ -1,5 +1,7 @@
 #include "cli/console.h"
 
+#include "catalogue/support.h"
+
 #include <cstdio>
 
 #include <unistd.h>
@@ -46,6 +48,7 @@ ProgressReport TerminalProgress::report()
     ProgressReport report;
     report.total = [this](qint64 total) { setTotal(total); };
     report.step = [this](qint64 step) { advance(step); };
+    report.written = [this](qint64 bytes) { m_bytesWritten = bytes; };
     return report;
 }
 
@@ -75,6 +78,10 @@ void TerminalProgress::showLine(const QString &text)
 void TerminalProgress::show(int percent)
 {
     m_shownPercent = percent;
-    std::fprintf(stderr, "\r%s %3d%%", m_label.constData(), percent);
+    if (m_bytesWritten > 0)
+        std::fprintf(stderr, "\r%s %3d%%, %s written\033[K", m_label.constData(), percent,
+                     formatSize(m_bytesWritten).toUtf8().constData());
+    else
+        std::fprintf(stderr, "\r%s %3d%%", m_label.constData(), percent);
     std::fflush(stderr);
 }

@@ -41,5 +41,6 @@ private:
     QByteArray m_label;
     bool m_active;
     qint64 m_total = 0;
+    qint64 m_bytesWritten = 0; // of a file being written, when the work tells it
     int m_shownPercent = -1;
 };

@@ -5,11 +5,16 @@
 
 #include <QCoreApplication>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-constexpr int WorkerNice = 10;
+// A little below the window's threads, and batch scheduled: the window's thread preempts it
+// whenever it wakes, yet on a machine busy with other programs it keeps a fair share, so a
+// queue of files is not starved by whatever else runs.
+constexpr int WorkerNice = 1;
 // Results are announced a handful at a time, or as soon as the thread runs out of files: waking
 // the owner for every small file would cost more than digesting it. The owner also looks on its
 // own while files are being read, so that results never wait long behind a large file.
@@ -40,7 +45,9 @@ protected:
     void run() override
     {
         // Below the window's threads, as background work: Linux ignores QThread's priorities
-        // for ordinary threads but honours a thread's own nice value.
+        // for ordinary threads but honours a thread's own policy and nice value.
+        const sched_param parameters{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &parameters);
         ::setpriority(PRIO_PROCESS, pid_t(::gettid()), WorkerNice);
         Gate gate;
         while (const std::optional<Submitted> file = m_owner.waitForPath(gate)) {

@@ -23,7 +23,7 @@ public:
 void writeCatalogueFile(const Catalogue &catalogue, const QString &path, CatalogueTotals &totals,
                         const ProgressReport &progress)
 {
-    DeflatingFileSink sink(path);
+    DeflatingFileSink sink(path, progress.written);
     writeDocument(catalogue, sink, totals, progress);
     sink.finish();
 }

@@ -33,9 +33,10 @@ CompressionError zlibError(int code)
 
 } // namespace
 
-DeflatingFileSink::DeflatingFileSink(const QString &path)
+DeflatingFileSink::DeflatingFileSink(const QString &path, std::function<void(qint64 bytes)> written)
     : m_file(path)
     , m_output(size_t(OutputBufferSize))
+    , m_written(std::move(written))
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw FileError(fileMessage(u"create", m_file));
@@ -87,6 +88,9 @@ void DeflatingFileSink::writeOutput()
 {
     const qint64 produced = qint64(m_output.size()) - m_stream.avail_out;
     writeAll(m_file, m_output.data(), produced);
+    m_bytesWritten += produced;
+    if (m_written)
+        m_written(m_bytesWritten);
     m_stream.next_out = reinterpret_cast<Bytef *>(m_output.data());
     m_stream.avail_out = uInt(m_output.size());
 }

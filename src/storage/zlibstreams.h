@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -22,7 +23,8 @@ QString fileMessage(QStringView action, const QFile &file);
 class DeflatingFileSink : public ByteSink
 {
 public:
-    explicit DeflatingFileSink(const QString &path);
+    // written, when given, hears the bytes of the file written so far.
+    explicit DeflatingFileSink(const QString &path, std::function<void(qint64 bytes)> written = {});
     ~DeflatingFileSink();
     DeflatingFileSink(const DeflatingFileSink &) = delete;
     DeflatingFileSink &operator=(const DeflatingFileSink &) = delete;
@@ -38,6 +40,8 @@ private:
     QFile m_file;
     std::vector<char> m_output;
     z_stream m_stream{};
+    std::function<void(qint64)> m_written;
+    qint64 m_bytesWritten = 0;
 };
 
 // The data of the zlib stream a device begins with, inflated as it is read. A stream that ends

@@ -558,7 +558,8 @@ ProgressReport SumvaneForm::progressReport()
 {
     return {[this](qint64 total) { m_progressBar->setTag(int(std::clamp<qint64>(total, INT_MIN, INT_MAX))); },
             [this](qint64 step) { showProgress(step); },
-            [this] { letEventsRun(); }};
+            [this] { letEventsRun(); },
+            {}};
 }
 
 // ---- Commands and keys

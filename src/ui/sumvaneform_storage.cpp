@@ -4,9 +4,11 @@
 
 #include "catalogue/errors.h"
 #include "catalogue/support.h"
+#include "controls/progresscyl.h"
 #include "digest/digestqueue.h"
 #include "storage/cataloguedocument.h"
 #include "ui/longoperation.h"
+#include "ui/look.h"
 #include "ui/prompts.h"
 
 #include <QCoreApplication>
@@ -96,8 +98,10 @@ void SumvaneForm::saveCatalogue()
     QString backupProblem;
     {
         LongOperation operation(*this, writing ? u"保存效验值，请等待"_s : QString());
+        ProgressReport progress = operation.progress();
+        progress.written = [this](qint64 bytes) { Look::setHint(m_progressBar, u"已写入 %1"_s.arg(formatSize(bytes))); };
         try {
-            const SavedCatalogue saved = m_document->save(fileName, operation.progress());
+            const SavedCatalogue saved = m_document->save(fileName, progress);
             if (writing)
                 done = u"效验值已保存"_s + formatSize(saved.totals.size) + u" 在 "_s
                        + QString::number(saved.totals.records) + u" 文件"_s;
@@ -110,6 +114,7 @@ void SumvaneForm::saveCatalogue()
             m_prompts.error(error.message());
         }
     }
+    showQueueProgress(); // the bar's hint is the queue's again
     if (!done.isEmpty())
         showStatus(done, false);
     if (!backupProblem.isEmpty())

@@ -154,7 +154,7 @@ private Q_SLOTS:
         qint64 total = -1;
         QList<qint64> steps;
         findDuplicateSets(records.pointers, {[&](qint64 value) { total = value; },
-                                             [&](qint64 step) { steps << step; }, {}});
+                                             [&](qint64 step) { steps << step; }, {}, {}});
         QCOMPARE(total, 10000);
         QVERIFY(!steps.isEmpty());
         QVERIFY(std::is_sorted(steps.begin(), steps.end()));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         qint64 total = -1;
         QList<qint64> steps;
         gatherDuplicateCandidates(catalogue, candidates,
-                                  {[&](qint64 value) { total = value; }, [&](qint64 step) { steps << step; }, {}});
+                                  {[&](qint64 value) { total = value; }, [&](qint64 step) { steps << step; }, {}, {}});
         QCOMPARE(candidates, expected);
         QCOMPARE(total, 12);
         QCOMPARE(steps, (QList<qint64>{0, 5, 10}));

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <optional>
 
+#include <sched.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -67,8 +69,9 @@ struct Fixture
     bool drained() const { return events.contains(u"drained"_s); }
 };
 
-// The nice value of this process's thread of the given name, or none.
-std::optional<int> niceOfThread(const QByteArray &name)
+// A field of /proc's stat line of this process's thread of the given name (by its number in
+// proc(5): 19 is the nice value, 41 the scheduling policy), or none.
+std::optional<int> statOfThread(const QByteArray &name, int field)
 {
     for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(u"/proc/self/task/%1/comm"_s.arg(task));
@@ -78,9 +81,9 @@ std::optional<int> niceOfThread(const QByteArray &name)
         if (!stat.open(QIODevice::ReadOnly))
             return std::nullopt;
         const QByteArray line = stat.readAll();
-        // After the name in parentheses: state is the third field, nice the nineteenth.
+        // After the name in parentheses: state is the third field.
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        return fields.size() > 16 ? std::optional<int>(fields[16].toInt()) : std::nullopt;
+        return fields.size() > field - 3 ? std::optional<int>(fields[field - 3].toInt()) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -166,13 +169,18 @@ private Q_SLOTS:
         QCOMPARE(f.events.count(u"drained"_s), 1);
     }
 
-    // The worker runs below the window's threads, as Linux reckons priority.
+    // The worker runs below the window's threads, as Linux reckons priority: a higher nice
+    // value, batch scheduled.
     void workerRunsBelowTheWindow()
     {
+        constexpr int Nice = 19;
+        constexpr int Policy = 41;
         Fixture f;
-        QTRY_VERIFY(niceOfThread("Md5Thread").value_or(0) > 0);
-        QCOMPARE(niceOfThread(QCoreApplication::applicationName().left(15).toUtf8()).value_or(-100),
-                 0); // the main thread, named after the program
+        QTRY_VERIFY(statOfThread("Md5Thread", Nice).value_or(0) > 0);
+        QCOMPARE(statOfThread("Md5Thread", Policy), std::optional<int>(SCHED_BATCH));
+        const QByteArray mainThread = QCoreApplication::applicationName().left(15).toUtf8();
+        QCOMPARE(statOfThread(mainThread, Nice), std::optional<int>(0));
+        QCOMPARE(statOfThread(mainThread, Policy), std::optional<int>(SCHED_OTHER));
     }
 
     // A file that changed since its record was made: the record gets the size and date of the

@@ -166,6 +166,7 @@ struct ProgressLog
     {
         return {[this](qint64 total) { calls << u"total %1"_s.arg(total); },
                 [this](qint64 step) { calls << u"step %1"_s.arg(step); },
+                {},
                 {}};
     }
 };
@@ -447,6 +448,31 @@ private Q_SLOTS:
         CatalogueTotals read;
         readCatalogueFile(name, reread, read);
         QCOMPARE(read.records, 601);
+    }
+
+    // A save tells how many bytes of the file it has written, rising to the file's size.
+    void saveTellsTheBytesWritten()
+    {
+        QTemporaryDir dir;
+        Catalogue catalogue;
+        Folder *folder = catalogue.addFolder(nullptr, u"F"_s);
+        std::mt19937 random(5);
+        const auto randomCode = [&] {
+            QString code;
+            for (int part = 0; part < 4; ++part)
+                code += u"%1"_s.arg(random(), 8, 16, QChar(u'0'));
+            return code;
+        };
+        for (int i = 0; i < 80000; ++i) // more than one output buffer of compressed bytes
+            catalogue.appendRecord(folder, makeRecord(u"f%1"_s.arg(i), 1000, randomCode()));
+        QList<qint64> told;
+        ProgressReport progress;
+        progress.written = [&](qint64 bytes) { told << bytes; };
+        CatalogueTotals totals;
+        writeCatalogueFile(catalogue, dir.filePath(u"x.dat"_s), totals, progress);
+        QVERIFY(told.size() > 1);
+        QVERIFY(std::is_sorted(told.begin(), told.end()));
+        QCOMPARE(told.last(), QFileInfo(dir.filePath(u"x.dat"_s)).size());
     }
 
     // A full disk is named as such, not as an unknown error, and a failed save leaves nothing
