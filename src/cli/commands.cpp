@@ -12,6 +12,8 @@
 #include "storage/cataloguedocument.h"
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -101,35 +103,73 @@ QString progressLine(const DigestProgress::Figures &figures)
     return line;
 }
 
-// Works off the digest queue as the window does. A record whose file is gone or cannot be read
-// becomes missing, as in the window; here the reason is told. An interruption stops the digests:
-// the record being digested and those after it stay pending.
-DigestCounts digestQueued(DigestQueue &queue, Console &console, const Interruption &interruption)
+// The digest queue worked off as the window does, from the first record queued on: while disk
+// folders are still being read, the worker digests what was found. A record whose file is gone
+// or cannot be read becomes missing, as in the window; here the reason is told. An interruption
+// stops the digests: the record being digested and those after it stay pending.
+class DigestRun : public RecordQueue
 {
-    DigestCounts counts;
-    counts.queued = qint64(queue.entries().size());
-    if (queue.isEmpty() || interruption.happened())
-        return counts;
-    TerminalProgress progress(u"digesting"_s);
-    QEventLoop loop;
-    QObject::connect(&queue, &DigestQueue::done, &loop, [&] { ++counts.digested; });
-    QObject::connect(&queue, &DigestQueue::failed, &loop, [&](FileDat *, const QString &reason) {
-        ++counts.unreadable;
-        console.complain(reason);
-    });
-    QObject::connect(&queue, &DigestQueue::drained, &loop, &QEventLoop::quit);
-    QObject::connect(&interruption, &Interruption::requested, &loop, [&] {
-        queue.stop();
-        loop.quit();
-    });
-    QTimer ticker;
-    ticker.setInterval(250);
-    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] { progress.showLine(progressLine(queue.progress())); });
-    ticker.start();
-    queue.start();
-    loop.exec();
-    return counts;
-}
+public:
+    DigestRun(DigestQueue &queue, Console &console, const Interruption &interruption)
+        : m_queue(queue)
+    {
+        QObject::connect(&queue, &DigestQueue::done, &m_context, [this] { ++m_counts.digested; });
+        QObject::connect(&queue, &DigestQueue::failed, &m_context, [this, &console](FileDat *, const QString &reason) {
+            ++m_counts.unreadable;
+            console.complain(reason);
+        });
+        QObject::connect(&queue, &DigestQueue::drained, &m_context, [this] { m_loop.quit(); });
+        QObject::connect(&interruption, &Interruption::requested, &m_context, [this] {
+            m_queue.stop();
+            m_loop.quit();
+        });
+        m_sinceEvents.start();
+        if (!interruption.happened())
+            m_queue.start();
+    }
+
+    void enqueue(FileDat *record) override
+    {
+        ++m_counts.queued;
+        m_queue.enqueue(record);
+    }
+
+    // The report of other work, letting events run now and then so the queue keeps the worker fed.
+    ProgressReport keepingTheQueueGoing(ProgressReport report)
+    {
+        report.step = [this, step = std::move(report.step)](qint64 value) {
+            if (step)
+                step(value);
+            if (m_sinceEvents.elapsed() >= 5) {
+                QCoreApplication::processEvents();
+                m_sinceEvents.restart();
+            }
+        };
+        return report;
+    }
+
+    // Waits until every record queued is digested, or the run is interrupted.
+    DigestCounts finish(const Interruption &interruption)
+    {
+        if (m_queue.isEmpty() || interruption.happened())
+            return m_counts;
+        TerminalProgress progress(u"digesting"_s);
+        QTimer ticker;
+        ticker.setInterval(250);
+        QObject::connect(&ticker, &QTimer::timeout, &m_context, [&] { progress.showLine(progressLine(m_queue.progress())); });
+        ticker.start();
+        m_queue.start(); // it may have run dry while the folders were read
+        m_loop.exec();
+        return m_counts;
+    }
+
+private:
+    DigestQueue &m_queue;
+    DigestCounts m_counts;
+    QObject m_context; // the connections end with the run
+    QEventLoop m_loop;
+    QElapsedTimer m_sinceEvents;
+};
 
 // Saves the catalogue with the backup rule and tells what became of the backup.
 void saveCatalogue(CatalogueDocument &document, const QString &catalogueFile, Console &console)
@@ -253,17 +293,19 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     Catalogue &catalogue = document.catalogue();
     Folder *baseFolder = input.option ? addFolderPath(catalogue, base) : nullptr;
     DigestQueue queue(catalogue);
+    DigestRun run(queue, console, interruption);
     qint64 leftOut = 0;
     for (const QString &diskFolder : diskFolders) {
         TerminalProgress progress(u"reading "_s + diskFolder);
-        const DiskReadProblems problems = addDiskFolderRecords(catalogue, baseFolder, diskFolder, queue, progress.report());
+        const DiskReadProblems problems =
+            addDiskFolderRecords(catalogue, baseFolder, diskFolder, run, run.keepingTheQueueGoing(progress.report()));
         for (const QString &path : problems.skippedNames)
             console.complain(u"skipped \"%1\": its name is not valid UTF-8 or holds control characters"_s.arg(path));
         for (const QString &folder : problems.unreadableFolders)
             console.complain(u"cannot read folder %1"_s.arg(folder));
         leftOut += problems.skippedNames.size() + problems.unreadableFolders.size();
     }
-    const DigestCounts counts = digestQueued(queue, console, interruption);
+    const DigestCounts counts = run.finish(interruption);
     saveCatalogue(document, catalogueFile, console);
     QString summary = u"added: %1 records, %2 digested, %3 missing"_s.arg(counts.queued)
                           .arg(counts.digested)
@@ -286,6 +328,7 @@ ExitStatus digestCommand(const CommandInput &input, Console &console)
     document.holdFile(catalogueFile);
     loadCatalogue(catalogueFile, document);
     DigestQueue queue(document.catalogue());
+    DigestRun run(queue, console, interruption);
     qint64 withoutFile = 0;
     document.catalogue().forEachFolder([&](Folder *folder) {
         for (const auto &record : folder->records()) {
@@ -294,10 +337,10 @@ ExitStatus digestCommand(const CommandInput &input, Console &console)
             if (record->realPath.isEmpty())
                 ++withoutFile;
             else
-                queue.enqueue(record.get());
+                run.enqueue(record.get());
         }
     });
-    const DigestCounts counts = digestQueued(queue, console, interruption);
+    const DigestCounts counts = run.finish(interruption);
     if (counts.queued > 0)
         saveCatalogue(document, catalogueFile, console);
     QString summary = u"digested: %1 of %2 records, %3 missing"_s.arg(counts.digested).arg(counts.queued).arg(counts.unreadable);
