@@ -439,8 +439,17 @@ bool isXmlCharacter(char32_t c)
 
 bool catalogueCanCarry(QStringView name)
 {
-    const QList<uint> characters = name.toUcs4();
-    return std::all_of(characters.begin(), characters.end(), [](uint c) { return isXmlCharacter(c); });
+    // Unit by unit, without a copy: this runs for every name of every folder read.
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            ++i; // a pair: U+10000 and above, all XML characters
+            continue;
+        }
+        if (!isXmlCharacter(unit)) // a lone surrogate is none either
+            return false;
+    }
+    return true;
 }
 
 double getFileDateOf(const QString &path)

@@ -157,6 +157,8 @@ private Q_SLOTS:
     void newTempFileNameFailsWithoutFolder();
 
     void fileProbes_data();
+    void namesTheCatalogueCanCarry_data();
+    void namesTheCatalogueCanCarry();
     void fileProbes();
     void sizeBeyond32Bits();
 
@@ -563,6 +565,28 @@ void TestSupport::newTempFileNameFailsWithoutFolder()
     const QString message = thrownMessage<FileError>([] { newTempFileName(); });
     QVERIFY2(message.startsWith(u"Cannot create a temporary file in \""_s + missing + u"/\""_s),
              qPrintable(message));
+}
+
+void TestSupport::namesTheCatalogueCanCarry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("plain") << u"photo 1.jpg"_s << true;
+    QTest::newRow("Chinese") << u"文件.txt"_s << true;
+    QTest::newRow("a pair of surrogates") << u"smile 😀.png"_s << true;
+    QTest::newRow("tab and line breaks") << u"a\tb\nc\rd"_s << true;
+    QTest::newRow("replacement character") << u"a\uFFFDb"_s << true;
+    QTest::newRow("control character") << u"bell\x07"_s << false;
+    QTest::newRow("lone high surrogate") << (u"a"_s + QChar(0xD83D) + u"b"_s) << false;
+    QTest::newRow("lone low surrogate at the end") << (u"a"_s + QChar(0xDE00)) << false;
+    QTest::newRow("not a character") << (u"a"_s + QChar(0xFFFE)) << false;
+}
+
+void TestSupport::namesTheCatalogueCanCarry()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, carried);
+    QCOMPARE(catalogueCanCarry(name), carried);
 }
 
 void TestSupport::fileProbes_data()
