@@ -86,22 +86,8 @@ struct DigestCounts
     qint64 unreadable = 0;
 };
 
-QString durationText(qint64 seconds)
-{
-    if (seconds >= 3600)
-        return u"%1 h %2 min"_s.arg(seconds / 3600).arg(seconds % 3600 / 60);
-    if (seconds >= 60)
-        return u"%1 min %2 s"_s.arg(seconds / 60).arg(seconds % 60);
-    return u"%1 s"_s.arg(seconds);
-}
-
-QString progressLine(const DigestProgress::Figures &figures)
-{
-    QString line = u"digesting: %1 files (%2) left"_s.arg(figures.filesLeft).arg(formatSize(figures.bytesLeft));
-    if (figures.secondsLeft)
-        line += u", %1/s, about %2 left"_s.arg(formatSize(qint64(figures.bytesPerSecond)), durationText(*figures.secondsLeft));
-    return line;
-}
+const DigestProgress::Wording ProgressLineWording{u"digesting: %1 files (%2) left"_s, u", %1/s, about %2 left"_s,
+                                                 u"h"_s, u"min"_s, u"s"_s};
 
 // The digest queue worked off as the window does, from the first record queued on: while disk
 // folders are still being read, the worker digests what was found. A record whose file is gone
@@ -156,7 +142,7 @@ public:
         TerminalProgress progress(u"digesting"_s);
         QTimer ticker;
         ticker.setInterval(250);
-        QObject::connect(&ticker, &QTimer::timeout, &m_context, [&] { progress.showLine(progressLine(m_queue.progress())); });
+        QObject::connect(&ticker, &QTimer::timeout, &m_context, [&] { progress.showLine(DigestProgress::describe(m_queue.progress(), ProgressLineWording)); });
         ticker.start();
         m_queue.start(); // it may have run dry while the folders were read
         m_loop.exec();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -27,6 +28,19 @@ public:
     Figures figures(qint64 filesLeft, qint64 bytesLeft) const;
     // The same at a given time since the run began.
     Figures figuresAfter(qint64 elapsedMs, qint64 filesLeft, qint64 bytesLeft) const;
+
+    // The words a front end shows the figures in: what is left ("%1 files (%2) left": count,
+    // size), the speed and time left ("%1/s, about %2 left": size, duration) when known, and the
+    // names of the units of a duration, each written after its number.
+    struct Wording
+    {
+        QString left;
+        QString speed;
+        QString hours;
+        QString minutes;
+        QString seconds;
+    };
+    static QString describe(const Figures &figures, const Wording &wording);
 
 private:
     QElapsedTimer m_clock;

@@ -23,22 +23,8 @@ namespace {
 const QString LineBreak = u"\n"_s;
 const QString NoDigestRunning = u"无 MD5 计算进行."_s;
 
-QString durationText(qint64 seconds)
-{
-    if (seconds >= 3600)
-        return u"%1 小时 %2 分"_s.arg(seconds / 3600).arg(seconds % 3600 / 60);
-    if (seconds >= 60)
-        return u"%1 分 %2 秒"_s.arg(seconds / 60).arg(seconds % 60);
-    return u"%1 秒"_s.arg(seconds);
-}
-
-QString queueProgressText(const DigestProgress::Figures &figures)
-{
-    QString text = u"剩余 %1 个文件 (%2)"_s.arg(figures.filesLeft).arg(formatSize(figures.bytesLeft));
-    if (figures.secondsLeft)
-        text += u", %1/秒, 约需 %2"_s.arg(formatSize(qint64(figures.bytesPerSecond)), durationText(*figures.secondsLeft));
-    return text;
-}
+const DigestProgress::Wording QueueProgressWording{u"剩余 %1 个文件 (%2)"_s, u", %1/秒, 约需 %2"_s, u"小时"_s,
+                                                  u"分"_s, u"秒"_s};
 } // namespace
 
 void SumvaneForm::connectDigestQueue()
@@ -120,7 +106,7 @@ void SumvaneForm::showQueueProgress()
         return;
     }
     const DigestProgress::Figures figures = m_digestQueue->progress();
-    Look::setHint(m_progressBar, queueProgressText(figures));
+    Look::setHint(m_progressBar, DigestProgress::describe(figures, QueueProgressWording));
     if (!isBusy())
         m_progressBar->setPosition(figures.percentDone);
 }

@@ -366,6 +366,16 @@ private Q_SLOTS:
         const DigestProgress::Figures later = progress.figuresAfter(2000, 3, 6'000'000);
         QCOMPARE(later.bytesPerSecond, 2'000'000.0);
         QCOMPARE(later.secondsLeft, std::optional<qint64>(3));
+
+        const DigestProgress::Wording english{u"%1 files (%2) left"_s, u", %1/s, about %2 left"_s, u"h"_s, u"min"_s, u"s"_s};
+        QCOMPARE(DigestProgress::describe(early, english), u"3 files (%1) left"_s.arg(formatSize(6'000'000)));
+        QCOMPARE(DigestProgress::describe(later, english),
+                 u"3 files (%1) left, %2/s, about 3 s left"_s.arg(formatSize(6'000'000), formatSize(2'000'000)));
+        DigestProgress::Figures slow = later;
+        for (const auto &[seconds, text] : {std::pair{qint64(200), u"3 min 20 s"_s}, std::pair{qint64(3900), u"1 h 5 min"_s}}) {
+            slow.secondsLeft = seconds;
+            QVERIFY(DigestProgress::describe(slow, english).endsWith(u"about "_s + text + u" left"_s));
+        }
     }
 };
 
