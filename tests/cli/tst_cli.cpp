@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QScopeGuard>
@@ -508,7 +509,12 @@ void TestCli::anInterruptedAddSavesItsDigests()
         add.setWorkingDirectory(root);
         add.start(QString::fromUtf8(SUMVANE_CLI_PATH), {u"add"_s, u"cat.dat"_s, u"disk"_s});
         QVERIFY(add.waitForStarted());
-        QThread::usleep(std::uniform_int_distribution<int>(20'000, 150'000)(random));
+        // The lock shows that add has begun its work, and heeds the signal from then on.
+        QElapsedTimer starting;
+        starting.start();
+        while (!QFile::exists(root + u"/.cat.dat.sumvane.lock"_s) && starting.elapsed() < 30'000)
+            QThread::usleep(500);
+        QThread::usleep(std::uniform_int_distribution<int>(0, 150'000)(random));
         ::kill(pid_t(add.processId()), SIGINT);
         QVERIFY(add.waitForFinished(60'000));
         QCOMPARE(add.exitStatus(), QProcess::NormalExit); // it ended by itself, having saved
