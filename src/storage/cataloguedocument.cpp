@@ -4,6 +4,7 @@
 #include "catalogue/support.h"
 #include "storage/csvexport.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -63,6 +64,18 @@ SavedCatalogue CatalogueDocument::save(const QString &fileName, const ProgressRe
     return saved;
 }
 
+namespace {
+// A lock file that names no owner was left by a process killed while it was writing it: a live
+// one writes its owner at once. Older than this, it holds nothing.
+constexpr qint64 OwnerlessLockMs = 1000;
+
+bool ownerlessLockIsLeft(const QString &lockFile)
+{
+    const QDateTime written = QFileInfo(lockFile).lastModified();
+    return written.isValid() && written.msecsTo(QDateTime::currentDateTime()) >= OwnerlessLockMs;
+}
+} // namespace
+
 QString CatalogueDocument::lockName(const QString &fileName)
 {
     const QFileInfo file(fileName);
@@ -81,7 +94,12 @@ void CatalogueDocument::holdFile(const QString &fileName)
         qint64 pid = 0;
         QString host;
         QString application;
-        lock->getLockInfo(&pid, &host, &application);
+        if (!lock->getLockInfo(&pid, &host, &application) && ownerlessLockIsLeft(lockName(fileName))
+            && lock->removeStaleLockFile() && lock->tryLock(0)) {
+            m_lock = std::move(lock);
+            m_lockedFile = lockName(fileName);
+            return;
+        }
         throw FileError(u"The catalogue \"%1\" is in use by another program (%2, process %3)"_s.arg(
             fileName, application.isEmpty() ? u"?"_s : application, QString::number(pid)));
     }

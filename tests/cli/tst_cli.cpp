@@ -434,7 +434,8 @@ void TestCli::savesSurviveBeingKilled()
         QVERIFY2(recovered >= saved, qPrintable(u"kill %1: %2 records, %3 before"_s.arg(kill).arg(recovered).arg(saved)));
         saved = std::max(saved, underName);
     }
-    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
+    const CliRun last = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
+    QVERIFY2(last.exitCode == 0, last.err.constData());
     QCOMPARE(QDir(root).entryList({u".cat.dat.sumvane-*"_s}, QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(recordsIn(root + u"/cat.dat"_s) > saved);
 }
@@ -567,6 +568,17 @@ void TestCli::addHoldsTheCatalogue()
         QVERIFY2(refused.err.contains("is in use by another program"), refused.err.constData());
         QVERIFY(!QFile::exists(root + u"/cat.dat"_s));
     }
+    // A lock file left empty by a process killed as it made it names no owner: once it is older
+    // than a live process could take to write it, it holds nothing.
+    {
+        QFile empty(root + u"/.cat.dat.sumvane.lock"_s);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        QVERIFY(empty.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
+    QVERIFY(!QFile::exists(root + u"/.cat.dat.sumvane.lock"_s));
+    QFile::remove(root + u"/cat.dat"_s);
+
     // The lock of a process that is gone: a number no process has.
     QVERIFY(writeFile(root + u"/.cat.dat.sumvane.lock"_s, "2147483600\nsumvane-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
     const CliRun add = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
