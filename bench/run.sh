@@ -263,17 +263,25 @@ storage_fixture() {
     fi
 }
 
-# The window started with the catalogue, as a double-clicked .dat file starts it.
-case_window_open() {
+# time_against_gunzip TASK COMMAND...: times a command that reads the large catalogue and prints
+# "records N folders M" against gzip -dc on the same document; the counts must be the document's.
+time_against_gunzip() {
+    local task=$1
+    shift
     storage_fixture
     warm_cache "$STORAGE_DAT" "$STORAGE_GZ"
-    local ours=("$(program bench_queue)" open "$STORAGE_DAT")
+    local ours=("$@")
     local gunzip=(bash -c 'gzip -dc "$1" > /dev/null' gunzip "$STORAGE_GZ")
     time_best ours gunzip
     local expected
     expected="records $(grep -o '<File ' "$STORAGE_XML" | wc -l) folders $(grep -o '<Folder ' "$STORAGE_XML" | wc -l)"
-    add_row "the window started with those 1,000,000 records" "$BEST_ours" "gzip -dc" "$BEST_gunzip" \
+    add_row "$task" "$BEST_ours" "gzip -dc" "$BEST_gunzip" \
         "$KB_ours" "$(grep -oE '^records [0-9]+ folders [0-9]+' <<< "$OUT_ours")" "$expected"
+}
+
+# The window started with the catalogue, as a double-clicked .dat file starts it.
+case_window_open() {
+    time_against_gunzip "the window started with those 1,000,000 records" "$(program bench_queue)" open "$STORAGE_DAT"
 }
 
 # The MD5 of the data of a zlib stream.
@@ -300,14 +308,7 @@ case_storage_save() {
 # record and folder that the document holds.
 case_storage_load() {
     storage_fixture
-    warm_cache "$STORAGE_DAT" "$STORAGE_GZ"
-    local ours=("$(program bench_storage)" load "$STORAGE_DAT")
-    local gunzip=(bash -c 'gzip -dc "$1" > /dev/null' gunzip "$STORAGE_GZ")
-    time_best ours gunzip
-    local expected
-    expected="records $(grep -o '<File ' "$STORAGE_XML" | wc -l) folders $(grep -o '<Folder ' "$STORAGE_XML" | wc -l)"
-    add_row "load 1,000,000 records in 20,000 folders" "$BEST_ours" "gzip -dc" "$BEST_gunzip" \
-        "$KB_ours" "$(grep -oE '^records [0-9]+ folders [0-9]+' <<< "$OUT_ours")" "$expected"
+    time_against_gunzip "load 1,000,000 records in 20,000 folders" "$(program bench_storage)" load "$STORAGE_DAT"
     add_figure "peak memory while loading 1,000,000 records" \
         "$(awk -v k="$KB_ours" 'BEGIN { printf "%.0f MB", k / 1024 }')" "400 MB" "$KB_ours"
 }
