@@ -2,16 +2,20 @@
 // a catalogue file as it is (zlib stream and all); even, the document inside one, compressed
 // here, so that mutations reach the XML. Every input must end in a catalogue or an Error, in
 // bounded time and memory; a document the fast reader takes must read the same through the
-// general parser.
+// general parser. A document it gives up on is read by the general parser alone, as loading
+// does, so the slowest inputs are not parsed twice.
 
 #include "sequentialbytes.h"
 #include "storage/cataloguefile.h"
+#include "storage/ownshapereader.h"
+#include "storage/zlibstreams.h"
 
 #include <QBuffer>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <zlib.h>
 
@@ -46,23 +50,51 @@ struct Outcome
     friend bool operator==(const Outcome &, const Outcome &) = default;
 };
 
-Outcome read(QIODevice &device)
+// Far below this machine's memory, so that no input makes the fuzzer run out of it.
+ReadingLimits fuzzLimits()
 {
-    // Far below this machine's memory, so that no input makes the fuzzer run out of it.
     ReadingLimits limits;
     limits.memoryBytes = 64 << 20;
-    Catalogue catalogue;
-    CatalogueTotals totals;
+    return limits;
+}
+
+Outcome outcomeOf(const Catalogue &catalogue, const CatalogueTotals &totals)
+{
     Outcome outcome;
-    try {
-        readCatalogueData(device, u"fuzz.dat"_s, catalogue, totals, {}, limits);
-    } catch (const Error &error) {
-        outcome.error = error.message();
-    }
     outcome.folders = catalogue.folderCount();
     outcome.records = totals.records;
     outcome.size = totals.size;
     return outcome;
+}
+
+// What the general parser reads from a one-way stream, which the fast reader never sees.
+Outcome readByGeneralParser(const QByteArray &file)
+{
+    SequentialBytes stream(file);
+    Catalogue catalogue;
+    CatalogueTotals totals;
+    QString error;
+    try {
+        readCatalogueData(stream, u"fuzz.dat"_s, catalogue, totals, {}, fuzzLimits());
+    } catch (const Error &failure) {
+        error = failure.message();
+    }
+    Outcome outcome = outcomeOf(catalogue, totals);
+    outcome.error = error;
+    return outcome;
+}
+
+// The fast reader's outcome, or nothing when it gives up on the document.
+std::optional<Outcome> readByOwnShape(QByteArray &file)
+{
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    Inflater inflater(buffer, u"fuzz.dat"_s);
+    Catalogue catalogue;
+    CatalogueTotals totals;
+    if (!readOwnShape(inflater, catalogue, totals, fuzzLimits(), {}) || inflater.failed())
+        return std::nullopt;
+    return outcomeOf(catalogue, totals);
 }
 
 } // namespace
@@ -73,11 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const char *rest = reinterpret_cast<const char *>(data + 1);
     QByteArray file = data[0] & 1 ? QByteArray(rest, qsizetype(size - 1)) : compressed(rest, size - 1);
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::ReadOnly);
-    const Outcome outcome = read(buffer);
-    SequentialBytes stream(file); // the general parser alone
-    if (!(read(stream) == outcome))
+    const std::optional<Outcome> fast = readByOwnShape(file);
+    const Outcome general = readByGeneralParser(file);
+    if (fast && !(*fast == general))
         std::abort(); // the fast reader and the general parser disagree
     return 0;
 }
