@@ -13,6 +13,7 @@
 #include "ui/hottracking.h"
 #include "ui/look.h"
 #include "ui/prompts.h"
+#include "ui/recordcolumns.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -42,7 +43,10 @@ constexpr int PathColumnMinimum = 160;
 constexpr int OtherColumnsAllowance = 377;
 const QColor FocusMarkColour(0x80, 0x80, 0xFF);
 const QString LineBreak = u"\n"_s;
-const QString SelectFilesFirst = u"Please select the file(s) and try again."_s;
+QString selectFilesFirstText()
+{
+    return DupFilesForm::tr("Please select the file(s) and try again.");
+}
 
 QTableView *newList(const QString &name, QAbstractItemModel *model, QWidget *parent)
 {
@@ -92,12 +96,12 @@ DupFilesForm::DupFilesForm(Prompts &prompts, CatalogueDocument &document, const 
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_prompts(prompts),
       m_document(document),
-      m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, u"副本文件"_s})),
+      m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, tr("副本文件")})),
       m_setsModel(new DuplicateSetsModel(this)),
       m_filesModel(new DuplicateFilesModel(dateCaption, this))
 {
     setObjectName(u"DupFilesForm"_s);
-    setWindowTitle(u"副本文件"_s);
+    setWindowTitle(tr("副本文件"));
     Look::setColour(this, QPalette::Window, Look::WindowColour);
     setAutoFillBackground(true);
 
@@ -122,7 +126,7 @@ void DupFilesForm::buildTitlePanel()
 {
     m_topPanel = m_borderless->title().panel;
 
-    m_closeBt = Look::newTitleButton("CloseBt", {655, 6}, u"关闭"_s, Picture::Close, m_topPanel);
+    m_closeBt = Look::newTitleButton("CloseBt", {655, 6}, tr("关闭"), Picture::Close, m_topPanel);
     m_topPanel->anchor(m_closeBt, Qt::TopEdge | Qt::RightEdge);
     connect(m_closeBt, &ImageBt::clicked, this, &QDialog::reject);
 }
@@ -153,6 +157,7 @@ void DupFilesForm::buildLists()
     m_filesList->setContextMenuPolicy(Qt::CustomContextMenu);
     setColumnWidths(m_filesList->horizontalHeader(),
                     {{160, 160}, {160, PathColumnMinimum}, {90, 90}, {100, 100}, {250, 0}, {80, 0}, {80, 0}});
+    RecordColumns::fitCaptionIfTranslated(m_filesList->horizontalHeader(), DuplicateFilesModel::DateColumn);
     m_filesList->viewport()->installEventFilter(this);
     new HotTracking(m_filesList);
     connect(m_filesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -180,11 +185,11 @@ void DupFilesForm::buildMenu()
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    addItem(u"Shellopen"_s, u"外壳打开"_s, Picture::ShellOpen, &DupFilesForm::shellopenClick);
-    addItem(u"SelectallBt"_s, u"选择所有文件"_s, Picture::SelectAll, &DupFilesForm::selectallBtClick);
-    m_removefilesBt = addItem(u"RemovefilesBt"_s, u"从主列表中移除已选文件"_s, Picture::RemoveFiles,
+    addItem(u"Shellopen"_s, tr("外壳打开"), Picture::ShellOpen, &DupFilesForm::shellopenClick);
+    addItem(u"SelectallBt"_s, tr("选择所有文件"), Picture::SelectAll, &DupFilesForm::selectallBtClick);
+    m_removefilesBt = addItem(u"RemovefilesBt"_s, tr("从主列表中移除已选文件"), Picture::RemoveFiles,
                               &DupFilesForm::removefilesBtClick);
-    addItem(u"Deletefiles"_s, u"删除硬盘文件"_s, Picture::DeleteFiles, &DupFilesForm::deletefilesClick);
+    addItem(u"Deletefiles"_s, tr("删除硬盘文件"), Picture::DeleteFiles, &DupFilesForm::deletefilesClick);
 }
 
 // ---- Filling
@@ -282,7 +287,7 @@ QList<int> DupFilesForm::selectionToProcess()
 {
     const QList<int> rows = selectedFileRows();
     if (rows.isEmpty() || selectedSetRow() < 0) {
-        m_prompts.information(SelectFilesFirst);
+        m_prompts.information(selectFilesFirstText());
         return {};
     }
     return rows;
@@ -311,25 +316,25 @@ void DupFilesForm::shellopenClick()
 {
     const QList<int> rows = selectedFileRows();
     if (rows.isEmpty()) {
-        m_prompts.information(u"Please select the file and try again."_s);
+        m_prompts.information(tr("Please select the file and try again."));
         return;
     }
     const FileDat *record = m_filesModel->recordAt(rows.constFirst());
     if (record->realPath.isEmpty()) {
-        m_prompts.information(u"Selected file doesn't have real path."_s);
+        m_prompts.information(tr("Selected file doesn't have real path."));
         return;
     }
     const QString path = record->filePath();
     if (fileExists(path))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     else
-        m_prompts.error(u"Error, file doesn't exist."_s + LineBreak + u'"' + path + u'"');
+        m_prompts.error(tr("Error, file doesn't exist.\n\"%1\"").arg(path));
 }
 
 void DupFilesForm::selectallBtClick()
 {
     if (m_filesModel->rowCount() == 0) {
-        m_prompts.information(u"Please select a set and try again."_s);
+        m_prompts.information(tr("Please select a set and try again."));
         return;
     }
     m_filesList->selectAll();
@@ -341,9 +346,8 @@ void DupFilesForm::removefilesBtClick()
     if (rows.isEmpty())
         return;
     const QString question = rows.size() == 1
-        ? u"File \""_s + m_filesModel->recordAt(rows.constFirst())->name
-              + u"\" will be removed from the main list, continue?"_s
-        : QString::number(rows.size()) + u" files will be removed from the main list, continue?"_s;
+        ? tr("File \"%1\" will be removed from the main list, continue?").arg(m_filesModel->recordAt(rows.constFirst())->name)
+        : tr("%n files will be removed from the main list, continue?", nullptr, int(rows.size()));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
@@ -371,9 +375,8 @@ void DupFilesForm::deletefilesClick()
     if (rows.isEmpty())
         return;
     const QString question = rows.size() == 1
-        ? u"Warning: file \""_s + m_filesModel->recordAt(rows.constFirst())->name
-              + u"\" will be deleted from disk, continue?"_s
-        : u"Warning: "_s + QString::number(rows.size()) + u" files will be deleted from disk, continue?"_s;
+        ? tr("Warning: file \"%1\" will be deleted from disk, continue?").arg(m_filesModel->recordAt(rows.constFirst())->name)
+        : tr("Warning: %n files will be deleted from disk, continue?", nullptr, int(rows.size()));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
@@ -388,15 +391,16 @@ void DupFilesForm::deletefilesClick()
     const qsizetype missing = qsizetype(sorting.missing.size());
     const qsizetype shared = qsizetype(sorting.shared.size());
 
-    QString summary = u"Results for "_s + QString::number(rows.size()) + u" analyzed file(s):"_s + LineBreak;
+    QString summary = tr("Results for %n analyzed file(s):", nullptr, int(rows.size())) + LineBreak;
     if (withoutPath > 0)
-        summary += LineBreak + QString::number(withoutPath) + u" file(s) wasn't deleted because doesn't have real filepath."_s;
+        summary += LineBreak + tr("%n file(s) wasn't deleted because doesn't have real filepath.", nullptr, withoutPath);
     if (missing > 0)
-        summary += LineBreak + QString::number(missing) + u" file(s) wasn't deleted because doesn't exist, was marked."_s;
+        summary += LineBreak + tr("%n file(s) wasn't deleted because doesn't exist, was marked.", nullptr, int(missing));
     if (shared > 0) // refused: another file of the set is the same disk file
-        summary += LineBreak + QString::number(shared) + u" file(s) weren't deleted because another file of the set is the same disk file."_s;
+        summary += LineBreak
+                   + tr("%n file(s) weren't deleted because another file of the set is the same disk file.", nullptr, int(shared));
     else if (missing == 0 && rows.size() > withoutPath)
-        summary += LineBreak + u"All selected files deleted."_s;
+        summary += LineBreak + tr("All selected files deleted.");
     m_prompts.information(summary);
 }
 

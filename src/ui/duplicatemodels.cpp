@@ -2,6 +2,8 @@
 
 #include "controls/pictures.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 using Pictures::Picture;
 
@@ -58,7 +60,7 @@ QVariant DuplicateSetsModel::data(const QModelIndex &index, int role) const
 QVariant DuplicateSetsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-        return u"设置"_s;
+        return QCoreApplication::translate("DuplicateSetsModel", "设置");
     return {};
 }
 

@@ -228,8 +228,8 @@ void FileListModel::setDateCaption(const QString &caption)
 
 QString FileListModel::dateCaptionForLocale(const QLocale &locale)
 {
-    return u"日期 / 时间 ("_s + locale.dateFormat(QLocale::ShortFormat).toLower() + u' '
-           + locale.timeFormat(QLocale::ShortFormat).toLower() + u')';
+    return tr("日期 / 时间 (%1)")
+        .arg(locale.dateFormat(QLocale::ShortFormat).toLower() + u' ' + locale.timeFormat(QLocale::ShortFormat).toLower());
 }
 
 int FileListModel::imageIndexForState(quint8 state)

@@ -14,7 +14,15 @@ QString LastFilesPath;
 
 PickerLayout filesLayout()
 {
-    return {u"FileDialogForm"_s, u"选择文件"_s, QDir::Files, u" 文件"_s, u" 文件已选"_s, 380, 410, 373, 220};
+    return {u"FileDialogForm"_s,
+            FileDialogForm::tr("选择文件"),
+            QDir::Files,
+            QT_TRANSLATE_N_NOOP("PickerWindow", "%n 文件"),
+            QT_TRANSLATE_N_NOOP("PickerWindow", "%n 文件已选"),
+            380,
+            410,
+            373,
+            220};
 }
 
 } // namespace
@@ -22,7 +30,7 @@ PickerLayout filesLayout()
 FileDialogForm::FileDialogForm(Prompts &prompts, QStringList &chosen, QWidget *parent)
     : PickerWindow(filesLayout(), prompts, chosen, LastFilesPath, parent)
 {
-    QToolButton *countBt = addSmallButton(u"CountBt"_s, 440, u"统计文件和大小"_s, Pictures::Picture::Count);
+    QToolButton *countBt = addSmallButton(u"CountBt"_s, 440, tr("统计文件和大小"), Pictures::Picture::Count);
     connect(countBt, &QToolButton::clicked, this, &FileDialogForm::countBtClick);
 }
 
@@ -47,7 +55,7 @@ void FileDialogForm::countBtClick()
 {
     const ShellListView *list = shellList();
     if (list->entryCount() == 0) {
-        prompts().information(u"无文件总计 "_s);
+        prompts().information(tr("无文件总计 "));
         return;
     }
     QList<int> rows = list->selectedRows();
@@ -64,7 +72,7 @@ void FileDialogForm::countBtClick()
             total += getFileSizeOf(path);
         }
     }
-    prompts().information(u"标准 "_s + QString::number(files) + u" 文件, 总计 "_s + formatSize(total, true));
+    prompts().information(tr("标准 %n 文件, 总计 %1", nullptr, files).arg(formatSize(total, true)));
 }
 
 bool chooseFiles(QWidget *parent, Prompts &prompts, QStringList &chosen)

@@ -11,8 +11,15 @@ QString LastFoldersPath;
 
 PickerLayout foldersLayout()
 {
-    return {u"FoldersDialogForm"_s, u"选择文件夹"_s, QDir::AllDirs, u" 文件夹"_s, u" 文件夹已选"_s,
-            410, 440, 403, 190};
+    return {u"FoldersDialogForm"_s,
+            FoldersDialogForm::tr("选择文件夹"),
+            QDir::AllDirs,
+            QT_TRANSLATE_N_NOOP("PickerWindow", "%n 文件夹"),
+            QT_TRANSLATE_N_NOOP("PickerWindow", "%n 文件夹已选"),
+            410,
+            440,
+            403,
+            190};
 }
 
 } // namespace

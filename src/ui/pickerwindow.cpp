@@ -274,8 +274,8 @@ PickerWindow::PickerWindow(const PickerLayout &layout, Prompts &prompts, QString
       m_prompts(prompts),
       m_chosen(chosen),
       m_remembered(remembered),
-      m_entriesWord(layout.entriesWord),
-      m_selectedWord(layout.selectedWord),
+      m_entriesText(layout.entriesText),
+      m_selectedText(layout.selectedText),
       m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 9}, layout.caption}))
 {
     setObjectName(layout.objectName);
@@ -355,10 +355,10 @@ void PickerWindow::buildBottomPanel(const PickerLayout &layout)
         Look::setHint(button, hint);
         return button;
     };
-    m_acceptBt = newButton(u"AcceptBt"_s, 6, u"接受"_s, u"或者按下 <Enter> 键"_s, Picture::Accept);
+    m_acceptBt = newButton(u"AcceptBt"_s, 6, tr("接受"), tr("或者按下 <Enter> 键"), Picture::Accept);
     m_acceptBt->setEnabled(false);
     connect(m_acceptBt, &QPushButton::clicked, this, &PickerWindow::acceptBtClick);
-    m_cancelBt = newButton(u"CancelBt"_s, 112, u"取消"_s, u"或者按下 <Escape> 键"_s, Picture::Cancel);
+    m_cancelBt = newButton(u"CancelBt"_s, 112, tr("取消"), tr("或者按下 <Escape> 键"), Picture::Cancel);
     connect(m_cancelBt, &QPushButton::clicked, this, &QDialog::reject);
 
     m_stateLabel = new QLabel(m_bottomPanel);
@@ -374,11 +374,11 @@ void PickerWindow::buildBottomPanel(const PickerLayout &layout)
     bevel->setGeometry(layout.bevelLeft, 7, layout.bevelWidth, 36);
     m_bottomPanel->anchor(bevel, Qt::TopEdge | Qt::RightEdge);
 
-    m_prevBt = addSmallButton(u"PrevBt"_s, layout.prevLeft, u"上一个文件夹 (或 <Backspace> 键)"_s,
+    m_prevBt = addSmallButton(u"PrevBt"_s, layout.prevLeft, tr("上一个文件夹 (或 <Backspace> 键)"),
                               Picture::PreviousFolder);
     connect(m_prevBt, &QToolButton::clicked, this, &PickerWindow::prevBtClick);
     m_selectAllBt = addSmallButton(u"SelectAllBt"_s, layout.selectAllLeft,
-                                   u"选择全部文件 (或 <Space> 键)"_s, Picture::SelectAll);
+                                   tr("选择全部文件 (或 <Space> 键)"), Picture::SelectAll);
     connect(m_selectAllBt, &QToolButton::clicked, this, &PickerWindow::selectAllBtClick);
 
     m_viewButtons = new QButtonGroup(this);
@@ -389,10 +389,10 @@ void PickerWindow::buildBottomPanel(const PickerLayout &layout)
         QString hint;
         Picture picture;
     };
-    const ViewButton viewButtons[] = {{u"LargeIconsBt"_s, u"大图标"_s, Picture::LargeIcons},
-                                      {u"SmallIconsBt"_s, u"小图标"_s, Picture::SmallIcons},
-                                      {u"ListBt"_s, u"列表"_s, Picture::ListView},
-                                      {u"ReportBt"_s, u"报告"_s, Picture::ReportView}};
+    const ViewButton viewButtons[] = {{u"LargeIconsBt"_s, tr("大图标"), Picture::LargeIcons},
+                                      {u"SmallIconsBt"_s, tr("小图标"), Picture::SmallIcons},
+                                      {u"ListBt"_s, tr("列表"), Picture::ListView},
+                                      {u"ReportBt"_s, tr("报告"), Picture::ReportView}};
     for (int tag = 0; tag < 4; ++tag) {
         const ViewButton &view = viewButtons[tag];
         QToolButton *button = addSmallButton(view.name, 470 + 30 * tag, view.hint, view.picture);
@@ -439,9 +439,9 @@ void PickerWindow::updateSelectionState()
 {
     const qsizetype selected = m_list->selectedRows().size();
     if (selected == 0)
-        m_stateLabel->setText(QString::number(m_list->entryCount()) + m_entriesWord);
+        m_stateLabel->setText(tr(m_entriesText, nullptr, m_list->entryCount()));
     else
-        m_stateLabel->setText(QString::number(selected) + m_selectedWord);
+        m_stateLabel->setText(tr(m_selectedText, nullptr, int(selected)));
     m_acceptBt->setEnabled(acceptAllowed());
 }
 
@@ -471,7 +471,7 @@ void PickerWindow::acceptBtClick()
 void PickerWindow::selectAllBtClick()
 {
     if (m_list->entryCount() == 0) {
-        m_prompts.information(u"No files to select."_s);
+        m_prompts.information(tr("No files to select."));
         return;
     }
     QList<int> rows;

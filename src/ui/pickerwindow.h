@@ -97,8 +97,10 @@ struct PickerLayout
     QString objectName;
     QString caption;
     QDir::Filters listKinds;
-    QString entriesWord;  // after the number of entries
-    QString selectedWord; // after the number of selected entries
+    // Source texts, marked with QT_TRANSLATE_N_NOOP in the PickerWindow context: the number of
+    // entries, and of selected entries, as %n.
+    const char *entriesText;
+    const char *selectedText;
     int prevLeft;
     int selectAllLeft;
     int bevelLeft;
@@ -154,8 +156,8 @@ private:
     Prompts &m_prompts;
     QStringList &m_chosen;
     QString &m_remembered;
-    QString m_entriesWord;
-    QString m_selectedWord;
+    const char *m_entriesText;
+    const char *m_selectedText;
     bool m_shown = false;
     BorderlessWindow *m_borderless;
 

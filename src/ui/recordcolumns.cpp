@@ -3,6 +3,11 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/support.h"
 
+#include "ui/language.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+
 using namespace Qt::StringLiterals;
 
 namespace RecordColumns {
@@ -11,19 +16,19 @@ QString caption(Field field, const QString &dateCaption)
 {
     switch (field) {
     case Field::Name:
-        return u"文件名"_s;
+        return QCoreApplication::translate("RecordColumns", "文件名");
     case Field::FolderPath:
-        return u"路径"_s;
+        return QCoreApplication::translate("RecordColumns", "路径");
     case Field::Size:
-        return u"大小"_s;
+        return QCoreApplication::translate("RecordColumns", "大小");
     case Field::Date:
         return dateCaption;
     case Field::Comment:
-        return u"备注"_s;
+        return QCoreApplication::translate("RecordColumns", "备注");
     case Field::Md5:
-        return u"MD5 码"_s;
+        return QCoreApplication::translate("RecordColumns", "MD5 码");
     case Field::RealPath:
-        return u"真实文件路径"_s;
+        return QCoreApplication::translate("RecordColumns", "真实文件路径");
     }
     return {};
 }
@@ -61,6 +66,15 @@ QVariant headerData(Field field, int role, const QString &dateCaption)
     if (role == Qt::DisplayRole)
         return caption(field, dateCaption);
     return {};
+}
+
+void fitCaptionIfTranslated(QHeaderView *header, int column)
+{
+    if (interfaceLanguage() == Language::Chinese)
+        return;
+    const int needed = header->sectionSizeHint(column);
+    if (header->sectionSize(column) < needed)
+        header->resizeSection(column, needed);
 }
 
 } // namespace RecordColumns

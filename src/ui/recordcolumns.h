@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class DateTimeFormatter;
+class QHeaderView;
 
 // The columns that the lists of records share: each list picks the fields it shows, in its
 // own order, and takes their captions, texts and alignment from here.
@@ -19,5 +20,8 @@ QString text(const FileDat &record, Field field, const DateTimeFormatter &dates)
 Qt::Alignment alignment(Field field);
 // A column's header data for a role: its caption and alignment.
 QVariant headerData(Field field, int role, const QString &dateCaption);
+// In a translated interface a column narrower than its caption widens to show it whole; the
+// Chinese interface keeps the lists' own widths.
+void fitCaptionIfTranslated(QHeaderView *header, int column);
 
 } // namespace RecordColumns

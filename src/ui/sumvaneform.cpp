@@ -12,9 +12,12 @@
 #include "ui/folderstreeview.h"
 #include "ui/foldertreemodel.h"
 #include "ui/hottracking.h"
+#include "ui/language.h"
 #include "ui/look.h"
+#include "ui/recordcolumns.h"
 #include "ui/prompts.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -147,8 +150,8 @@ void SumvaneForm::buildTitlePanel()
 {
     m_topPanel = m_borderless->title().panel;
 
-    m_minimizeBt = Look::newTitleButton("MinimizeBt", {652, 5}, u"最小化"_s, Picture::Minimize, m_topPanel);
-    m_exitBt = Look::newTitleButton("ExitBt", {675, 5}, u"退出"_s, Picture::Exit, m_topPanel);
+    m_minimizeBt = Look::newTitleButton("MinimizeBt", {652, 5}, tr("最小化"), Picture::Minimize, m_topPanel);
+    m_exitBt = Look::newTitleButton("ExitBt", {675, 5}, tr("退出"), Picture::Exit, m_topPanel);
     m_topPanel->anchor(m_minimizeBt, Qt::TopEdge | Qt::RightEdge);
     m_topPanel->anchor(m_exitBt, Qt::TopEdge | Qt::RightEdge);
     connect(m_minimizeBt, &ImageBt::clicked, this, &SumvaneForm::minimizeBtClick);
@@ -279,31 +282,31 @@ void SumvaneForm::buildBottomPanel()
     m_bottomPanel->setObjectName(u"BottomPanel"_s);
     m_bottomPanel->setFixedHeight(85);
 
-    m_createFolderBt = addCommandButton("CreateFolderBt", {5, 5}, u"新建"_s, u"创建新的根文件夹"_s,
+    m_createFolderBt = addCommandButton("CreateFolderBt", {5, 5}, tr("新建"), tr("创建新的根文件夹"),
                                         Picture::NewFolder, true, &SumvaneForm::createFolderBtClick);
-    m_removeFolderBt = addCommandButton("RemoveFolderBt", {5, 33}, u"移除"_s, u"移除文件夹"_s,
+    m_removeFolderBt = addCommandButton("RemoveFolderBt", {5, 33}, tr("移除"), tr("移除文件夹"),
                                         Picture::RemoveFolder, false, &SumvaneForm::removeFolderBtClick);
-    m_addFilesBt = addCommandButton("AddFilesBt", {140, 5}, u"添加文件"_s,
-                                    u"添加新文件至效验值 (键 <Insert>)"_s, Picture::AddFiles, false,
+    m_addFilesBt = addCommandButton("AddFilesBt", {140, 5}, tr("添加文件"),
+                                    tr("添加新文件至效验值 (键 <Insert>)"), Picture::AddFiles, false,
                                     &SumvaneForm::addFilesBtClick);
-    m_addFoldersBt = addCommandButton("AddFoldersBt", {140, 33}, u"添加文件夹"_s,
-                                      u"添加文件夹构成效验值"_s, Picture::AddFolder, true,
+    m_addFoldersBt = addCommandButton("AddFoldersBt", {140, 33}, tr("添加文件夹"),
+                                      tr("添加文件夹构成效验值"), Picture::AddFolder, true,
                                       &SumvaneForm::addFoldersBtClick);
-    m_commentsBt = addCommandButton("CommentsBt", {270, 5}, u"备注"_s, u"增加或修改文件备注"_s,
+    m_commentsBt = addCommandButton("CommentsBt", {270, 5}, tr("备注"), tr("增加或修改文件备注"),
                                     Picture::Comments, false, &SumvaneForm::commentsBtClick);
-    m_removeFilesBt = addCommandButton("RemoveFilesBt", {270, 33}, u"移除"_s,
-                                       u"移除效验值中文件 (键<Delete>)"_s, Picture::RemoveFiles, false,
+    m_removeFilesBt = addCommandButton("RemoveFilesBt", {270, 33}, tr("移除"),
+                                       tr("移除效验值中文件 (键<Delete>)"), Picture::RemoveFiles, false,
                                        &SumvaneForm::removeFilesBtClick);
-    m_checkDupBt = addCommandButton("CheckDupBt", {400, 5}, u"查看"_s,
-                                    u"检查当前文件夹是否有相同文件使用 MD5 码"_s,
+    m_checkDupBt = addCommandButton("CheckDupBt", {400, 5}, tr("查看"),
+                                    tr("检查当前文件夹是否有相同文件使用 MD5 码"),
                                     Picture::CheckDuplicates, false, &SumvaneForm::checkDupBtClick);
-    m_searchAllDupBt = addCommandButton("SearchAllDupBt", {400, 33}, u"查看全部"_s,
-                                        u"在全部文件夹中检查所有使用 MD5 码的副本文件"_s,
+    m_searchAllDupBt = addCommandButton("SearchAllDupBt", {400, 33}, tr("查看全部"),
+                                        tr("在全部文件夹中检查所有使用 MD5 码的副本文件"),
                                         Picture::CheckAllDuplicates, false,
                                         &SumvaneForm::searchAllDupBtClick);
-    m_loadMdRegBt = addCommandButton("LoadMdRegBt", {535, 5}, u"加载效验值"_s, u"加载 MD5 效验值"_s,
+    m_loadMdRegBt = addCommandButton("LoadMdRegBt", {535, 5}, tr("加载效验值"), tr("加载 MD5 效验值"),
                                      Picture::LoadCatalogue, true, &SumvaneForm::loadMdRegBtClick);
-    m_saveMdBt = addCommandButton("SaveMdBt", {535, 33}, u"保存效验值"_s, u"保存 MD5 效验值"_s,
+    m_saveMdBt = addCommandButton("SaveMdBt", {535, 33}, tr("保存效验值"), tr("保存 MD5 效验值"),
                                   Picture::SaveCatalogue, false, &SumvaneForm::saveMdBtClick);
 
     for (const auto &[name, x] : {std::pair{"Bevel1", 131}, std::pair{"Bevel2", 526}}) {
@@ -320,7 +323,7 @@ void SumvaneForm::buildBottomPanel()
     m_optionsBt->setIcon(Pictures::commandIcon(Picture::MoreOptions));
     m_optionsBt->setFocusPolicy(Qt::NoFocus);
     m_optionsBt->setCursor(Qt::PointingHandCursor);
-    Look::setHint(m_optionsBt, u"更多选项..."_s);
+    Look::setHint(m_optionsBt, tr("更多选项..."));
     connect(m_optionsBt, &QToolButton::clicked, this, &SumvaneForm::optionsBtClick);
 
     m_statusPanel = new QLabel(m_bottomPanel);
@@ -367,78 +370,111 @@ QAction *SumvaneForm::addMenuItem(QMenu *menu, const char *name, const QString &
 void SumvaneForm::buildMenus()
 {
     m_filesMenu = newMenu("FilesMenu", this);
-    addMenuItem(m_filesMenu, "FilSelectallfiles", u"选择所有文件"_s, Picture::SelectAll,
+    addMenuItem(m_filesMenu, "FilSelectallfiles", tr("选择所有文件"), Picture::SelectAll,
                 &SumvaneForm::filSelectallfilesClick);
-    addMenuItem(m_filesMenu, "FilCountfiles", u"统计文件和大小"_s, Picture::Count,
+    addMenuItem(m_filesMenu, "FilCountfiles", tr("统计文件和大小"), Picture::Count,
                 &SumvaneForm::filCountfilesClick);
-    addMenuItem(m_filesMenu, "FilFilecomments", u"增加或修改文件备注"_s, Picture::Comments,
+    addMenuItem(m_filesMenu, "FilFilecomments", tr("增加或修改文件备注"), Picture::Comments,
                 &SumvaneForm::commentsBtClick);
     QMenu *realPaths = newMenu("FilRealfilepathMenu", m_filesMenu);
     QAction *realPathItem = m_filesMenu->addMenu(realPaths);
     realPathItem->setObjectName(u"FilRealfilepath"_s);
-    realPathItem->setText(u"真实文件路径"_s);
+    realPathItem->setText(tr("真实文件路径"));
     realPathItem->setIcon(Pictures::commandIcon(Picture::RealPath));
-    addMenuItem(realPaths, "FilCheckexistence", u"查看文件存在性"_s, Picture::CheckExistence,
+    addMenuItem(realPaths, "FilCheckexistence", tr("查看文件存在性"), Picture::CheckExistence,
                 &SumvaneForm::filCheckexistenceClick);
-    addMenuItem(realPaths, "FilShellopen", u"外壳打开"_s, Picture::ShellOpen,
+    addMenuItem(realPaths, "FilShellopen", tr("外壳打开"), Picture::ShellOpen,
                 &SumvaneForm::filShellopenClick);
-    addMenuItem(realPaths, "FilOpenfolder", u"打开所在目录"_s, Picture::OpenFolder,
+    addMenuItem(realPaths, "FilOpenfolder", tr("打开所在目录"), Picture::OpenFolder,
                 &SumvaneForm::filOpenfolderClick);
-    addMenuItem(realPaths, "FilRemoverealpath", u"移除真实路径"_s, Picture::RemoveRealPath,
+    addMenuItem(realPaths, "FilRemoverealpath", tr("移除真实路径"), Picture::RemoveRealPath,
                 &SumvaneForm::filRemoverealpathClick);
-    addMenuItem(realPaths, "FilDeletefiles", u"删除硬盘文件"_s, Picture::DeleteFiles,
+    addMenuItem(realPaths, "FilDeletefiles", tr("删除硬盘文件"), Picture::DeleteFiles,
                 &SumvaneForm::filDeletefilesClick);
     QAction *separator = realPaths->addSeparator();
     separator->setObjectName(u"N1"_s);
     separator->setEnabled(false);
-    addMenuItem(realPaths, "FilTip", u"提示"_s, Picture::Tip, &SumvaneForm::filTipClick);
-    addMenuItem(m_filesMenu, "FilRemovefiles", u"移除当前文件"_s, Picture::RemoveFiles,
+    addMenuItem(realPaths, "FilTip", tr("提示"), Picture::Tip, &SumvaneForm::filTipClick);
+    addMenuItem(m_filesMenu, "FilRemovefiles", tr("移除当前文件"), Picture::RemoveFiles,
                 &SumvaneForm::removeFilesBtClick);
-    addMenuItem(m_filesMenu, "FilCopymd5", u"复制 MD5 码到剪切板"_s, Picture::CopyMd5,
+    addMenuItem(m_filesMenu, "FilCopymd5", tr("复制 MD5 码到剪切板"), Picture::CopyMd5,
                 &SumvaneForm::filCopymd5Click);
 
     m_foldersMenu = newMenu("FoldersMenu", this);
-    addMenuItem(m_foldersMenu, "FolCreatenewroot", u"创建新的根文件夹"_s, Picture::NewFolder,
+    addMenuItem(m_foldersMenu, "FolCreatenewroot", tr("创建新的根文件夹"), Picture::NewFolder,
                 &SumvaneForm::folCreatenewrootClick);
-    addMenuItem(m_foldersMenu, "FolAddnewsub", u"添加新的子目录"_s, Picture::AddSubfolder,
+    addMenuItem(m_foldersMenu, "FolAddnewsub", tr("添加新的子目录"), Picture::AddSubfolder,
                 &SumvaneForm::folAddnewsubClick);
-    m_folChangename = addMenuItem(m_foldersMenu, "FolChangename", u"重命名文件夹"_s,
+    m_folChangename = addMenuItem(m_foldersMenu, "FolChangename", tr("重命名文件夹"),
                                   Picture::Rename, &SumvaneForm::folChangenameClick);
-    addMenuItem(m_foldersMenu, "FolRemovefolder", u"移除文件夹"_s, Picture::RemoveFolder,
+    addMenuItem(m_foldersMenu, "FolRemovefolder", tr("移除文件夹"), Picture::RemoveFolder,
                 &SumvaneForm::removeFolderBtClick);
-    addMenuItem(m_foldersMenu, "FolMovesubfoldertoroot", u"从根目录中移除子目录"_s,
+    addMenuItem(m_foldersMenu, "FolMovesubfoldertoroot", tr("从根目录中移除子目录"),
                 Picture::MoveToRoot, &SumvaneForm::folMovesubfoldertorootClick);
-    addMenuItem(m_foldersMenu, "FolCountfiles", u"统计文件和大小"_s, Picture::Count,
+    addMenuItem(m_foldersMenu, "FolCountfiles", tr("统计文件和大小"), Picture::Count,
                 &SumvaneForm::folCountfilesClick);
     QMenu *folderPaths = newMenu("FolRealpathsMenu", m_foldersMenu);
     QAction *folderPathsItem = m_foldersMenu->addMenu(folderPaths);
     folderPathsItem->setObjectName(u"FolRealpaths"_s);
-    folderPathsItem->setText(u"真实文件路径"_s);
+    folderPathsItem->setText(tr("真实文件路径"));
     folderPathsItem->setIcon(Pictures::commandIcon(Picture::RealPath));
-    addMenuItem(folderPaths, "FolRemoverealpath", u"移除真实路径"_s, Picture::RemoveRealPath,
+    addMenuItem(folderPaths, "FolRemoverealpath", tr("移除真实路径"), Picture::RemoveRealPath,
                 &SumvaneForm::folRemoverealpathClick);
     folderPaths->addSeparator()->setObjectName(u"N2"_s);
-    addMenuItem(folderPaths, "FolTip", u"提示"_s, Picture::Tip, &SumvaneForm::filTipClick);
-    addMenuItem(m_foldersMenu, "FolSortfolders", u"整理文件夹"_s, Picture::Sort,
+    addMenuItem(folderPaths, "FolTip", tr("提示"), Picture::Tip, &SumvaneForm::filTipClick);
+    addMenuItem(m_foldersMenu, "FolSortfolders", tr("整理文件夹"), Picture::Sort,
                 &SumvaneForm::folSortfoldersClick);
-    addMenuItem(m_foldersMenu, "FolExpandfolders", u"展开文件夹"_s, Picture::Expand,
+    addMenuItem(m_foldersMenu, "FolExpandfolders", tr("展开文件夹"), Picture::Expand,
                 &SumvaneForm::folExpandfoldersClick);
-    addMenuItem(m_foldersMenu, "FolContractfolders", u"合并文件夹"_s, Picture::Collapse,
+    addMenuItem(m_foldersMenu, "FolContractfolders", tr("合并文件夹"), Picture::Collapse,
                 &SumvaneForm::folContractfoldersClick);
 
     m_optionsPopup = newMenu("OptionsPopup", this);
-    addMenuItem(m_optionsPopup, "MorSearchmd5", u"查找精确 MD5 码"_s, Picture::SearchMd5,
+    addMenuItem(m_optionsPopup, "MorSearchmd5", tr("查找精确 MD5 码"), Picture::SearchMd5,
                 &SumvaneForm::morSearchmd5Click);
-    addMenuItem(m_optionsPopup, "MorRestartallmd5", u"重新计算全部 MD5"_s, Picture::RestartAll,
+    addMenuItem(m_optionsPopup, "MorRestartallmd5", tr("重新计算全部 MD5"), Picture::RestartAll,
                 &SumvaneForm::morRestartallmd5Click);
-    addMenuItem(m_optionsPopup, "MorRecalculatemd5", u"重新计算已选文件中 MD5"_s,
+    addMenuItem(m_optionsPopup, "MorRecalculatemd5", tr("重新计算已选文件中 MD5"),
                 Picture::Recalculate, &SumvaneForm::morRecalculatemd5Click);
-    addMenuItem(m_optionsPopup, "MorSkipfilecalculated", u"跳出已计算的文件"_s, Picture::Skip,
+    addMenuItem(m_optionsPopup, "MorSkipfilecalculated", tr("跳出已计算的文件"), Picture::Skip,
                 &SumvaneForm::morSkipfilecalculatedClick);
-    addMenuItem(m_optionsPopup, "MorStopmd5calculation", u"停止所有 MD5 计算"_s, Picture::Stop,
+    addMenuItem(m_optionsPopup, "MorStopmd5calculation", tr("停止所有 MD5 计算"), Picture::Stop,
                 &SumvaneForm::morStopmd5calculationClick);
-    addMenuItem(m_optionsPopup, "MorExportregistry", u"导出效验值 (CSV 格式)"_s, Picture::ExportCsv,
+    addMenuItem(m_optionsPopup, "MorExportregistry", tr("导出效验值 (CSV 格式)"), Picture::ExportCsv,
                 &SumvaneForm::exportBtClick);
+    buildLanguageMenu();
+}
+
+// The language is chosen once, at start: the choice made here is remembered for the next one.
+void SumvaneForm::buildLanguageMenu()
+{
+    m_optionsPopup->addSeparator()->setObjectName(u"N3"_s);
+    QMenu *menu = m_optionsPopup->addMenu(tr("语言"));
+    menu->setObjectName(u"LanguageMenu"_s);
+    menu->menuAction()->setObjectName(u"MorLanguage"_s);
+    auto *choices = new QActionGroup(menu);
+    struct Choice
+    {
+        const char *name;
+        QString caption;
+        LanguageSetting setting;
+    };
+    // Each language is named in itself, so that it is found whatever the interface speaks.
+    const Choice entries[] = {{"LanFollowsystem", tr("跟随系统"), LanguageSetting::FollowSystem},
+                              {"LanChinese", u"中文"_s, LanguageSetting::Chinese},
+                              {"LanEnglish", u"English"_s, LanguageSetting::English}};
+    const LanguageSetting remembered = rememberedLanguageSetting();
+    for (const Choice &entry : entries) {
+        QAction *action = menu->addAction(entry.caption);
+        action->setObjectName(QLatin1StringView(entry.name));
+        action->setCheckable(true);
+        action->setChecked(entry.setting == remembered);
+        choices->addAction(action);
+        connect(action, &QAction::triggered, this, [this, setting = entry.setting] {
+            rememberLanguageSetting(setting);
+            m_prompts.information(tr("所选语言将在下次启动时生效。"));
+        });
+    }
 }
 
 // ---- Lifecycle
@@ -455,6 +491,7 @@ void SumvaneForm::showEvent(QShowEvent *event)
 void SumvaneForm::formShow()
 {
     m_fileListModel->setDateCaption(FileListModel::dateCaptionForLocale(QLocale()));
+    RecordColumns::fitCaptionIfTranslated(m_filesList->horizontalHeader(), FileListModel::DateColumn);
 }
 
 void SumvaneForm::closeEvent(QCloseEvent *event)
@@ -463,7 +500,7 @@ void SumvaneForm::closeEvent(QCloseEvent *event)
         // The operation's data must stay until it ends: a catalogue half written or half read
         // must never be left behind.
         event->ignore();
-        showStatus(u"请等待当前操作完成后再关闭"_s, false);
+        showStatus(tr("请等待当前操作完成后再关闭"), false);
         return;
     }
     if (!formCloseQuery()) {
@@ -476,7 +513,7 @@ void SumvaneForm::closeEvent(QCloseEvent *event)
 
 bool SumvaneForm::formCloseQuery()
 {
-    return offerToSave(u"效验值尚未保存，现在是否保存？"_s);
+    return offerToSave(tr("效验值尚未保存，现在是否保存？"));
 }
 
 bool SumvaneForm::offerToSave(const QString &question)
@@ -678,7 +715,7 @@ void SumvaneForm::updateFolderCommands()
     m_addFilesBt->setEnabled(current);
     if (!current)
         m_checkDupBt->setEnabled(false);
-    Look::setHint(m_createFolderBt, current ? u"创建新的子文件夹"_s : u"创建新的根文件夹"_s);
+    Look::setHint(m_createFolderBt, current ? tr("创建新的子文件夹") : tr("创建新的根文件夹"));
 }
 
 void SumvaneForm::showFolderFiles(Folder *folder)

@@ -21,10 +21,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString LineBreak = u"\n"_s;
-const QString NoDigestRunning = u"无 MD5 计算进行."_s;
 
-const DigestProgress::Wording QueueProgressWording{u"剩余 %1 个文件 (%2)"_s, u", %1/秒, 约需 %2"_s, u"小时"_s,
-                                                  u"分"_s, u"秒"_s};
+QString noDigestRunningText()
+{
+    return SumvaneForm::tr("无 MD5 计算进行.");
+}
+
+DigestProgress::Wording queueProgressWording()
+{
+    return {SumvaneForm::tr("剩余 %1 个文件 (%2)"), SumvaneForm::tr(", %1/秒, 约需 %2"), SumvaneForm::tr("小时"),
+            SumvaneForm::tr("分"), SumvaneForm::tr("秒")};
+}
 } // namespace
 
 void SumvaneForm::connectDigestQueue()
@@ -92,7 +99,7 @@ void SumvaneForm::digestDrained()
             followDigest(record);
     }
     m_document->setModified(true);
-    showStatus(u"操作完成"_s, false);
+    showStatus(tr("操作完成"), false);
     showQueueProgress();
 }
 
@@ -106,7 +113,7 @@ void SumvaneForm::showQueueProgress()
         return;
     }
     const DigestProgress::Figures figures = m_digestQueue->progress();
-    Look::setHint(m_progressBar, DigestProgress::describe(figures, QueueProgressWording));
+    Look::setHint(m_progressBar, DigestProgress::describe(figures, queueProgressWording()));
     if (!isBusy())
         m_progressBar->setPosition(figures.percentDone);
 }
@@ -140,16 +147,16 @@ void SumvaneForm::revealFolder(Folder *folder)
 void SumvaneForm::morSearchmd5Click()
 {
     if (!catalogue().hasFolders()) {
-        m_prompts.error(u"无文件继续进行"_s);
+        m_prompts.error(tr("无文件继续进行"));
         return;
     }
     const std::optional<QString> input =
-        m_prompts.inputText(u"查找 MD5 代码"_s, u"输入第一次查找的代码(32 十六进制代码)"_s, QString());
+        m_prompts.inputText(tr("查找 MD5 代码"), tr("输入第一次查找的代码(32 十六进制代码)"), QString());
     if (!input)
         return;
     const QString code = QString(*input).remove(u' ').toLower();
     if (code.size() != Md5Code::Capacity) {
-        m_prompts.information(u"输入的代码不是 MD5 有效代码，请重试"_s);
+        m_prompts.information(tr("输入的代码不是 MD5 有效代码，请重试"));
         return;
     }
 
@@ -160,7 +167,7 @@ void SumvaneForm::morSearchmd5Click()
     }
 
     if (!found) {
-        m_prompts.information(u"MD5 代码无法在效验值中找到."_s);
+        m_prompts.information(tr("MD5 代码无法在效验值中找到."));
         return;
     }
     revealFolder(found->folder);
@@ -190,13 +197,13 @@ void SumvaneForm::queueForDigest(FileDat *record, int &withoutPath, int &missing
 
 QString SumvaneForm::analysisReport(int analysed, int withoutPath, int missing) const
 {
-    QString text = u"结果"_s + QString::number(analysed) + u" 分析文件:"_s + LineBreak + LineBreak;
+    QString text = tr("结果%n 分析文件:", nullptr, analysed) + LineBreak + LineBreak;
     if (withoutPath > 0)
-        text += QString::number(withoutPath) + u" 由于没有真实文件路径，文件无法进行"_s;
+        text += tr("%n 由于没有真实文件路径，文件无法进行", nullptr, withoutPath);
     if (withoutPath > 0 && missing > 0)
         text += LineBreak;
     if (missing > 0)
-        text += QString::number(missing) + u" 由于不存在而无法运行的文件做红色标记"_s;
+        text += tr("%n 由于不存在而无法运行的文件做红色标记", nullptr, missing);
     return text;
 }
 
@@ -213,11 +220,11 @@ void SumvaneForm::morRestartallmd5Click()
         }
     });
     if (total == 0) {
-        m_prompts.error(u"无文件进行"_s);
+        m_prompts.error(tr("无文件进行"));
         return;
     }
     if (m_digestQueue->isEmpty()) {
-        m_prompts.information(u"MD5 代码一直在所有文件中计算 ("_s + QString::number(total) + u") 于效验值中."_s);
+        m_prompts.information(tr("MD5 代码一直在所有文件中计算 (%n) 于效验值中.", nullptr, total));
         return;
     }
     if (withoutPath > 0 || missing > 0)
@@ -228,12 +235,12 @@ void SumvaneForm::morRestartallmd5Click()
 void SumvaneForm::morRecalculatemd5Click()
 {
     if (!m_currentFolder) {
-        m_prompts.information(u"请选择文件夹并重试"_s);
+        m_prompts.information(tr("请选择文件夹并重试"));
         return;
     }
     const std::vector<FileDat *> selected = selectedRecords();
     if (selected.empty()) {
-        m_prompts.information(u"请选择文件并重试"_s);
+        m_prompts.information(tr("请选择文件并重试"));
         return;
     }
     int withoutPath = 0;
@@ -249,7 +256,7 @@ void SumvaneForm::morRecalculatemd5Click()
 void SumvaneForm::morSkipfilecalculatedClick()
 {
     if (!m_digestQueue->isWorking()) {
-        m_prompts.information(NoDigestRunning);
+        m_prompts.information(noDigestRunningText());
         return;
     }
     m_digestQueue->skipCurrent();
@@ -258,7 +265,7 @@ void SumvaneForm::morSkipfilecalculatedClick()
 void SumvaneForm::morStopmd5calculationClick()
 {
     if (!m_digestQueue->isWorking()) {
-        m_prompts.information(NoDigestRunning);
+        m_prompts.information(noDigestRunningText());
         return;
     }
     m_digestQueue->stop();

@@ -21,7 +21,7 @@ constexpr qsizetype PairsBetweenEvents = 4096;
 void SumvaneForm::checkDupBtClick()
 {
     if (!m_currentFolder) {
-        m_prompts.information(u"清选择文件夹并重试"_s);
+        m_prompts.information(tr("清选择文件夹并重试"));
         return;
     }
     DupFilesForm window(m_prompts, *m_document, dateColumnCaption(), this);
@@ -31,7 +31,7 @@ void SumvaneForm::checkDupBtClick()
         gatherDuplicateCandidates(*m_currentFolder, candidates);
         collectDuplicates(candidates, window);
     }
-    showDuplicates(window, u"没有发现副本文件"_s);
+    showDuplicates(window, tr("没有发现副本文件"));
 }
 
 void SumvaneForm::searchAllDupBtClick()
@@ -40,19 +40,19 @@ void SumvaneForm::searchAllDupBtClick()
         return;
     DupFilesForm window(m_prompts, *m_document, dateColumnCaption(), this);
     {
-        LongOperation operation(*this, u"加载效验值，请等待..."_s);
+        LongOperation operation(*this, tr("加载效验值，请等待..."));
         std::vector<FileDat *> candidates;
         gatherDuplicateCandidates(catalogue(), candidates, operation.progress());
         m_progressBar->setPosition(0);
         collectDuplicates(candidates, window);
     }
-    showDuplicates(window, u"没有发现副本文件."_s);
+    showDuplicates(window, tr("没有发现副本文件."));
 }
 
 // Files the sets of equal MD5 codes among the candidates into the window.
 void SumvaneForm::collectDuplicates(const std::vector<FileDat *> &candidates, DupFilesForm &window)
 {
-    showStatus(u"比较"_s + QString::number(candidates.size()) + u" 效验值, 请等待..."_s, true);
+    showStatus(tr("比较%n 效验值, 请等待...", nullptr, int(candidates.size())), true);
     QCoreApplication::processEvents();
     const ProgressReport progress = progressReport();
     qsizetype pairs = 0;

@@ -67,7 +67,7 @@ void SumvaneForm::filesListColumnClick(int column)
 void SumvaneForm::filSelectallfilesClick()
 {
     if (m_fileListModel->rowCount() == 0) {
-        m_prompts.information(u"请选择文件夹并重试"_s);
+        m_prompts.information(tr("请选择文件夹并重试"));
         return;
     }
     m_filesList->selectAll();
@@ -76,7 +76,7 @@ void SumvaneForm::filSelectallfilesClick()
 void SumvaneForm::filCountfilesClick()
 {
     if (!m_currentFolder) {
-        m_prompts.information(u"请选择文件夹并重试"_s);
+        m_prompts.information(tr("请选择文件夹并重试"));
         return;
     }
     qint64 total = 0;
@@ -91,5 +91,5 @@ void SumvaneForm::filCountfilesClick()
         for (int row = 0; row < count; ++row)
             total += m_fileListModel->recordAt(row)->size;
     }
-    m_prompts.information(u"%1 文件, 总计 %2"_s.arg(count).arg(formatSize(total, true)));
+    m_prompts.information(tr("%n 文件, 总计 %1", nullptr, count).arg(formatSize(total, true)));
 }

@@ -105,10 +105,10 @@ void SumvaneForm::addFiles(const QStringList &paths)
     m_document->setModified(true);
 
     if (candidates.alreadyPresent > 0)
-        m_prompts.information(QString::number(candidates.alreadyPresent)
-                              + u" 由于一直存在当前文件，文件无法添加 (同样的文件名和大小)."_s);
+        m_prompts.information(tr("%n 由于一直存在当前文件，文件无法添加 (同样的文件名和大小).", nullptr,
+                                 candidates.alreadyPresent));
     if (candidates.missing > 0)
-        m_prompts.information(QString::number(candidates.missing) + u" 由于不存在或无法读取，文件无法添加"_s);
+        m_prompts.information(tr("%n 由于不存在或无法读取，文件无法添加", nullptr, candidates.missing));
     showFolderFiles(target);
     selectFolder(target);
     startDigestsIfIdle();
@@ -143,12 +143,12 @@ void SumvaneForm::removeFilesBtClick()
 {
     std::vector<FileDat *> selected = selectedRecords();
     if (selected.empty()) {
-        m_prompts.information(u"请选择文件并重试"_s);
+        m_prompts.information(tr("请选择文件并重试"));
         return;
     }
     const QString question = selected.size() == 1
-        ? u"文件 \"%1\" 将从列表中移除，是否继续?"_s.arg(selected.front()->name)
-        : u"%1 文件将从列表中移除，是否继续?"_s.arg(selected.size());
+        ? tr("文件 \"%1\" 将从列表中移除，是否继续?").arg(selected.front()->name)
+        : tr("%n 文件将从列表中移除，是否继续?", nullptr, int(selected.size()));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
@@ -168,12 +168,12 @@ void SumvaneForm::commentsBtClick()
 {
     const std::vector<FileDat *> selected = selectedRecords();
     if (selected.empty()) {
-        m_prompts.information(u"请选择文件并保存"_s);
+        m_prompts.information(tr("请选择文件并保存"));
         return;
     }
     FileDat *record = selected.front();
     const std::optional<QString> comment =
-        m_prompts.inputText(u"文件备注"_s, u"输入新文件备注并按确定,否则按取消按钮"_s, record->comment);
+        m_prompts.inputText(tr("文件备注"), tr("输入新文件备注并按确定,否则按取消按钮"), record->comment);
     if (!comment || *comment == record->comment)
         return;
     catalogue().setRecordComment(record, *comment);
@@ -183,21 +183,28 @@ void SumvaneForm::commentsBtClick()
 // ---- Real files
 
 namespace {
+// The lines of a command's summary, each worded with its count.
+struct ResultLines
+{
+    QString opening;
+    QString withoutPath;
+    QString missing;
+    QString all;
+};
+
 // The summary of a command on real files. A record refused for sharing its disk file is counted
 // apart, and then not every file was deleted.
-QString resultReport(const QString &opening, int selected, int withoutPath, int missing,
-                     const QString &withoutPathLine, const QString &missingLine, const QString &allLine,
-                     int shared = 0)
+QString resultReport(const ResultLines &lines, int selected, int withoutPath, int missing, int shared = 0)
 {
-    QString text = opening + QString::number(selected) + u" 分析文件:"_s + u'\n';
+    QString text = lines.opening + u'\n';
     if (withoutPath > 0)
-        text += u'\n' + QString::number(withoutPath) + withoutPathLine;
+        text += u'\n' + lines.withoutPath;
     if (missing > 0)
-        text += u'\n' + QString::number(missing) + missingLine;
+        text += u'\n' + lines.missing;
     if (shared > 0)
-        text += u'\n' + QString::number(shared) + u" 文件与另一条目是同一个硬盘文件，未删除"_s;
+        text += u'\n' + SumvaneForm::tr("%n 文件与另一条目是同一个硬盘文件，未删除", nullptr, shared);
     else if (missing == 0 && selected > withoutPath)
-        text += u'\n' + allLine;
+        text += u'\n' + lines.all;
     return text;
 }
 } // namespace
@@ -206,88 +213,91 @@ void SumvaneForm::filCheckexistenceClick()
 {
     const std::vector<FileDat *> selected = selectedRecords();
     if (selected.empty()) {
-        m_prompts.information(u"请选择文件并重试"_s);
+        m_prompts.information(tr("请选择文件并重试"));
         return;
     }
     const RealFileSorting sorting = checkExistence(catalogue(), selected);
     m_filesList->clearSelection();
-    m_prompts.information(resultReport(u"结果为"_s, int(selected.size()), sorting.withoutPath,
-                                       int(sorting.missing.size()), u" 由于没有真实的文件路径，文件无法检查"_s,
-                                       u" 文件不存在，被标上红色标记"_s, u"所有被检查文件存在"_s));
+    const int checked = int(selected.size());
+    const int missing = int(sorting.missing.size());
+    const ResultLines lines{tr("结果为%n 分析文件:", nullptr, checked),
+                            tr("%n 由于没有真实的文件路径，文件无法检查", nullptr, sorting.withoutPath),
+                            tr("%n 文件不存在，被标上红色标记", nullptr, missing), tr("所有被检查文件存在")};
+    m_prompts.information(resultReport(lines, checked, sorting.withoutPath, missing));
 }
 
 void SumvaneForm::filShellopenClick()
 {
     const std::vector<FileDat *> selected = selectedRecords();
     if (selected.empty()) {
-        m_prompts.information(u"请选择文件夹并重试"_s);
+        m_prompts.information(tr("请选择文件夹并重试"));
         return;
     }
     const FileDat *record = selected.front();
     if (record->realPath.isEmpty()) {
-        m_prompts.information(u"已选文件无真实路径"_s);
+        m_prompts.information(tr("已选文件无真实路径"));
         return;
     }
     const QString path = record->filePath();
     if (fileExists(path))
         m_openUrl(QUrl::fromLocalFile(path));
     else
-        m_prompts.error(u"错误, 文件不存在。\n\""_s + path + u'"');
+        m_prompts.error(tr("错误, 文件不存在。\n\"%1\"").arg(path));
 }
 
 void SumvaneForm::filOpenfolderClick()
 {
     const std::vector<FileDat *> selected = selectedRecords();
     if (selected.empty()) {
-        m_prompts.information(u"请选择文件并重试"_s);
+        m_prompts.information(tr("请选择文件并重试"));
         return;
     }
     const FileDat *record = selected.front();
     if (record->realPath.isEmpty()) {
-        m_prompts.information(u"已选文件无真实路径"_s);
+        m_prompts.information(tr("已选文件无真实路径"));
         return;
     }
     if (QFileInfo(record->realPath).isDir())
         m_openUrl(QUrl::fromLocalFile(record->realPath));
     else
-        m_prompts.error(u"错误, 文件夹不存在\n\""_s + record->realPath + u'"');
+        m_prompts.error(tr("错误, 文件夹不存在\n\"%1\"").arg(record->realPath));
 }
 
 void SumvaneForm::filRemoverealpathClick()
 {
     const std::vector<FileDat *> selected = selectedRecords();
     if (selected.empty()) {
-        m_prompts.information(u"清选择文件并重试"_s);
+        m_prompts.information(tr("清选择文件并重试"));
         return;
     }
     const QString question = selected.size() == 1
-        ? u"文件真实路径\""_s + selected.front()->name + u"\" 将移除，是否继续?"_s
-        : u"真实路径"_s + QString::number(selected.size()) + u" 文件将移除，是否继续"_s;
+        ? tr("文件真实路径\"%1\" 将移除，是否继续?").arg(selected.front()->name)
+        : tr("真实路径%n 文件将移除，是否继续", nullptr, int(selected.size()));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
     forgetRealPaths(catalogue(), selected);
     m_filesList->clearSelection();
     m_document->setModified(true);
-    m_prompts.information(u"操作完成"_s);
+    m_prompts.information(tr("操作完成"));
 }
 
 void SumvaneForm::filDeletefilesClick()
 {
     const std::vector<FileDat *> selected = selectedRecords();
     if (selected.empty()) {
-        m_prompts.information(u"请选择文件并重试"_s);
+        m_prompts.information(tr("请选择文件并重试"));
         return;
     }
     const QString question = selected.size() == 1
-        ? u"警告: 文件 \""_s + selected.front()->name + u"\" 将从硬盘删除，是否继续?"_s
-        : u"警告: "_s + QString::number(selected.size()) + u" 文件将从硬盘删除，是否继续?"_s;
+        ? tr("警告: 文件 \"%1\" 将从硬盘删除，是否继续?").arg(selected.front()->name)
+        : tr("警告: %n 文件将从硬盘删除，是否继续?", nullptr, int(selected.size()));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
     const int count = int(selected.size());
     RealFileSorting sorting;
     {
-        LongOperation operation(*this, u"删除 "_s + QString::number(count) + u" 文件, 请稍等..."_s);
+        LongOperation operation(*this, tr("删除 %n 文件, 请稍等...", nullptr, count));
         sorting = deleteRealFiles(selected, possibleSharers(catalogue(), selected), operation.progress());
         for (FileDat *record : sorting.missing)
             catalogue().setRecordState(record, StateMissing);
@@ -297,27 +307,28 @@ void SumvaneForm::filDeletefilesClick()
     }
     cleTimerTimer();
     m_document->setModified(true);
-    m_prompts.information(resultReport(u"结果 "_s, count, sorting.withoutPath, int(sorting.missing.size()),
-                                       u" 由于没有真实路径，文件无法删除"_s,
-                                       u" 由于不存在无法删除的文件，做红色标记"_s, u"所有已选文件已删除"_s,
-                                       int(sorting.shared.size())));
+    const int missing = int(sorting.missing.size());
+    const ResultLines lines{tr("结果 %n 分析文件:", nullptr, count),
+                            tr("%n 由于没有真实路径，文件无法删除", nullptr, sorting.withoutPath),
+                            tr("%n 由于不存在无法删除的文件，做红色标记", nullptr, missing), tr("所有已选文件已删除")};
+    m_prompts.information(resultReport(lines, count, sorting.withoutPath, missing, int(sorting.shared.size())));
 }
 
 void SumvaneForm::filTipClick()
 {
-    m_prompts.information(u"关于真实路径: 你可以移除真实路径并保存效验值空间.\n文件在可产出驱动器中可读取"_s);
+    m_prompts.information(tr("关于真实路径: 你可以移除真实路径并保存效验值空间.\n文件在可产出驱动器中可读取"));
 }
 
 void SumvaneForm::filCopymd5Click()
 {
     const std::vector<FileDat *> selected = selectedRecords();
     if (selected.empty()) {
-        m_prompts.information(u"清选择文件并重试"_s);
+        m_prompts.information(tr("清选择文件并重试"));
         return;
     }
     const QString code = selected.front()->md5.toString();
     if (code.isEmpty())
-        m_prompts.information(u"已选文件不含MD5 代码."_s);
+        m_prompts.information(tr("已选文件不含MD5 代码."));
     else
         QGuiApplication::clipboard()->setText(code);
 }

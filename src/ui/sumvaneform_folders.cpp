@@ -24,8 +24,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString SelectFolderFirst = u"请选择文件夹并重试"_s;
-const QString NewFolderCaption = u"新建文件夹"_s;
+QString selectFolderFirstText()
+{
+    return SumvaneForm::tr("请选择文件夹并重试");
+}
+
+QString newFolderCaption()
+{
+    return SumvaneForm::tr("新建文件夹");
+}
 
 // The folder and every folder below it, in tree order; every folder for none.
 std::vector<Folder *> subtree(const Catalogue &catalogue, Folder *top)
@@ -79,7 +86,7 @@ void SumvaneForm::folCreatenewrootClick()
 void SumvaneForm::folAddnewsubClick()
 {
     if (!m_currentFolder) {
-        m_prompts.information(SelectFolderFirst);
+        m_prompts.information(selectFolderFirstText());
         return;
     }
     createSubFolder(m_currentFolder);
@@ -87,11 +94,11 @@ void SumvaneForm::folAddnewsubClick()
 
 void SumvaneForm::createRootFolder()
 {
-    const std::optional<QString> name = m_prompts.inputText(NewFolderCaption, u"输入根文件夹名"_s, QString());
+    const std::optional<QString> name = m_prompts.inputText(newFolderCaption(), tr("输入根文件夹名"), QString());
     if (!name || name->isEmpty())
         return;
     if (folderNameExists(nullptr, *name)) {
-        m_prompts.information(u"文件夹 \""_s + *name + u"\" 一直存在, 无法继续."_s);
+        m_prompts.information(tr("文件夹 \"%1\" 一直存在, 无法继续.").arg(*name));
         return;
     }
     m_foldersTree->setFocus();
@@ -101,11 +108,11 @@ void SumvaneForm::createRootFolder()
 
 void SumvaneForm::createSubFolder(Folder *parent)
 {
-    const std::optional<QString> name = m_prompts.inputText(NewFolderCaption, u"输入新的子文件夹名"_s, QString());
+    const std::optional<QString> name = m_prompts.inputText(newFolderCaption(), tr("输入新的子文件夹名"), QString());
     if (!name || name->isEmpty())
         return;
     if (folderNameExists(parent, *name)) {
-        m_prompts.information(u"文件夹 \""_s + *name + u"\" 一直存在，无法继续"_s);
+        m_prompts.information(tr("文件夹 \"%1\" 一直存在，无法继续").arg(*name));
         return;
     }
     Folder *folder = catalogue().addFolder(parent, *name);
@@ -119,7 +126,7 @@ void SumvaneForm::createSubFolder(Folder *parent)
 void SumvaneForm::folChangenameClick()
 {
     if (!m_currentFolder) {
-        m_prompts.information(SelectFolderFirst);
+        m_prompts.information(selectFolderFirstText());
         return;
     }
     m_foldersTree->edit(m_folderTreeModel->indexOf(m_currentFolder));
@@ -128,13 +135,13 @@ void SumvaneForm::folChangenameClick()
 void SumvaneForm::foldersTreeEdited(Folder *folder, const QString &name)
 {
     if (!folder) {
-        m_prompts.information(SelectFolderFirst);
+        m_prompts.information(selectFolderFirstText());
         return;
     }
     if (name.isEmpty() || name == folder->name())
         return;
     if (folderNameExists(folder->parent(), name)) {
-        m_prompts.information(u"文件夹 \""_s + name + u"\" 一直存在，是否继续"_s);
+        m_prompts.information(tr("文件夹 \"%1\" 一直存在，是否继续").arg(name));
         return;
     }
     catalogue().renameFolder(folder, name);
@@ -146,7 +153,7 @@ void SumvaneForm::foldersTreeEdited(Folder *folder, const QString &name)
 void SumvaneForm::removeFolderBtClick()
 {
     if (!m_currentFolder) {
-        m_prompts.information(SelectFolderFirst);
+        m_prompts.information(selectFolderFirstText());
         return;
     }
     removeFolder(m_currentFolder);
@@ -156,8 +163,8 @@ void SumvaneForm::removeFolder(Folder *folder)
 {
     const std::vector<Folder *> folders = subtree(catalogue(), folder);
     const QString question = folders.size() == 1
-        ? u"文件夹 \"%1\" 将从列表中移除，是否继续?"_s.arg(folder->name())
-        : QString::number(folders.size()) + u" 文件夹将从列表中移除，是否继续?"_s;
+        ? tr("文件夹 \"%1\" 将从列表中移除，是否继续?").arg(folder->name())
+        : tr("%n 文件夹将从列表中移除，是否继续?", nullptr, int(folders.size()));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
@@ -188,7 +195,7 @@ void SumvaneForm::removeFolder(Folder *folder)
 void SumvaneForm::folCountfilesClick()
 {
     if (!catalogue().hasFolders()) {
-        m_prompts.error(u"无文件总计"_s);
+        m_prompts.error(tr("无文件总计"));
         return;
     }
     const std::vector<Folder *> folders = subtree(catalogue(), m_currentFolder);
@@ -199,19 +206,19 @@ void SumvaneForm::folCountfilesClick()
         for (const auto &record : folder->records())
             total += record->size;
     }
-    m_prompts.information(u"%1 文件夹 包含 %2 f文件, 总计 %3"_s.arg(folders.size()).arg(files).arg(formatSize(total, true)));
+    m_prompts.information(tr("%n 文件夹 包含 %1 f文件, 总计 %2", nullptr, int(folders.size())).arg(QString::number(files), formatSize(total, true)));
 }
 
 void SumvaneForm::folRemoverealpathClick()
 {
     if (!m_currentFolder) {
-        m_prompts.information(SelectFolderFirst);
+        m_prompts.information(selectFolderFirstText());
         return;
     }
     const std::vector<Folder *> folders = subtree(catalogue(), m_currentFolder);
     const QString question = folders.size() == 1
-        ? u"文件夹中全部文件真实路径 \"%1\" 将被移除, 是否继续?"_s.arg(m_currentFolder->name())
-        : u"全部文件的真实路径"_s + QString::number(folders.size()) + u" 文件夹将被移除，是否继续?"_s;
+        ? tr("文件夹中全部文件真实路径 \"%1\" 将被移除, 是否继续?").arg(m_currentFolder->name())
+        : tr("全部文件的真实路径%n 文件夹将被移除，是否继续?", nullptr, int(folders.size()));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
     {
@@ -225,7 +232,7 @@ void SumvaneForm::folRemoverealpathClick()
     }
     showFolderFiles(m_currentFolder);
     m_document->setModified(true);
-    m_prompts.information(u"操作完成."_s);
+    m_prompts.information(tr("操作完成."));
 }
 
 void SumvaneForm::folSortfoldersClick()
@@ -263,18 +270,18 @@ void SumvaneForm::folContractfoldersClick()
 void SumvaneForm::folMovesubfoldertorootClick()
 {
     if (!m_currentFolder || isBusy()) {
-        m_prompts.information(SelectFolderFirst);
+        m_prompts.information(selectFolderFirstText());
         return;
     }
     Folder *folder = m_currentFolder;
-    if (m_prompts.confirm(u"Folder \""_s + folder->name() + u"\" 将要移除根目录，是否继续?"_s) != Prompts::Answer::Yes)
+    if (m_prompts.confirm(tr("Folder \"%1\" 将要移除根目录，是否继续?").arg(folder->name())) != Prompts::Answer::Yes)
         return;
     if (!folder->parent()) {
-        m_prompts.information(u"Folder \""_s + folder->name() + u"\" 一直位于根目录"_s);
+        m_prompts.information(tr("Folder \"%1\" 一直位于根目录").arg(folder->name()));
         return;
     }
     if (folderNameExists(nullptr, folder->name())) {
-        m_prompts.information(u"Folder \""_s + folder->name() + u"\" 一直存在，是否继续"_s);
+        m_prompts.information(tr("Folder \"%1\" 一直存在，是否继续").arg(folder->name()));
         return;
     }
     moveFolder(folder, nullptr);
@@ -298,12 +305,11 @@ void SumvaneForm::foldersTreeDragDrop(Folder *target, DragSource source)
         Folder *moving = m_currentFolder;
         if (!moving || target == moving)
             return;
-        if (m_prompts.confirm(u"文件夹 \""_s + moving->name() + u"\" 将移动到文件夹 \""_s + target->name()
-                              + u"\", 是否继续?"_s)
+        if (m_prompts.confirm(tr("文件夹 \"%1\" 将移动到文件夹 \"%2\", 是否继续?").arg(moving->name(), target->name()))
             != Prompts::Answer::Yes)
             return;
         if (folderNameExists(target, moving->name())) {
-            m_prompts.information(u"文件夹 \""_s + moving->name() + u"\" 一直存在，无法继续"_s);
+            m_prompts.information(tr("文件夹 \"%1\" 一直存在，无法继续").arg(moving->name()));
             return;
         }
         if (Catalogue::isBelow(target, moving))
@@ -315,8 +321,7 @@ void SumvaneForm::foldersTreeDragDrop(Folder *target, DragSource source)
     const std::vector<FileDat *> records = selectedRecords();
     if (records.empty() || target == m_currentFolder)
         return;
-    if (m_prompts.confirm(QString::number(records.size()) + u" 文件将被移动到文件夹 \""_s + target->name()
-                          + u"\", 是否继续?"_s)
+    if (m_prompts.confirm(tr("%n 文件将被移动到文件夹 \"%1\", 是否继续?", nullptr, int(records.size())).arg(target->name()))
         != Prompts::Answer::Yes)
         return;
     catalogue().moveRecords(records, target);
@@ -332,7 +337,7 @@ void SumvaneForm::addFoldersBtClick()
     if (!chosen.isEmpty()) {
         QStringList skipped; // names that could not be reached again
         {
-            LongOperation operation(*this, u"读取 "_s + QString::number(chosen.size()) + u" 文件夹，请等待..."_s);
+            LongOperation operation(*this, tr("读取 %n 文件夹，请等待...", nullptr, int(chosen.size())));
             const ProgressReport progress = operation.progress();
             for (const QString &path : chosen) {
                 skipped += addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress).skippedNames;
@@ -342,7 +347,7 @@ void SumvaneForm::addFoldersBtClick()
         m_document->setModified(true);
         // Files whose names cannot be reached again are left out, and the user hears where.
         if (!skipped.isEmpty())
-            showStatus(u"已跳过 %1 个名称无效的文件, 例如 %2"_s.arg(skipped.size()).arg(skipped.constFirst()), true);
+            showStatus(tr("已跳过 %n 个名称无效的文件, 例如 %1", nullptr, int(skipped.size())).arg(skipped.constFirst()), true);
     }
     startDigestsIfIdle();
 }

@@ -21,21 +21,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CatalogueSaveFilter = u"MD5 效验值文件(*.dat)|*.dat|所有文件(*.*)|*.*"_s;
-const QString CatalogueOpenFilter = u"MD5 效验值文件 (*.dat)|*.dat|全部文件 (*.*)|*.*"_s;
-const QString CsvFilter = u"CSV 文件 (*.csv)|*.csv|全部文件 (*.*)|*.*"_s;
+QString catalogueSaveFilter()
+{
+    return SumvaneForm::tr("MD5 效验值文件(*.dat)|*.dat|所有文件(*.*)|*.*");
+}
+
+QString catalogueOpenFilter()
+{
+    return SumvaneForm::tr("MD5 效验值文件 (*.dat)|*.dat|全部文件 (*.*)|*.*");
+}
+
+QString csvFilter()
+{
+    return SumvaneForm::tr("CSV 文件 (*.csv)|*.csv|全部文件 (*.*)|*.*");
+}
 
 // The second line of a load error: which file, and in plain words what is wrong with it.
 QString loadFailureCause(const QString &fileName, const Error &error)
 {
-    const QString file = u"\""_s + QDir::toNativeSeparators(fileName) + u"\" "_s;
+    const QString file = QDir::toNativeSeparators(fileName);
     if (QFileInfo(fileName).size() == 0)
-        return file + u"是一个空文件."_s;
+        return SumvaneForm::tr("\"%1\" 是一个空文件.").arg(file);
     if (dynamic_cast<const CompressionError *>(&error))
-        return file + u"不是完整的效验值文件 (已损坏、被截断或不是压缩的效验值)."_s;
+        return SumvaneForm::tr("\"%1\" 不是完整的效验值文件 (已损坏、被截断或不是压缩的效验值).").arg(file);
     if (dynamic_cast<const FormatError *>(&error))
-        return file + u"中的效验值文档无法读取 (已损坏或不是效验值文档)."_s;
-    return file + u"无法读取."_s;
+        return SumvaneForm::tr("\"%1\" 中的效验值文档无法读取 (已损坏或不是效验值文档).").arg(file);
+    return SumvaneForm::tr("\"%1\" 无法读取.").arg(file);
 }
 
 // Our filters are written as description|pattern pairs; Qt wants "description (patterns)".
@@ -81,7 +92,7 @@ void SumvaneForm::saveMdBtClick()
 
 void SumvaneForm::saveCatalogue()
 {
-    const FileDialogAnswer answer = m_prompts.saveFileName(catalogueDialog(u"保存效验值"_s, CatalogueSaveFilter));
+    const FileDialogAnswer answer = m_prompts.saveFileName(catalogueDialog(tr("保存效验值"), catalogueSaveFilter()));
     if (!answer.accepted())
         return;
     QString fileName = answer.fileName;
@@ -89,7 +100,7 @@ void SumvaneForm::saveCatalogue()
         fileName += fileName.endsWith(u'.') ? u"dat"_s : u".dat"_s;
     // Another program (another window, sumvane-cli) may have saved there since.
     if (m_document->changedOnDisk(fileName)
-        && m_prompts.confirm(u"效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?"_s) != Prompts::Answer::Yes)
+        && m_prompts.confirm(tr("效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?")) != Prompts::Answer::Yes)
         return;
 
     // Nothing to write without folders: the previous file is kept as the backup, quietly.
@@ -97,16 +108,16 @@ void SumvaneForm::saveCatalogue()
     QString done;
     QString backupProblem;
     {
-        LongOperation operation(*this, writing ? u"保存效验值，请等待"_s : QString());
+        LongOperation operation(*this, writing ? tr("保存效验值，请等待") : QString());
         ProgressReport progress = operation.progress();
-        progress.written = [this](qint64 bytes) { Look::setHint(m_progressBar, u"已写入 %1"_s.arg(formatSize(bytes))); };
+        progress.written = [this](qint64 bytes) { Look::setHint(m_progressBar, tr("已写入 %1").arg(formatSize(bytes))); };
         try {
             const SavedCatalogue saved = m_document->save(fileName, progress);
             if (writing)
-                done = u"效验值已保存"_s + formatSize(saved.totals.size) + u" 在 "_s
-                       + QString::number(saved.totals.records) + u" 文件"_s;
+                done = tr("效验值已保存%1 在 %n 文件", nullptr, int(qMin<qint64>(saved.totals.records, INT_MAX)))
+                           .arg(formatSize(saved.totals.size));
             if (saved.backup.kind == BackupOutcome::SameName)
-                done += u" (文件名即备份名, 未保留备份)"_s;
+                done += tr(" (文件名即备份名, 未保留备份)");
             else if (saved.backup.kind == BackupOutcome::Failed)
                 backupProblem = saved.backup.reason;
         } catch (const Error &error) {
@@ -118,7 +129,7 @@ void SumvaneForm::saveCatalogue()
     if (!done.isEmpty())
         showStatus(done, false);
     if (!backupProblem.isEmpty())
-        m_prompts.information(u"效验值已保存, 但无法建立新的备份: "_s + backupProblem + u"\n原有的备份文件保持不变."_s);
+        m_prompts.information(tr("效验值已保存, 但无法建立新的备份: %1\n原有的备份文件保持不变.").arg(backupProblem));
 }
 
 // ---- Loading
@@ -126,9 +137,9 @@ void SumvaneForm::saveCatalogue()
 void SumvaneForm::loadMdRegBtClick()
 {
     // Unsaved changes are kept unless they were saved or the user let them go.
-    if (!offerToSave(u"效验值尚未保存，是否保存?"_s))
+    if (!offerToSave(tr("效验值尚未保存，是否保存?")))
         return;
-    FileDialogRequest request = catalogueDialog(u"加载效验值"_s, CatalogueOpenFilter);
+    FileDialogRequest request = catalogueDialog(tr("加载效验值"), catalogueOpenFilter());
     request.defaultSuffix = u"dat"_s;
     const FileDialogAnswer answer = m_prompts.openFileName(request);
     if (answer.accepted())
@@ -140,7 +151,7 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
     m_digestQueue->stop();
     clearCatalogue();
     if (QFileInfo(fileName).isDir()) { // named on the command line, say
-        m_prompts.error(u"\""_s + QDir::toNativeSeparators(fileName) + u"\" 是一个文件夹, 不是效验值文件."_s);
+        m_prompts.error(tr("\"%1\" 是一个文件夹, 不是效验值文件.").arg(QDir::toNativeSeparators(fileName)));
         return;
     }
     if (!fileExists(fileName))
@@ -148,11 +159,11 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
 
     QString done;
     {
-        LongOperation operation(*this, u"读取效验值, 请等待..."_s);
+        LongOperation operation(*this, tr("读取效验值, 请等待..."));
         try {
             const CatalogueTotals totals = m_document->load(fileName, operation.progress());
-            done = u"效验值准备, "_s + formatSize(totals.size) + u" in "_s + QString::number(totals.records)
-                   + u" files."_s;
+            done = tr("效验值准备, %1 in %n files.", nullptr, int(qMin<qint64>(totals.records, INT_MAX)))
+                       .arg(formatSize(totals.size));
         } catch (const Error &error) {
             clearStatus();
             m_prompts.error(error.message() + u'\n' + loadFailureCause(fileName, error));
@@ -168,26 +179,26 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
 void SumvaneForm::exportBtClick()
 {
     if (!catalogue().hasFolders()) {
-        m_prompts.error(u"无文件进行"_s);
+        m_prompts.error(tr("无文件进行"));
         return;
     }
-    FileDialogRequest request{u"导出效验值"_s, qtFilter(CsvFilter), {}, u"Sumvane"_s, u"csv"_s};
+    FileDialogRequest request{tr("导出效验值"), qtFilter(csvFilter()), {}, u"Sumvane"_s, u"csv"_s};
     if (!fileName().isEmpty()) // beside the current catalogue
         request.directory = QFileInfo(fileName()).absolutePath();
     const FileDialogAnswer answer = m_prompts.saveFileName(request);
     if (!answer.accepted())
         return;
     if (!fileName().isEmpty() && isSameFile(answer.fileName, fileName())) {
-        m_prompts.error(u"无法导出: \""_s + answer.fileName + u"\" 就是当前的效验值文件."_s);
+        m_prompts.error(tr("无法导出: \"%1\" 就是当前的效验值文件.").arg(answer.fileName));
         return;
     }
 
     QString done;
     {
-        LongOperation operation(*this, u"导出 MD5 效验值, 请等候..."_s);
+        LongOperation operation(*this, tr("导出 MD5 效验值, 请等候..."));
         try {
             const qint64 records = m_document->exportCsv(answer.fileName, operation.progress());
-            done = u"MD5 效验值已导出, "_s + QString::number(records) + u" 记录"_s;
+            done = tr("MD5 效验值已导出, %n 记录", nullptr, int(qMin<qint64>(records, INT_MAX)));
         } catch (const Error &error) {
             clearStatus();
             m_prompts.error(error.message());

@@ -1,5 +1,5 @@
 #include "ui/prompts.h"
-#include "ui/qttranslations.h"
+#include "ui/language.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -62,7 +62,7 @@ private Q_SLOTS:
     void qtOwnTextsAreChinese()
     {
         QObject owner;
-        QVERIFY(installQtTranslations(&owner));
+        QVERIFY(installTranslations(Language::Chinese, &owner));
         QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"取消"_s);
         QVERIFY(buttons.button(QDialogButtonBox::Yes)->text() != u"&Yes"_s);

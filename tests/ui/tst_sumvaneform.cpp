@@ -137,7 +137,8 @@ private Q_SLOTS:
                            u"MorRecalculatemd5=重新计算已选文件中 MD5"_s,
                            u"MorSkipfilecalculated=跳出已计算的文件"_s,
                            u"MorStopmd5calculation=停止所有 MD5 计算"_s,
-                           u"MorExportregistry=导出效验值 (CSV 格式)"_s};
+                           u"MorExportregistry=导出效验值 (CSV 格式)"_s, u"N3="_s, u"MorLanguage=语言"_s,
+                           u">LanFollowsystem=跟随系统"_s, u">LanChinese=中文"_s, u">LanEnglish=English"_s};
     }
     void menus()
     {

@@ -1,0 +1,923 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>DupFilesForm</name>
+    <message>
+        <source>Please select the file(s) and try again.</source>
+        <translation>Please select the file(s) and try again.</translation>
+    </message>
+    <message>
+        <source>副本文件</source>
+        <translation>Duplicate files</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>外壳打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>选择所有文件</source>
+        <translation>Select all files</translation>
+    </message>
+    <message>
+        <source>从主列表中移除已选文件</source>
+        <translation>Remove selected files from the main list</translation>
+    </message>
+    <message>
+        <source>删除硬盘文件</source>
+        <translation>Delete files from disk</translation>
+    </message>
+    <message>
+        <source>Please select the file and try again.</source>
+        <translation>Please select the file and try again.</translation>
+    </message>
+    <message>
+        <source>Selected file doesn&apos;t have real path.</source>
+        <translation>The selected file has no real path.</translation>
+    </message>
+    <message>
+        <source>Error, file doesn&apos;t exist.
+&quot;%1&quot;</source>
+        <translation>Error, the file doesn&apos;t exist.
+&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Please select a set and try again.</source>
+        <translation>Please select a set and try again.</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; will be removed from the main list, continue?</source>
+        <translation>File &quot;%1&quot; will be removed from the main list. Continue?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files will be removed from the main list, continue?</source>
+        <translation>
+            <numerusform>%n file will be removed from the main list. Continue?</numerusform>
+            <numerusform>%n files will be removed from the main list. Continue?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Warning: file &quot;%1&quot; will be deleted from disk, continue?</source>
+        <translation>Warning: file &quot;%1&quot; will be deleted from disk. Continue?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Warning: %n files will be deleted from disk, continue?</source>
+        <translation>
+            <numerusform>Warning: %n file will be deleted from disk. Continue?</numerusform>
+            <numerusform>Warning: %n files will be deleted from disk. Continue?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Results for %n analyzed file(s):</source>
+        <translation>
+            <numerusform>Results for %n analysed file:</numerusform>
+            <numerusform>Results for %n analysed files:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) wasn&apos;t deleted because doesn&apos;t have real filepath.</source>
+        <translation>
+            <numerusform>%n file was not deleted because it has no real path.</numerusform>
+            <numerusform>%n files were not deleted because they have no real path.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) wasn&apos;t deleted because doesn&apos;t exist, was marked.</source>
+        <translation>
+            <numerusform>%n file was not deleted because it doesn&apos;t exist; it is marked.</numerusform>
+            <numerusform>%n files were not deleted because they don&apos;t exist; they are marked.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) weren&apos;t deleted because another file of the set is the same disk file.</source>
+        <translation>
+            <numerusform>%n file was not deleted because another file of the set is the same disk file.</numerusform>
+            <numerusform>%n files were not deleted because another file of the set is the same disk file.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>All selected files deleted.</source>
+        <translation>All selected files deleted.</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicateSetsModel</name>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogForm</name>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose files</translation>
+    </message>
+    <message>
+        <source>统计文件和大小</source>
+        <translation>Count files and size</translation>
+    </message>
+    <message>
+        <source>无文件总计 </source>
+        <translation>No files to count</translation>
+    </message>
+    <message numerus="yes">
+        <source>标准 %n 文件, 总计 %1</source>
+        <translation>
+            <numerusform>%n file, %1 in all</numerusform>
+            <numerusform>%n files, %1 in all</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FileListModel</name>
+    <message>
+        <source>日期 / 时间 (%1)</source>
+        <translation>Date / time (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>FoldersDialogForm</name>
+    <message>
+        <source>选择文件夹</source>
+        <translation>Choose folders</translation>
+    </message>
+</context>
+<context>
+    <name>PickerWindow</name>
+    <message numerus="yes">
+        <source>%n 文件</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件已选</source>
+        <translation>
+            <numerusform>%n file selected</numerusform>
+            <numerusform>%n files selected</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件夹</source>
+        <translation>
+            <numerusform>%n folder</numerusform>
+            <numerusform>%n folders</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件夹已选</source>
+        <translation>
+            <numerusform>%n folder selected</numerusform>
+            <numerusform>%n folders selected</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>或者按下 &lt;Enter&gt; 键</source>
+        <translation>Or press &lt;Enter&gt;</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>或者按下 &lt;Escape&gt; 键</source>
+        <translation>Or press &lt;Escape&gt;</translation>
+    </message>
+    <message>
+        <source>上一个文件夹 (或 &lt;Backspace&gt; 键)</source>
+        <translation>Parent folder (or &lt;Backspace&gt;)</translation>
+    </message>
+    <message>
+        <source>选择全部文件 (或 &lt;Space&gt; 键)</source>
+        <translation>Select all files (or &lt;Space&gt;)</translation>
+    </message>
+    <message>
+        <source>大图标</source>
+        <translation>Large icons</translation>
+    </message>
+    <message>
+        <source>小图标</source>
+        <translation>Small icons</translation>
+    </message>
+    <message>
+        <source>列表</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>报告</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>No files to select.</source>
+        <translation>No files to select.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordColumns</name>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>路径</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>MD5 码</source>
+        <translation>MD5 code</translation>
+    </message>
+    <message>
+        <source>真实文件路径</source>
+        <translation>Real file path</translation>
+    </message>
+</context>
+<context>
+    <name>SumvaneForm</name>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>创建新的根文件夹</source>
+        <translation>Create a new root folder</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>移除文件夹</source>
+        <translation>Remove folder</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>Add files</translation>
+    </message>
+    <message>
+        <source>添加新文件至效验值 (键 &lt;Insert&gt;)</source>
+        <translation>Add new files to the catalogue (key &lt;Insert&gt;)</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>Add folders</translation>
+    </message>
+    <message>
+        <source>添加文件夹构成效验值</source>
+        <translation>Add disk folders to the catalogue</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>增加或修改文件备注</source>
+        <translation>Add or change the file&apos;s comment</translation>
+    </message>
+    <message>
+        <source>移除效验值中文件 (键&lt;Delete&gt;)</source>
+        <translation>Remove files from the catalogue (key &lt;Delete&gt;)</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>Duplicates</translation>
+    </message>
+    <message>
+        <source>检查当前文件夹是否有相同文件使用 MD5 码</source>
+        <translation>Find files with the same MD5 code in the current folder</translation>
+    </message>
+    <message>
+        <source>查看全部</source>
+        <translation>All duplicates</translation>
+    </message>
+    <message>
+        <source>在全部文件夹中检查所有使用 MD5 码的副本文件</source>
+        <translation>Find duplicate files by MD5 code in all folders</translation>
+    </message>
+    <message>
+        <source>加载效验值</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>加载 MD5 效验值</source>
+        <translation>Load an MD5 catalogue</translation>
+    </message>
+    <message>
+        <source>保存效验值</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存 MD5 效验值</source>
+        <translation>Save the MD5 catalogue</translation>
+    </message>
+    <message>
+        <source>更多选项...</source>
+        <translation>More options...</translation>
+    </message>
+    <message>
+        <source>选择所有文件</source>
+        <translation>Select all files</translation>
+    </message>
+    <message>
+        <source>统计文件和大小</source>
+        <translation>Count files and size</translation>
+    </message>
+    <message>
+        <source>真实文件路径</source>
+        <translation>Real file path</translation>
+    </message>
+    <message>
+        <source>查看文件存在性</source>
+        <translation>Check existence</translation>
+    </message>
+    <message>
+        <source>外壳打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>打开所在目录</source>
+        <translation>Open containing folder</translation>
+    </message>
+    <message>
+        <source>移除真实路径</source>
+        <translation>Remove real path</translation>
+    </message>
+    <message>
+        <source>删除硬盘文件</source>
+        <translation>Delete files from disk</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>移除当前文件</source>
+        <translation>Remove files</translation>
+    </message>
+    <message>
+        <source>复制 MD5 码到剪切板</source>
+        <translation>Copy MD5 code to clipboard</translation>
+    </message>
+    <message>
+        <source>添加新的子目录</source>
+        <translation>Add a new subfolder</translation>
+    </message>
+    <message>
+        <source>重命名文件夹</source>
+        <translation>Rename folder</translation>
+    </message>
+    <message>
+        <source>从根目录中移除子目录</source>
+        <translation>Move subfolder to the root</translation>
+    </message>
+    <message>
+        <source>整理文件夹</source>
+        <translation>Sort folders</translation>
+    </message>
+    <message>
+        <source>展开文件夹</source>
+        <translation>Expand folders</translation>
+    </message>
+    <message>
+        <source>合并文件夹</source>
+        <translation>Collapse folders</translation>
+    </message>
+    <message>
+        <source>查找精确 MD5 码</source>
+        <translation>Find exact MD5 code</translation>
+    </message>
+    <message>
+        <source>重新计算全部 MD5</source>
+        <translation>Compute all missing MD5 codes</translation>
+    </message>
+    <message>
+        <source>重新计算已选文件中 MD5</source>
+        <translation>Recompute MD5 of selected files</translation>
+    </message>
+    <message>
+        <source>跳出已计算的文件</source>
+        <translation>Skip the file being digested</translation>
+    </message>
+    <message>
+        <source>停止所有 MD5 计算</source>
+        <translation>Stop all MD5 computing</translation>
+    </message>
+    <message>
+        <source>导出效验值 (CSV 格式)</source>
+        <translation>Export catalogue (CSV format)</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow the system</translation>
+    </message>
+    <message>
+        <source>所选语言将在下次启动时生效。</source>
+        <translation>The chosen language applies from the next start.</translation>
+    </message>
+    <message>
+        <source>请等待当前操作完成后再关闭</source>
+        <translation>Please wait for the current operation to finish before closing</translation>
+    </message>
+    <message>
+        <source>效验值尚未保存，现在是否保存？</source>
+        <translation>The catalogue is not saved. Save it now?</translation>
+    </message>
+    <message>
+        <source>创建新的子文件夹</source>
+        <translation>Create a new subfolder</translation>
+    </message>
+    <message>
+        <source>无 MD5 计算进行.</source>
+        <translation>No MD5 computing in progress.</translation>
+    </message>
+    <message>
+        <source>剩余 %1 个文件 (%2)</source>
+        <translation>Files left: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>, %1/秒, 约需 %2</source>
+        <translation>, %1/s, about %2 left</translation>
+    </message>
+    <message>
+        <source>小时</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>操作完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>无文件继续进行</source>
+        <translation>No files to work on</translation>
+    </message>
+    <message>
+        <source>查找 MD5 代码</source>
+        <translation>Find MD5 code</translation>
+    </message>
+    <message>
+        <source>输入第一次查找的代码(32 十六进制代码)</source>
+        <translation>Enter the code to find (32 hexadecimal digits)</translation>
+    </message>
+    <message>
+        <source>输入的代码不是 MD5 有效代码，请重试</source>
+        <translation>The code entered is not a valid MD5 code, please try again</translation>
+    </message>
+    <message>
+        <source>MD5 代码无法在效验值中找到.</source>
+        <translation>The MD5 code was not found in the catalogue.</translation>
+    </message>
+    <message numerus="yes">
+        <source>结果%n 分析文件:</source>
+        <translation>
+            <numerusform>Result for %n analysed file:</numerusform>
+            <numerusform>Result for %n analysed files:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 由于没有真实文件路径，文件无法进行</source>
+        <translation>
+            <numerusform>%n file cannot be processed because it has no real file path</numerusform>
+            <numerusform>%n files cannot be processed because they have no real file path</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 由于不存在而无法运行的文件做红色标记</source>
+        <translation>
+            <numerusform>%n file that cannot be processed because it doesn&apos;t exist is marked red</numerusform>
+            <numerusform>%n files that cannot be processed because they don&apos;t exist are marked red</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>无文件进行</source>
+        <translation>No files to process</translation>
+    </message>
+    <message numerus="yes">
+        <source>MD5 代码一直在所有文件中计算 (%n) 于效验值中.</source>
+        <translation>
+            <numerusform>The MD5 code is already computed for the file (%n) in the catalogue.</numerusform>
+            <numerusform>MD5 codes are already computed for all files (%n) in the catalogue.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>请选择文件夹并重试</source>
+        <translation>Please select a folder and try again</translation>
+    </message>
+    <message>
+        <source>请选择文件并重试</source>
+        <translation>Please select files and try again</translation>
+    </message>
+    <message>
+        <source>清选择文件夹并重试</source>
+        <translation>Please select a folder and try again</translation>
+    </message>
+    <message>
+        <source>没有发现副本文件</source>
+        <translation>No duplicate files found</translation>
+    </message>
+    <message>
+        <source>加载效验值，请等待...</source>
+        <translation>Loading the catalogue, please wait...</translation>
+    </message>
+    <message>
+        <source>没有发现副本文件.</source>
+        <translation>No duplicate files found.</translation>
+    </message>
+    <message numerus="yes">
+        <source>比较%n 效验值, 请等待...</source>
+        <translation>
+            <numerusform>Comparing %n digest, please wait...</numerusform>
+            <numerusform>Comparing %n digests, please wait...</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件, 总计 %1</source>
+        <translation>
+            <numerusform>%n file, %1 in all</numerusform>
+            <numerusform>%n files, %1 in all</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 由于一直存在当前文件，文件无法添加 (同样的文件名和大小).</source>
+        <translation>
+            <numerusform>%n file cannot be added because it is already in the current folder (same name and size).</numerusform>
+            <numerusform>%n files cannot be added because they are already in the current folder (same name and size).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 由于不存在或无法读取，文件无法添加</source>
+        <translation>
+            <numerusform>%n file cannot be added because it doesn&apos;t exist or cannot be read</numerusform>
+            <numerusform>%n files cannot be added because they don&apos;t exist or cannot be read</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>文件 &quot;%1&quot; 将从列表中移除，是否继续?</source>
+        <translation>File &quot;%1&quot; will be removed from the list. Continue?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件将从列表中移除，是否继续?</source>
+        <translation>
+            <numerusform>%n file will be removed from the list. Continue?</numerusform>
+            <numerusform>%n files will be removed from the list. Continue?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>请选择文件并保存</source>
+        <translation>Please select a file and try again</translation>
+    </message>
+    <message>
+        <source>文件备注</source>
+        <translation>File comment</translation>
+    </message>
+    <message>
+        <source>输入新文件备注并按确定,否则按取消按钮</source>
+        <translation>Enter the file&apos;s new comment and press OK, or press Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件与另一条目是同一个硬盘文件，未删除</source>
+        <translation>
+            <numerusform>%n file is the same disk file as another entry and was not deleted</numerusform>
+            <numerusform>%n files are the same disk file as another entry and were not deleted</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>结果为%n 分析文件:</source>
+        <translation>
+            <numerusform>Result for %n analysed file:</numerusform>
+            <numerusform>Result for %n analysed files:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 由于没有真实的文件路径，文件无法检查</source>
+        <translation>
+            <numerusform>%n file cannot be checked because it has no real file path</numerusform>
+            <numerusform>%n files cannot be checked because they have no real file path</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件不存在，被标上红色标记</source>
+        <translation>
+            <numerusform>%n file doesn&apos;t exist and is marked red</numerusform>
+            <numerusform>%n files don&apos;t exist and are marked red</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>所有被检查文件存在</source>
+        <translation>All checked files exist</translation>
+    </message>
+    <message>
+        <source>已选文件无真实路径</source>
+        <translation>The selected file has no real path</translation>
+    </message>
+    <message>
+        <source>错误, 文件不存在。
+&quot;%1&quot;</source>
+        <translation>Error, the file doesn&apos;t exist.
+&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>错误, 文件夹不存在
+&quot;%1&quot;</source>
+        <translation>Error, the folder doesn&apos;t exist
+&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>清选择文件并重试</source>
+        <translation>Please select files and try again</translation>
+    </message>
+    <message>
+        <source>文件真实路径&quot;%1&quot; 将移除，是否继续?</source>
+        <translation>The real path of file &quot;%1&quot; will be removed. Continue?</translation>
+    </message>
+    <message numerus="yes">
+        <source>真实路径%n 文件将移除，是否继续</source>
+        <translation>
+            <numerusform>The real path of %n file will be removed. Continue?</numerusform>
+            <numerusform>The real paths of %n files will be removed. Continue?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>警告: 文件 &quot;%1&quot; 将从硬盘删除，是否继续?</source>
+        <translation>Warning: file &quot;%1&quot; will be deleted from disk. Continue?</translation>
+    </message>
+    <message numerus="yes">
+        <source>警告: %n 文件将从硬盘删除，是否继续?</source>
+        <translation>
+            <numerusform>Warning: %n file will be deleted from disk. Continue?</numerusform>
+            <numerusform>Warning: %n files will be deleted from disk. Continue?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>删除 %n 文件, 请稍等...</source>
+        <translation>
+            <numerusform>Deleting %n file, please wait...</numerusform>
+            <numerusform>Deleting %n files, please wait...</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>结果 %n 分析文件:</source>
+        <translation>
+            <numerusform>Result for %n analysed file:</numerusform>
+            <numerusform>Result for %n analysed files:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 由于没有真实路径，文件无法删除</source>
+        <translation>
+            <numerusform>%n file cannot be deleted because it has no real path</numerusform>
+            <numerusform>%n files cannot be deleted because they have no real path</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 由于不存在无法删除的文件，做红色标记</source>
+        <translation>
+            <numerusform>%n file that cannot be deleted because it doesn&apos;t exist is marked red</numerusform>
+            <numerusform>%n files that cannot be deleted because they don&apos;t exist are marked red</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>所有已选文件已删除</source>
+        <translation>All selected files deleted</translation>
+    </message>
+    <message>
+        <source>关于真实路径: 你可以移除真实路径并保存效验值空间.
+文件在可产出驱动器中可读取</source>
+        <translation>About real paths: you can remove real paths to save space in the catalogue.
+Files on removable drives can still be read.</translation>
+    </message>
+    <message>
+        <source>已选文件不含MD5 代码.</source>
+        <translation>The selected file has no MD5 code.</translation>
+    </message>
+    <message>
+        <source>新建文件夹</source>
+        <translation>New folder</translation>
+    </message>
+    <message>
+        <source>输入根文件夹名</source>
+        <translation>Enter the root folder&apos;s name</translation>
+    </message>
+    <message>
+        <source>文件夹 &quot;%1&quot; 一直存在, 无法继续.</source>
+        <translation>Folder &quot;%1&quot; already exists, cannot continue.</translation>
+    </message>
+    <message>
+        <source>输入新的子文件夹名</source>
+        <translation>Enter the new subfolder&apos;s name</translation>
+    </message>
+    <message>
+        <source>文件夹 &quot;%1&quot; 一直存在，无法继续</source>
+        <translation>Folder &quot;%1&quot; already exists, cannot continue</translation>
+    </message>
+    <message>
+        <source>文件夹 &quot;%1&quot; 一直存在，是否继续</source>
+        <translation>Folder &quot;%1&quot; already exists</translation>
+    </message>
+    <message>
+        <source>文件夹 &quot;%1&quot; 将从列表中移除，是否继续?</source>
+        <translation>Folder &quot;%1&quot; will be removed from the list. Continue?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件夹将从列表中移除，是否继续?</source>
+        <translation>
+            <numerusform>%n folder will be removed from the list. Continue?</numerusform>
+            <numerusform>%n folders will be removed from the list. Continue?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>无文件总计</source>
+        <translation>No files to count</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件夹 包含 %1 f文件, 总计 %2</source>
+        <translation>
+            <numerusform>%n folder holding %1 files, %2 in all</numerusform>
+            <numerusform>%n folders holding %1 files, %2 in all</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>文件夹中全部文件真实路径 &quot;%1&quot; 将被移除, 是否继续?</source>
+        <translation>The real paths of all files in folder &quot;%1&quot; will be removed. Continue?</translation>
+    </message>
+    <message numerus="yes">
+        <source>全部文件的真实路径%n 文件夹将被移除，是否继续?</source>
+        <translation>
+            <numerusform>The real paths of all files in %n folder will be removed. Continue?</numerusform>
+            <numerusform>The real paths of all files in %n folders will be removed. Continue?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>操作完成.</source>
+        <translation>Done.</translation>
+    </message>
+    <message>
+        <source>Folder &quot;%1&quot; 将要移除根目录，是否继续?</source>
+        <translation>Folder &quot;%1&quot; will be moved to the root. Continue?</translation>
+    </message>
+    <message>
+        <source>Folder &quot;%1&quot; 一直位于根目录</source>
+        <translation>Folder &quot;%1&quot; is already at the root</translation>
+    </message>
+    <message>
+        <source>Folder &quot;%1&quot; 一直存在，是否继续</source>
+        <translation>Folder &quot;%1&quot; already exists at the root</translation>
+    </message>
+    <message>
+        <source>文件夹 &quot;%1&quot; 将移动到文件夹 &quot;%2&quot;, 是否继续?</source>
+        <translation>Folder &quot;%1&quot; will be moved into folder &quot;%2&quot;. Continue?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 文件将被移动到文件夹 &quot;%1&quot;, 是否继续?</source>
+        <translation>
+            <numerusform>%n file will be moved into folder &quot;%1&quot;. Continue?</numerusform>
+            <numerusform>%n files will be moved into folder &quot;%1&quot;. Continue?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>读取 %n 文件夹，请等待...</source>
+        <translation>
+            <numerusform>Reading %n folder, please wait...</numerusform>
+            <numerusform>Reading %n folders, please wait...</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已跳过 %n 个名称无效的文件, 例如 %1</source>
+        <translation>
+            <numerusform>Skipped %n file with an invalid name: %1</numerusform>
+            <numerusform>Skipped %n files with invalid names, for example %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>MD5 效验值文件(*.dat)|*.dat|所有文件(*.*)|*.*</source>
+        <translation>MD5 catalogue files (*.dat)|*.dat|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>MD5 效验值文件 (*.dat)|*.dat|全部文件 (*.*)|*.*</source>
+        <translation>MD5 catalogue files (*.dat)|*.dat|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)|*.csv|全部文件 (*.*)|*.*</source>
+        <translation>CSV files (*.csv)|*.csv|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 是一个空文件.</source>
+        <translation>&quot;%1&quot; is an empty file.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是完整的效验值文件 (已损坏、被截断或不是压缩的效验值).</source>
+        <translation>&quot;%1&quot; is not a complete catalogue file (damaged, cut short, or not a compressed catalogue).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 中的效验值文档无法读取 (已损坏或不是效验值文档).</source>
+        <translation>The catalogue document in &quot;%1&quot; cannot be read (damaged, or not a catalogue document).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 无法读取.</source>
+        <translation>&quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?</source>
+        <translation>Another program changed the catalogue file after it was loaded or saved. Replace it anyway?</translation>
+    </message>
+    <message>
+        <source>保存效验值，请等待</source>
+        <translation>Saving the catalogue, please wait</translation>
+    </message>
+    <message>
+        <source>已写入 %1</source>
+        <translation>%1 written</translation>
+    </message>
+    <message numerus="yes">
+        <source>效验值已保存%1 在 %n 文件</source>
+        <translation>
+            <numerusform>Catalogue saved, %1 in %n file</numerusform>
+            <numerusform>Catalogue saved, %1 in %n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> (文件名即备份名, 未保留备份)</source>
+        <translation> (the file name is the backup&apos;s name: no backup kept)</translation>
+    </message>
+    <message>
+        <source>效验值已保存, 但无法建立新的备份: %1
+原有的备份文件保持不变.</source>
+        <translation>The catalogue is saved, but no new backup could be made: %1
+The previous backup file is unchanged.</translation>
+    </message>
+    <message>
+        <source>效验值尚未保存，是否保存?</source>
+        <translation>The catalogue is not saved. Save it?</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 是一个文件夹, 不是效验值文件.</source>
+        <translation>&quot;%1&quot; is a folder, not a catalogue file.</translation>
+    </message>
+    <message>
+        <source>读取效验值, 请等待...</source>
+        <translation>Reading the catalogue, please wait...</translation>
+    </message>
+    <message numerus="yes">
+        <source>效验值准备, %1 in %n files.</source>
+        <translation>
+            <numerusform>Catalogue ready, %1 in %n file.</numerusform>
+            <numerusform>Catalogue ready, %1 in %n files.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>导出效验值</source>
+        <translation>Export catalogue</translation>
+    </message>
+    <message>
+        <source>无法导出: &quot;%1&quot; 就是当前的效验值文件.</source>
+        <translation>Cannot export: &quot;%1&quot; is the current catalogue file.</translation>
+    </message>
+    <message>
+        <source>导出 MD5 效验值, 请等候...</source>
+        <translation>Exporting the MD5 catalogue, please wait...</translation>
+    </message>
+    <message numerus="yes">
+        <source>MD5 效验值已导出, %n 记录</source>
+        <translation>
+            <numerusform>MD5 catalogue exported, %n record</numerusform>
+            <numerusform>MD5 catalogue exported, %n records</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
