@@ -36,68 +36,50 @@
         <translation>Please select the file and try again.</translation>
     </message>
     <message>
-        <source>Selected file doesn&apos;t have real path.</source>
+        <source>Selected file doesn't have real path.</source>
         <translation>The selected file has no real path.</translation>
     </message>
     <message>
-        <source>Error, file doesn&apos;t exist.
-&quot;%1&quot;</source>
-        <translation>Error, the file doesn&apos;t exist.
-&quot;%1&quot;</translation>
+        <source>Error, file doesn't exist.
+"%1"</source>
+        <translation>Error, the file doesn't exist.
+"%1"</translation>
     </message>
     <message>
         <source>Please select a set and try again.</source>
         <translation>Please select a set and try again.</translation>
     </message>
     <message>
-        <source>File &quot;%1&quot; will be removed from the main list, continue?</source>
-        <translation>File &quot;%1&quot; will be removed from the main list. Continue?</translation>
+        <source>File "%1" will be removed from the main list, continue?</source>
+        <translation>File "%1" will be removed from the main list. Continue?</translation>
     </message>
     <message numerus="yes">
         <source>%n files will be removed from the main list, continue?</source>
-        <translation>
-            <numerusform>%n file will be removed from the main list. Continue?</numerusform>
-            <numerusform>%n files will be removed from the main list. Continue?</numerusform>
-        </translation>
+        <translation><numerusform>%n file will be removed from the main list. Continue?</numerusform><numerusform>%n files will be removed from the main list. Continue?</numerusform></translation>
     </message>
     <message>
-        <source>Warning: file &quot;%1&quot; will be deleted from disk, continue?</source>
-        <translation>Warning: file &quot;%1&quot; will be deleted from disk. Continue?</translation>
+        <source>Warning: file "%1" will be deleted from disk, continue?</source>
+        <translation>Warning: file "%1" will be deleted from disk. Continue?</translation>
     </message>
     <message numerus="yes">
         <source>Warning: %n files will be deleted from disk, continue?</source>
-        <translation>
-            <numerusform>Warning: %n file will be deleted from disk. Continue?</numerusform>
-            <numerusform>Warning: %n files will be deleted from disk. Continue?</numerusform>
-        </translation>
+        <translation><numerusform>Warning: %n file will be deleted from disk. Continue?</numerusform><numerusform>Warning: %n files will be deleted from disk. Continue?</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>Results for %n analyzed file(s):</source>
-        <translation>
-            <numerusform>Results for %n analysed file:</numerusform>
-            <numerusform>Results for %n analysed files:</numerusform>
-        </translation>
+        <translation><numerusform>Results for %n analysed file:</numerusform><numerusform>Results for %n analysed files:</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%n file(s) wasn&apos;t deleted because doesn&apos;t have real filepath.</source>
-        <translation>
-            <numerusform>%n file was not deleted because it has no real path.</numerusform>
-            <numerusform>%n files were not deleted because they have no real path.</numerusform>
-        </translation>
+        <source>%n file(s) wasn't deleted because doesn't have real filepath.</source>
+        <translation><numerusform>%n file was not deleted because it has no real path.</numerusform><numerusform>%n files were not deleted because they have no real path.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%n file(s) wasn&apos;t deleted because doesn&apos;t exist, was marked.</source>
-        <translation>
-            <numerusform>%n file was not deleted because it doesn&apos;t exist; it is marked.</numerusform>
-            <numerusform>%n files were not deleted because they don&apos;t exist; they are marked.</numerusform>
-        </translation>
+        <source>%n file(s) wasn't deleted because doesn't exist, was marked.</source>
+        <translation><numerusform>%n file was not deleted because it doesn't exist; it is marked.</numerusform><numerusform>%n files were not deleted because they don't exist; they are marked.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source>%n file(s) weren&apos;t deleted because another file of the set is the same disk file.</source>
-        <translation>
-            <numerusform>%n file was not deleted because another file of the set is the same disk file.</numerusform>
-            <numerusform>%n files were not deleted because another file of the set is the same disk file.</numerusform>
-        </translation>
+        <source>%n file(s) weren't deleted because another file of the set is the same disk file.</source>
+        <translation><numerusform>%n file was not deleted because another file of the set is the same disk file.</numerusform><numerusform>%n files were not deleted because another file of the set is the same disk file.</numerusform></translation>
     </message>
     <message>
         <source>All selected files deleted.</source>
@@ -127,10 +109,7 @@
     </message>
     <message numerus="yes">
         <source>标准 %n 文件, 总计 %1</source>
-        <translation>
-            <numerusform>%n file, %1 in all</numerusform>
-            <numerusform>%n files, %1 in all</numerusform>
-        </translation>
+        <translation><numerusform>%n file, %1 in all</numerusform><numerusform>%n files, %1 in all</numerusform></translation>
     </message>
 </context>
 <context>
@@ -151,31 +130,19 @@
     <name>PickerWindow</name>
     <message numerus="yes">
         <source>%n 文件</source>
-        <translation>
-            <numerusform>%n file</numerusform>
-            <numerusform>%n files</numerusform>
-        </translation>
+        <translation><numerusform>%n file</numerusform><numerusform>%n files</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 文件已选</source>
-        <translation>
-            <numerusform>%n file selected</numerusform>
-            <numerusform>%n files selected</numerusform>
-        </translation>
+        <translation><numerusform>%n file selected</numerusform><numerusform>%n files selected</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 文件夹</source>
-        <translation>
-            <numerusform>%n folder</numerusform>
-            <numerusform>%n folders</numerusform>
-        </translation>
+        <translation><numerusform>%n folder</numerusform><numerusform>%n folders</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 文件夹已选</source>
-        <translation>
-            <numerusform>%n folder selected</numerusform>
-            <numerusform>%n folders selected</numerusform>
-        </translation>
+        <translation><numerusform>%n folder selected</numerusform><numerusform>%n folders selected</numerusform></translation>
     </message>
     <message>
         <source>接受</source>
@@ -297,7 +264,7 @@
     </message>
     <message>
         <source>增加或修改文件备注</source>
-        <translation>Add or change the file&apos;s comment</translation>
+        <translation>Add or change the file's comment</translation>
     </message>
     <message>
         <source>移除效验值中文件 (键&lt;Delete&gt;)</source>
@@ -505,24 +472,15 @@
     </message>
     <message numerus="yes">
         <source>结果%n 分析文件:</source>
-        <translation>
-            <numerusform>Result for %n analysed file:</numerusform>
-            <numerusform>Result for %n analysed files:</numerusform>
-        </translation>
+        <translation><numerusform>Result for %n analysed file:</numerusform><numerusform>Result for %n analysed files:</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 由于没有真实文件路径，文件无法进行</source>
-        <translation>
-            <numerusform>%n file cannot be processed because it has no real file path</numerusform>
-            <numerusform>%n files cannot be processed because they have no real file path</numerusform>
-        </translation>
+        <translation><numerusform>%n file cannot be processed because it has no real file path</numerusform><numerusform>%n files cannot be processed because they have no real file path</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 由于不存在而无法运行的文件做红色标记</source>
-        <translation>
-            <numerusform>%n file that cannot be processed because it doesn&apos;t exist is marked red</numerusform>
-            <numerusform>%n files that cannot be processed because they don&apos;t exist are marked red</numerusform>
-        </translation>
+        <translation><numerusform>%n file that cannot be processed because it doesn't exist is marked red</numerusform><numerusform>%n files that cannot be processed because they don't exist are marked red</numerusform></translation>
     </message>
     <message>
         <source>无文件进行</source>
@@ -530,10 +488,7 @@
     </message>
     <message numerus="yes">
         <source>MD5 代码一直在所有文件中计算 (%n) 于效验值中.</source>
-        <translation>
-            <numerusform>The MD5 code is already computed for the file (%n) in the catalogue.</numerusform>
-            <numerusform>MD5 codes are already computed for all files (%n) in the catalogue.</numerusform>
-        </translation>
+        <translation><numerusform>The MD5 code is already computed for the file (%n) in the catalogue.</numerusform><numerusform>MD5 codes are already computed for all files (%n) in the catalogue.</numerusform></translation>
     </message>
     <message>
         <source>请选择文件夹并重试</source>
@@ -561,42 +516,27 @@
     </message>
     <message numerus="yes">
         <source>比较%n 效验值, 请等待...</source>
-        <translation>
-            <numerusform>Comparing %n digest, please wait...</numerusform>
-            <numerusform>Comparing %n digests, please wait...</numerusform>
-        </translation>
+        <translation><numerusform>Comparing %n digest, please wait...</numerusform><numerusform>Comparing %n digests, please wait...</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 文件, 总计 %1</source>
-        <translation>
-            <numerusform>%n file, %1 in all</numerusform>
-            <numerusform>%n files, %1 in all</numerusform>
-        </translation>
+        <translation><numerusform>%n file, %1 in all</numerusform><numerusform>%n files, %1 in all</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 由于一直存在当前文件，文件无法添加 (同样的文件名和大小).</source>
-        <translation>
-            <numerusform>%n file cannot be added because it is already in the current folder (same name and size).</numerusform>
-            <numerusform>%n files cannot be added because they are already in the current folder (same name and size).</numerusform>
-        </translation>
+        <translation><numerusform>%n file cannot be added because it is already in the current folder (same name and size).</numerusform><numerusform>%n files cannot be added because they are already in the current folder (same name and size).</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 由于不存在或无法读取，文件无法添加</source>
-        <translation>
-            <numerusform>%n file cannot be added because it doesn&apos;t exist or cannot be read</numerusform>
-            <numerusform>%n files cannot be added because they don&apos;t exist or cannot be read</numerusform>
-        </translation>
+        <translation><numerusform>%n file cannot be added because it doesn't exist or cannot be read</numerusform><numerusform>%n files cannot be added because they don't exist or cannot be read</numerusform></translation>
     </message>
     <message>
-        <source>文件 &quot;%1&quot; 将从列表中移除，是否继续?</source>
-        <translation>File &quot;%1&quot; will be removed from the list. Continue?</translation>
+        <source>文件 "%1" 将从列表中移除，是否继续?</source>
+        <translation>File "%1" will be removed from the list. Continue?</translation>
     </message>
     <message numerus="yes">
         <source>%n 文件将从列表中移除，是否继续?</source>
-        <translation>
-            <numerusform>%n file will be removed from the list. Continue?</numerusform>
-            <numerusform>%n files will be removed from the list. Continue?</numerusform>
-        </translation>
+        <translation><numerusform>%n file will be removed from the list. Continue?</numerusform><numerusform>%n files will be removed from the list. Continue?</numerusform></translation>
     </message>
     <message>
         <source>请选择文件并保存</source>
@@ -608,35 +548,23 @@
     </message>
     <message>
         <source>输入新文件备注并按确定,否则按取消按钮</source>
-        <translation>Enter the file&apos;s new comment and press OK, or press Cancel</translation>
+        <translation>Enter the file's new comment and press OK, or press Cancel</translation>
     </message>
     <message numerus="yes">
         <source>%n 文件与另一条目是同一个硬盘文件，未删除</source>
-        <translation>
-            <numerusform>%n file is the same disk file as another entry and was not deleted</numerusform>
-            <numerusform>%n files are the same disk file as another entry and were not deleted</numerusform>
-        </translation>
+        <translation><numerusform>%n file is the same disk file as another entry and was not deleted</numerusform><numerusform>%n files are the same disk file as another entry and were not deleted</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>结果为%n 分析文件:</source>
-        <translation>
-            <numerusform>Result for %n analysed file:</numerusform>
-            <numerusform>Result for %n analysed files:</numerusform>
-        </translation>
+        <translation><numerusform>Result for %n analysed file:</numerusform><numerusform>Result for %n analysed files:</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 由于没有真实的文件路径，文件无法检查</source>
-        <translation>
-            <numerusform>%n file cannot be checked because it has no real file path</numerusform>
-            <numerusform>%n files cannot be checked because they have no real file path</numerusform>
-        </translation>
+        <translation><numerusform>%n file cannot be checked because it has no real file path</numerusform><numerusform>%n files cannot be checked because they have no real file path</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 文件不存在，被标上红色标记</source>
-        <translation>
-            <numerusform>%n file doesn&apos;t exist and is marked red</numerusform>
-            <numerusform>%n files don&apos;t exist and are marked red</numerusform>
-        </translation>
+        <translation><numerusform>%n file doesn't exist and is marked red</numerusform><numerusform>%n files don't exist and are marked red</numerusform></translation>
     </message>
     <message>
         <source>所有被检查文件存在</source>
@@ -648,69 +576,51 @@
     </message>
     <message>
         <source>错误, 文件不存在。
-&quot;%1&quot;</source>
-        <translation>Error, the file doesn&apos;t exist.
-&quot;%1&quot;</translation>
+"%1"</source>
+        <translation>Error, the file doesn't exist.
+"%1"</translation>
     </message>
     <message>
         <source>错误, 文件夹不存在
-&quot;%1&quot;</source>
-        <translation>Error, the folder doesn&apos;t exist
-&quot;%1&quot;</translation>
+"%1"</source>
+        <translation>Error, the folder doesn't exist
+"%1"</translation>
     </message>
     <message>
         <source>清选择文件并重试</source>
         <translation>Please select files and try again</translation>
     </message>
     <message>
-        <source>文件真实路径&quot;%1&quot; 将移除，是否继续?</source>
-        <translation>The real path of file &quot;%1&quot; will be removed. Continue?</translation>
+        <source>文件真实路径"%1" 将移除，是否继续?</source>
+        <translation>The real path of file "%1" will be removed. Continue?</translation>
     </message>
     <message numerus="yes">
         <source>真实路径%n 文件将移除，是否继续</source>
-        <translation>
-            <numerusform>The real path of %n file will be removed. Continue?</numerusform>
-            <numerusform>The real paths of %n files will be removed. Continue?</numerusform>
-        </translation>
+        <translation><numerusform>The real path of %n file will be removed. Continue?</numerusform><numerusform>The real paths of %n files will be removed. Continue?</numerusform></translation>
     </message>
     <message>
-        <source>警告: 文件 &quot;%1&quot; 将从硬盘删除，是否继续?</source>
-        <translation>Warning: file &quot;%1&quot; will be deleted from disk. Continue?</translation>
+        <source>警告: 文件 "%1" 将从硬盘删除，是否继续?</source>
+        <translation>Warning: file "%1" will be deleted from disk. Continue?</translation>
     </message>
     <message numerus="yes">
         <source>警告: %n 文件将从硬盘删除，是否继续?</source>
-        <translation>
-            <numerusform>Warning: %n file will be deleted from disk. Continue?</numerusform>
-            <numerusform>Warning: %n files will be deleted from disk. Continue?</numerusform>
-        </translation>
+        <translation><numerusform>Warning: %n file will be deleted from disk. Continue?</numerusform><numerusform>Warning: %n files will be deleted from disk. Continue?</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>删除 %n 文件, 请稍等...</source>
-        <translation>
-            <numerusform>Deleting %n file, please wait...</numerusform>
-            <numerusform>Deleting %n files, please wait...</numerusform>
-        </translation>
+        <translation><numerusform>Deleting %n file, please wait...</numerusform><numerusform>Deleting %n files, please wait...</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>结果 %n 分析文件:</source>
-        <translation>
-            <numerusform>Result for %n analysed file:</numerusform>
-            <numerusform>Result for %n analysed files:</numerusform>
-        </translation>
+        <translation><numerusform>Result for %n analysed file:</numerusform><numerusform>Result for %n analysed files:</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 由于没有真实路径，文件无法删除</source>
-        <translation>
-            <numerusform>%n file cannot be deleted because it has no real path</numerusform>
-            <numerusform>%n files cannot be deleted because they have no real path</numerusform>
-        </translation>
+        <translation><numerusform>%n file cannot be deleted because it has no real path</numerusform><numerusform>%n files cannot be deleted because they have no real path</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>%n 由于不存在无法删除的文件，做红色标记</source>
-        <translation>
-            <numerusform>%n file that cannot be deleted because it doesn&apos;t exist is marked red</numerusform>
-            <numerusform>%n files that cannot be deleted because they don&apos;t exist are marked red</numerusform>
-        </translation>
+        <translation><numerusform>%n file that cannot be deleted because it doesn't exist is marked red</numerusform><numerusform>%n files that cannot be deleted because they don't exist are marked red</numerusform></translation>
     </message>
     <message>
         <source>所有已选文件已删除</source>
@@ -732,34 +642,31 @@ Files on removable drives can still be read.</translation>
     </message>
     <message>
         <source>输入根文件夹名</source>
-        <translation>Enter the root folder&apos;s name</translation>
+        <translation>Enter the root folder's name</translation>
     </message>
     <message>
-        <source>文件夹 &quot;%1&quot; 一直存在, 无法继续.</source>
-        <translation>Folder &quot;%1&quot; already exists, cannot continue.</translation>
+        <source>文件夹 "%1" 一直存在, 无法继续.</source>
+        <translation>Folder "%1" already exists, cannot continue.</translation>
     </message>
     <message>
         <source>输入新的子文件夹名</source>
-        <translation>Enter the new subfolder&apos;s name</translation>
+        <translation>Enter the new subfolder's name</translation>
     </message>
     <message>
-        <source>文件夹 &quot;%1&quot; 一直存在，无法继续</source>
-        <translation>Folder &quot;%1&quot; already exists, cannot continue</translation>
+        <source>文件夹 "%1" 一直存在，无法继续</source>
+        <translation>Folder "%1" already exists, cannot continue</translation>
     </message>
     <message>
-        <source>文件夹 &quot;%1&quot; 一直存在，是否继续</source>
-        <translation>Folder &quot;%1&quot; already exists</translation>
+        <source>文件夹 "%1" 一直存在，是否继续</source>
+        <translation>Folder "%1" already exists</translation>
     </message>
     <message>
-        <source>文件夹 &quot;%1&quot; 将从列表中移除，是否继续?</source>
-        <translation>Folder &quot;%1&quot; will be removed from the list. Continue?</translation>
+        <source>文件夹 "%1" 将从列表中移除，是否继续?</source>
+        <translation>Folder "%1" will be removed from the list. Continue?</translation>
     </message>
     <message numerus="yes">
         <source>%n 文件夹将从列表中移除，是否继续?</source>
-        <translation>
-            <numerusform>%n folder will be removed from the list. Continue?</numerusform>
-            <numerusform>%n folders will be removed from the list. Continue?</numerusform>
-        </translation>
+        <translation><numerusform>%n folder will be removed from the list. Continue?</numerusform><numerusform>%n folders will be removed from the list. Continue?</numerusform></translation>
     </message>
     <message>
         <source>无文件总计</source>
@@ -767,62 +674,47 @@ Files on removable drives can still be read.</translation>
     </message>
     <message numerus="yes">
         <source>%n 文件夹 包含 %1 f文件, 总计 %2</source>
-        <translation>
-            <numerusform>%n folder holding %1 files, %2 in all</numerusform>
-            <numerusform>%n folders holding %1 files, %2 in all</numerusform>
-        </translation>
+        <translation><numerusform>%n folder holding %1 files, %2 in all</numerusform><numerusform>%n folders holding %1 files, %2 in all</numerusform></translation>
     </message>
     <message>
-        <source>文件夹中全部文件真实路径 &quot;%1&quot; 将被移除, 是否继续?</source>
-        <translation>The real paths of all files in folder &quot;%1&quot; will be removed. Continue?</translation>
+        <source>文件夹中全部文件真实路径 "%1" 将被移除, 是否继续?</source>
+        <translation>The real paths of all files in folder "%1" will be removed. Continue?</translation>
     </message>
     <message numerus="yes">
         <source>全部文件的真实路径%n 文件夹将被移除，是否继续?</source>
-        <translation>
-            <numerusform>The real paths of all files in %n folder will be removed. Continue?</numerusform>
-            <numerusform>The real paths of all files in %n folders will be removed. Continue?</numerusform>
-        </translation>
+        <translation><numerusform>The real paths of all files in %n folder will be removed. Continue?</numerusform><numerusform>The real paths of all files in %n folders will be removed. Continue?</numerusform></translation>
     </message>
     <message>
         <source>操作完成.</source>
         <translation>Done.</translation>
     </message>
     <message>
-        <source>Folder &quot;%1&quot; 将要移除根目录，是否继续?</source>
-        <translation>Folder &quot;%1&quot; will be moved to the root. Continue?</translation>
+        <source>Folder "%1" 将要移除根目录，是否继续?</source>
+        <translation>Folder "%1" will be moved to the root. Continue?</translation>
     </message>
     <message>
-        <source>Folder &quot;%1&quot; 一直位于根目录</source>
-        <translation>Folder &quot;%1&quot; is already at the root</translation>
+        <source>Folder "%1" 一直位于根目录</source>
+        <translation>Folder "%1" is already at the root</translation>
     </message>
     <message>
-        <source>Folder &quot;%1&quot; 一直存在，是否继续</source>
-        <translation>Folder &quot;%1&quot; already exists at the root</translation>
+        <source>Folder "%1" 一直存在，是否继续</source>
+        <translation>Folder "%1" already exists at the root</translation>
     </message>
     <message>
-        <source>文件夹 &quot;%1&quot; 将移动到文件夹 &quot;%2&quot;, 是否继续?</source>
-        <translation>Folder &quot;%1&quot; will be moved into folder &quot;%2&quot;. Continue?</translation>
+        <source>文件夹 "%1" 将移动到文件夹 "%2", 是否继续?</source>
+        <translation>Folder "%1" will be moved into folder "%2". Continue?</translation>
     </message>
     <message numerus="yes">
-        <source>%n 文件将被移动到文件夹 &quot;%1&quot;, 是否继续?</source>
-        <translation>
-            <numerusform>%n file will be moved into folder &quot;%1&quot;. Continue?</numerusform>
-            <numerusform>%n files will be moved into folder &quot;%1&quot;. Continue?</numerusform>
-        </translation>
+        <source>%n 文件将被移动到文件夹 "%1", 是否继续?</source>
+        <translation><numerusform>%n file will be moved into folder "%1". Continue?</numerusform><numerusform>%n files will be moved into folder "%1". Continue?</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>读取 %n 文件夹，请等待...</source>
-        <translation>
-            <numerusform>Reading %n folder, please wait...</numerusform>
-            <numerusform>Reading %n folders, please wait...</numerusform>
-        </translation>
+        <translation><numerusform>Reading %n folder, please wait...</numerusform><numerusform>Reading %n folders, please wait...</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>已跳过 %n 个名称无效的文件, 例如 %1</source>
-        <translation>
-            <numerusform>Skipped %n file with an invalid name: %1</numerusform>
-            <numerusform>Skipped %n files with invalid names, for example %1</numerusform>
-        </translation>
+        <translation><numerusform>Skipped %n file with an invalid name: %1</numerusform><numerusform>Skipped %n files with invalid names, for example %1</numerusform></translation>
     </message>
     <message>
         <source>MD5 效验值文件(*.dat)|*.dat|所有文件(*.*)|*.*</source>
@@ -837,20 +729,20 @@ Files on removable drives can still be read.</translation>
         <translation>CSV files (*.csv)|*.csv|All files (*.*)|*.*</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; 是一个空文件.</source>
-        <translation>&quot;%1&quot; is an empty file.</translation>
+        <source>"%1" 是一个空文件.</source>
+        <translation>"%1" is an empty file.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; 不是完整的效验值文件 (已损坏、被截断或不是压缩的效验值).</source>
-        <translation>&quot;%1&quot; is not a complete catalogue file (damaged, cut short, or not a compressed catalogue).</translation>
+        <source>"%1" 不是完整的效验值文件 (已损坏、被截断或不是压缩的效验值).</source>
+        <translation>"%1" is not a complete catalogue file (damaged, cut short, or not a compressed catalogue).</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; 中的效验值文档无法读取 (已损坏或不是效验值文档).</source>
-        <translation>The catalogue document in &quot;%1&quot; cannot be read (damaged, or not a catalogue document).</translation>
+        <source>"%1" 中的效验值文档无法读取 (已损坏或不是效验值文档).</source>
+        <translation>The catalogue document in "%1" cannot be read (damaged, or not a catalogue document).</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; 无法读取.</source>
-        <translation>&quot;%1&quot; cannot be read.</translation>
+        <source>"%1" 无法读取.</source>
+        <translation>"%1" cannot be read.</translation>
     </message>
     <message>
         <source>效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?</source>
@@ -866,14 +758,11 @@ Files on removable drives can still be read.</translation>
     </message>
     <message numerus="yes">
         <source>效验值已保存%1 在 %n 文件</source>
-        <translation>
-            <numerusform>Catalogue saved, %1 in %n file</numerusform>
-            <numerusform>Catalogue saved, %1 in %n files</numerusform>
-        </translation>
+        <translation><numerusform>Catalogue saved, %1 in %n file</numerusform><numerusform>Catalogue saved, %1 in %n files</numerusform></translation>
     </message>
     <message>
         <source> (文件名即备份名, 未保留备份)</source>
-        <translation> (the file name is the backup&apos;s name: no backup kept)</translation>
+        <translation> (the file name is the backup's name: no backup kept)</translation>
     </message>
     <message>
         <source>效验值已保存, 但无法建立新的备份: %1
@@ -886,8 +775,8 @@ The previous backup file is unchanged.</translation>
         <translation>The catalogue is not saved. Save it?</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; 是一个文件夹, 不是效验值文件.</source>
-        <translation>&quot;%1&quot; is a folder, not a catalogue file.</translation>
+        <source>"%1" 是一个文件夹, 不是效验值文件.</source>
+        <translation>"%1" is a folder, not a catalogue file.</translation>
     </message>
     <message>
         <source>读取效验值, 请等待...</source>
@@ -895,18 +784,15 @@ The previous backup file is unchanged.</translation>
     </message>
     <message numerus="yes">
         <source>效验值准备, %1 in %n files.</source>
-        <translation>
-            <numerusform>Catalogue ready, %1 in %n file.</numerusform>
-            <numerusform>Catalogue ready, %1 in %n files.</numerusform>
-        </translation>
+        <translation><numerusform>Catalogue ready, %1 in %n file.</numerusform><numerusform>Catalogue ready, %1 in %n files.</numerusform></translation>
     </message>
     <message>
         <source>导出效验值</source>
         <translation>Export catalogue</translation>
     </message>
     <message>
-        <source>无法导出: &quot;%1&quot; 就是当前的效验值文件.</source>
-        <translation>Cannot export: &quot;%1&quot; is the current catalogue file.</translation>
+        <source>无法导出: "%1" 就是当前的效验值文件.</source>
+        <translation>Cannot export: "%1" is the current catalogue file.</translation>
     </message>
     <message>
         <source>导出 MD5 效验值, 请等候...</source>
@@ -914,10 +800,19 @@ The previous backup file is unchanged.</translation>
     </message>
     <message numerus="yes">
         <source>MD5 效验值已导出, %n 记录</source>
-        <translation>
-            <numerusform>MD5 catalogue exported, %n record</numerusform>
-            <numerusform>MD5 catalogue exported, %n records</numerusform>
-        </translation>
+        <translation><numerusform>MD5 catalogue exported, %n record</numerusform><numerusform>MD5 catalogue exported, %n records</numerusform></translation>
+    </message>
+    <message>
+        <source>Sumvane - MD5 效验值</source>
+        <translation>Sumvane - MD5 catalogue</translation>
+    </message>
+    <message>
+        <source>1 file, %1</source>
+        <translation>1 file, %1</translation>
+    </message>
+    <message>
+        <source>%1 files, %2</source>
+        <translation>%1 files, %2</translation>
     </message>
 </context>
 </TS>

@@ -71,6 +71,7 @@ const QList<Command> &commands()
 QString usageText()
 {
     QString text = u"Usage: sumvane-cli COMMAND ARGUMENTS...\n"
+                   u"  or:  sumvane-cli --help | --version\n"
                    u"Reads and writes the catalogue files (.dat) of Sumvane.\n\nCommands:\n"_s;
     for (const Command &command : commands()) {
         text += u"  "_s + command.synopsis() + u'\n';
@@ -119,6 +120,10 @@ int run(const QStringList &words, Console &console)
     }
     if (words.constFirst() == u"--help" || words.constFirst() == u"-h" || words.constFirst() == u"help") {
         printUsage(stdout);
+        return ExitSuccess;
+    }
+    if (words.constFirst() == u"--version") {
+        std::fputs("sumvane-cli " SUMVANE_VERSION "\n", stdout);
         return ExitSuccess;
     }
     try {

@@ -68,6 +68,13 @@ QMenu *newMenu(const char *name, QWidget *parent)
 
 } // namespace
 
+// The Chinese title is stored encoded, like the program's other fixed texts; a translated
+// interface shows its own.
+QString SumvaneForm::windowTitleText()
+{
+    return interfaceLanguage() == Language::Chinese ? titleText() : tr("Sumvane - MD5 效验值");
+}
+
 SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_prompts(prompts),
@@ -75,7 +82,7 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
       m_digestQueue(new DigestQueue(m_document->catalogue(), this)),
       m_folderTreeModel(new FolderTreeModel(m_document->catalogue(), this)),
       m_fileListModel(new FileListModel(m_document->catalogue(), this)),
-      m_borderless(new BorderlessWindow(this, ClientSize, {{2, 2, 200, 28}, {8, 9}, titleText()})),
+      m_borderless(new BorderlessWindow(this, ClientSize, {{2, 2, 200, 28}, {8, 9}, windowTitleText()})),
       m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
       m_scrollTimer(new QTimer(this)),
       m_queueProgressTimer(new QTimer(this)),
@@ -732,8 +739,8 @@ void SumvaneForm::showFolderFiles(Folder *folder)
     for (int row = 0; row < rows; ++row)
         total += m_fileListModel->recordAt(row)->size;
     m_checkDupBt->setEnabled(true);
-    showStatus(QString::number(rows) + (rows == 1 ? u" file, "_s : u" files, "_s) + formatSize(total),
-               false);
+    const QString size = formatSize(total);
+    showStatus(rows == 1 ? tr("1 file, %1").arg(size) : tr("%1 files, %2").arg(QString::number(rows), size), false);
 }
 
 // ---- Catalogue

@@ -145,6 +145,7 @@ private:
     void buildWorkArea();
     void buildBottomPanel();
     void buildMenus();
+    static QString windowTitleText();
     void buildLanguageMenu();
     QToolButton *addCommandButton(const char *name, QPoint place, const QString &caption,
                                   const QString &hint, Pictures::Picture picture, bool enabled,

@@ -174,6 +174,7 @@ private Q_SLOTS:
     void exitStatus_data();
     void exitStatus();
     void help();
+    void version();
 };
 
 void TestCli::info()
@@ -833,6 +834,15 @@ void TestCli::help()
             QVERIFY2(run.out.contains(synopsis), synopsis);
         QCOMPARE(run.err, QByteArray());
     }
+}
+
+void TestCli::version()
+{
+    const CliRun run = runCli({u"--version"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("sumvane-cli " SUMVANE_VERSION "\n"));
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY(runCli({u"--help"_s}).out.contains("sumvane-cli --help | --version\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
