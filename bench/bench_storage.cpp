@@ -4,11 +4,13 @@
 //   bench_storage save CAT.dat OUT.dat  load CAT.dat, then save it again (the save is timed)
 //   bench_storage load CAT.dat          load CAT.dat (timed)
 //   bench_storage xml CAT.dat OUT.xml   load CAT.dat and write its uncompressed document
+//   bench_storage import LIST           read a checksum list and import it into an empty catalogue (timed)
 //
 // Each prints the records and folders it handled and "seconds N", the wall time of the timed
 // operation alone.
 
 #include "storage/cataloguefile.h"
+#include "storage/checksumlists.h"
 #include "storage/csvexport.h"
 
 #include <QFile>
@@ -147,6 +149,14 @@ int run(int argc, char *argv[])
         const qint64 records = exportCsv(catalogue, QFile::decodeName(argv[3]));
         std::printf("exported %lld\n", qlonglong(records));
         std::printf("seconds %.3f\n", stopwatch.seconds());
+    } else if (mode == "import" && argc == 3) {
+        const Stopwatch stopwatch;
+        const ChecksumList list = readChecksumList(QFile::decodeName(argv[2]));
+        const ChecksumImportResult imported = importChecksumList(catalogue, nullptr, list);
+        const double seconds = stopwatch.seconds();
+        std::printf("records %lld folders %lld problems %lld\n", qlonglong(imported.imported),
+                    qlonglong(catalogue.folderCount()), qlonglong(list.problems.size()));
+        std::printf("seconds %.3f\n", seconds);
     } else if (mode == "xml" && argc == 4) {
         load(argv[2], catalogue, totals);
         QFile out(QFile::decodeName(argv[3]));
@@ -159,7 +169,7 @@ int run(int argc, char *argv[])
     } else {
         std::fprintf(stderr,
                      "usage: %s make CAT.dat | save CAT.dat OUT.dat | load CAT.dat | "
-                     "export CAT.dat OUT.csv | xml CAT.dat OUT.xml\n",
+                     "export CAT.dat OUT.csv | xml CAT.dat OUT.xml | import LIST\n",
                      argv[0]);
         return 2;
     }

@@ -18,7 +18,7 @@ WORK_DIR=${2:-/tmp/sumvane-bench}
 RUNS=${3:-3}
 CASES=(case_md5_page_cache case_queue_small_files case_queue_contended case_queue_stall)
 CASES+=(case_storage_save case_storage_load case_window_open case_storage_export)
-CASES+=(case_cli_add_small_files)
+CASES+=(case_cli_add_small_files case_list_export case_list_import)
 CASES+=(case_duplicates_search case_read_tree case_duplicates_on_disk)
 # SUMVANE_BENCH_CASES="case_a case_b" runs only those cases.
 [[ -n ${SUMVANE_BENCH_CASES:-} ]] && read -r -a CASES <<< "$SUMVANE_BENCH_CASES"
@@ -349,6 +349,63 @@ case_cli_add_small_files() {
     add_row "$task" "$BEST_ours" "md5sum" "$BEST_md5sum" "$KB_ours" \
         "$(digest_of_listing "$listing")" "$(digest_of_listing "$OUT_md5sum")"
     rm -f "$catalogue" "${catalogue%.dat}.bak" "$WORK_DIR/cli-add.csv"
+}
+
+# sumvane-cli writes the large catalogue as an md5sum list, and as the window's CSV in GBK. The
+# list names the records that the CSV shows with an MD5 code and a real path.
+case_list_export() {
+    local cli="$BUILD_DIR/src/cli/sumvane-cli"
+    [[ -x $cli ]] || die "$cli is missing: build the target sumvane-cli in $BUILD_DIR first"
+    storage_fixture
+    warm_cache "$STORAGE_DAT"
+    local list="$WORK_DIR/export-1M.md5" csv="$WORK_DIR/export-1M.csv"
+    local ours=("$cli" export "$STORAGE_DAT" "$list" --format md5sum)
+    local gbk=("$cli" export "$STORAGE_DAT" "$csv")
+    time_best ours gbk
+    local listed with_code
+    listed=$(wc -l < "$list")
+    with_code=$(LC_ALL=C awk -F ';' 'NR > 1 && $1 != "" && $7 != ""' "$csv" | wc -l)
+    add_row "export 1,000,000 records as md5sum list" "$BEST_ours" "sumvane-cli export (GBK CSV)" "$BEST_gbk" \
+        "$KB_ours" "records $listed" "records $with_code"
+    rm -f "$list" "$csv"
+}
+
+# A 1,000,000-line md5sum list in the shape of the large catalogue: 200 disks of 100 folders, 50
+# files in each, made once. Its files are nowhere, as for a list of media in a drawer.
+md5sum_list_fixture() {
+    LIST_1M="$WORK_DIR/list-1M/MD5SUMS"
+    [[ -f $LIST_1M ]] && return
+    mkdir -p "$WORK_DIR/list-1M"
+    python3 - "$LIST_1M.part" <<'PY'
+import random, sys
+random.seed(5)
+serial = 0
+with open(sys.argv[1], "w", encoding="utf-8") as out:
+    for disk in range(1, 201):
+        folders = [f"disk{disk}"]
+        for year in range(2000, 2009):
+            folders.append(f"disk{disk}/Photos {year}")
+            folders += [f"disk{disk}/Photos {year}/{month}月 照片" for month in range(1, 11)]
+        for folder in folders:
+            for _ in range(50):
+                serial += 1
+                name = f"照片 {serial}.jpg" if serial % 7 == 0 else f"IMG_{serial:08}.JPG"
+                out.write(f"{random.getrandbits(128):032x}  {folder}/{name}\n")
+PY
+    mv "$LIST_1M.part" "$LIST_1M"
+}
+
+# Ours reads the list and imports it into an empty catalogue; the peer is loading the catalogue
+# file of as many records. Both must hold 1,000,000 records.
+case_list_import() {
+    md5sum_list_fixture
+    storage_fixture
+    warm_cache "$LIST_1M" "$STORAGE_DAT"
+    local ours=("$(program bench_storage)" import "$LIST_1M")
+    local load=("$(program bench_storage)" load "$STORAGE_DAT")
+    time_best ours load
+    add_row "import a 1,000,000-line md5sum list" "$BEST_ours" "bench_storage load (1,000,000 records)" "$BEST_load" \
+        "$KB_ours" "$(grep -oE '^records [0-9]+' <<< "$OUT_ours")" "$(grep -oE '^records [0-9]+' <<< "$OUT_load")"
 }
 
 # Ours loads the catalogue (untimed) and searches it whole for duplicates until its window

@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libexpat1-dev
   fonts-wqy-microhei
   xvfb xauth x11-utils
-  libxml2-utils fdupes xdotool strace
+  libxml2-utils fdupes xdotool strace hashdeep python3
   clang libclang-rt-14-dev
   help2man desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev librsvg2-bin imagemagick
 )

@@ -814,5 +814,155 @@ The previous backup file is unchanged.</translation>
         <source>%1 files, %2</source>
         <translation>%1 files, %2</translation>
     </message>
+    <message>
+        <source>导出校验列表...</source>
+        <translation>Export checksum list...</translation>
+    </message>
+    <message>
+        <source>导入校验列表...</source>
+        <translation>Import checksum list...</translation>
+    </message>
+    <message>
+        <source>md5sum 列表 (*.md5 MD5SUMS)</source>
+        <translation>md5sum list (*.md5 MD5SUMS)</translation>
+    </message>
+    <message>
+        <source>BSD 列表 (*.md5)</source>
+        <translation>BSD list (*.md5)</translation>
+    </message>
+    <message>
+        <source>hashdeep 列表 (*.hashdeep *.txt)</source>
+        <translation>hashdeep list (*.hashdeep *.txt)</translation>
+    </message>
+    <message>
+        <source>UTF-8 CSV 文件 (*.csv)</source>
+        <translation>UTF-8 CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>第 %1 行: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>另有 %n 行</source>
+        <translation><numerusform>and %n more line</numerusform><numerusform>and %n more lines</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件没有 MD5 码, 未导出</source>
+        <translation><numerusform>%n file has no MD5 code and was not exported</numerusform><numerusform>%n files have no MD5 code and were not exported</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件没有真实路径, 未导出</source>
+        <translation><numerusform>%n file has no real path and was not exported</numerusform><numerusform>%n files have no real path and were not exported</numerusform></translation>
+    </message>
+    <message>
+        <source>是否将 MD5 校验列表写入每个介质的根文件夹?
+选择“否”则导出为一个列表文件.</source>
+        <translation>Write an MD5 checksum list into the root folder of each medium?
+Choose “No” to export one list file.</translation>
+    </message>
+    <message>
+        <source>导出校验列表</source>
+        <translation>Export checksum list</translation>
+    </message>
+    <message>
+        <source>导出校验列表, 请等待...</source>
+        <translation>Exporting the checksum list, please wait...</translation>
+    </message>
+    <message numerus="yes">
+        <source>校验列表已导出, %n 个文件</source>
+        <translation><numerusform>Checksum list exported, %n file</numerusform><numerusform>Checksum list exported, %n files</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 个文件到 "%1".</source>
+        <translation><numerusform>Exported %n file to "%1".</numerusform><numerusform>Exported %n files to "%1".</numerusform></translation>
+    </message>
+    <message>
+        <source>介质上的校验列表</source>
+        <translation>Checksum lists on the media</translation>
+    </message>
+    <message>
+        <source>输入校验列表的文件名</source>
+        <translation>Enter the checksum list's file name</translation>
+    </message>
+    <message>
+        <source>"%1" 不是有效的文件名.</source>
+        <translation>"%1" is not a valid file name.</translation>
+    </message>
+    <message>
+        <source>没有可写入的文件.</source>
+        <translation>There are no files to write.</translation>
+    </message>
+    <message>
+        <source>写入校验列表, 请等待...</source>
+        <translation>Writing checksum lists, please wait...</translation>
+    </message>
+    <message>
+        <source>"%1" 已存在, 是否替换?</source>
+        <translation>"%1" already exists. Replace it?</translation>
+    </message>
+    <message numerus="yes">
+        <source>已写入 %n 个校验列表</source>
+        <translation><numerusform>%n checksum list written</numerusform><numerusform>%n checksum lists written</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>, 共 %n 个文件.</source>
+        <translation><numerusform>, %n file in all.</numerusform><numerusform>, %n files in all.</numerusform></translation>
+    </message>
+    <message>
+        <source>未替换已有的列表: %1</source>
+        <translation>Existing lists not replaced: %1</translation>
+    </message>
+    <message>
+        <source>导入校验列表</source>
+        <translation>Import checksum list</translation>
+    </message>
+    <message>
+        <source>校验列表 (*.md5 *.md5sum *.md5sums MD5SUMS *.hashdeep *.txt);;所有文件 (*)</source>
+        <translation>Checksum lists (*.md5 *.md5sum *.md5sums MD5SUMS *.hashdeep *.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>读取校验列表, 请等待...</source>
+        <translation>Reading the checksum list, please wait...</translation>
+    </message>
+    <message numerus="yes">
+        <source>校验列表 "%1" 中有 %n 行无法读取:</source>
+        <translation><numerusform>%n line of the checksum list "%1" cannot be read:</numerusform><numerusform>%n lines of the checksum list "%1" cannot be read:</numerusform></translation>
+    </message>
+    <message>
+        <source>是否跳过这些行, 导入其余的内容?</source>
+        <translation>Skip these lines and import the rest?</translation>
+    </message>
+    <message>
+        <source>输入导入到的根文件夹名</source>
+        <translation>Enter the name of the root folder to import into</translation>
+    </message>
+    <message>
+        <source>导入校验列表, 请等待...</source>
+        <translation>Importing the checksum list, please wait...</translation>
+    </message>
+    <message numerus="yes">
+        <source>已导入 %n 个文件</source>
+        <translation><numerusform>%n file imported</numerusform><numerusform>%n files imported</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>已导入 %n 个文件:</source>
+        <translation><numerusform>%n file imported:</numerusform><numerusform>%n files imported:</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件存在</source>
+        <translation><numerusform>%n file exists</numerusform><numerusform>%n files exist</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件不存在, 做红色标记</source>
+        <translation><numerusform>%n file doesn't exist and is marked red</numerusform><numerusform>%n files don't exist and are marked red</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件已在效验值中, 未导入</source>
+        <translation><numerusform>%n file is already in the catalogue and was not imported</numerusform><numerusform>%n files are already in the catalogue and were not imported</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 行无法读取, 已跳过</source>
+        <translation><numerusform>%n line could not be read and was skipped</numerusform><numerusform>%n lines could not be read and were skipped</numerusform></translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/support.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <map>
@@ -110,4 +111,53 @@ void forgetRealPaths(Catalogue &catalogue, const std::vector<FileDat *> &records
         if (record->state != StateComputing)
             catalogue.setRecordRealPath(record, QString());
     }
+}
+
+namespace {
+
+// Whether path is folder or lies below it; both clean, without a trailing separator but "/".
+bool isWithin(QStringView path, QStringView folder)
+{
+    if (!path.startsWith(folder))
+        return false;
+    return path.size() == folder.size() || folder.endsWith(u'/') || path[folder.size()] == u'/';
+}
+
+QString parentFolder(const QString &folder)
+{
+    const qsizetype slash = folder.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+}
+
+} // namespace
+
+QString commonDiskFolder(const Catalogue &catalogue, const Folder *top)
+{
+    QString common;
+    const auto visit = [&](const Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (record->md5.isEmpty() || record->realPath.isEmpty())
+                continue;
+            const QString place = QDir::cleanPath(record->realPath);
+            if (common.isNull()) {
+                common = place;
+                continue;
+            }
+            while (!isWithin(place, common))
+                common = parentFolder(common);
+        }
+    };
+    if (!top) {
+        catalogue.forEachFolder(visit);
+        return common;
+    }
+    std::vector<const Folder *> stack{top};
+    while (!stack.empty()) {
+        const Folder *folder = stack.back();
+        stack.pop_back();
+        visit(folder);
+        for (const auto &child : folder->children())
+            stack.push_back(child.get());
+    }
+    return common;
 }

@@ -3,9 +3,12 @@
 #include "catalogue/filedat.h"
 #include "catalogue/progress.h"
 
+#include <QString>
+
 #include <vector>
 
 class Catalogue;
+class Folder;
 
 // The rules for the real files behind records, which every window that acts on them follows.
 // The record being digested is always left alone: the worker still reads its file.
@@ -40,3 +43,8 @@ std::vector<FileDat *> possibleSharers(const Catalogue &catalogue, const std::ve
 
 // Removes the real path of each record but the one being digested.
 void forgetRealPaths(Catalogue &catalogue, const std::vector<FileDat *> &records);
+
+// The deepest disk folder that holds the real file of every record with a digest among those of
+// top and every folder below it (of the whole catalogue when top is null): where a checksum list
+// of them naming the files relative to itself belongs. Empty when no such record has a real file.
+QString commonDiskFolder(const Catalogue &catalogue, const Folder *top);

@@ -84,7 +84,35 @@ QByteArray commandLineBytes(QStringView text)
     return bytes;
 }
 
-Arguments parseArguments(const QStringList &words, const QString &optionName)
+namespace {
+
+const OptionSpec *findOption(const QList<OptionSpec> &options, const QString &word)
+{
+    for (const OptionSpec &option : options) {
+        if (word == option.name || word.startsWith(option.name + u'='))
+            return &option;
+    }
+    return nullptr;
+}
+
+// Of options that are alternatives to each other, one at most is given.
+void checkAlternatives(const QList<OptionSpec> &options, const Arguments &arguments)
+{
+    QString given;
+    for (const OptionSpec &option : options) {
+        if (!option.orPrevious)
+            given.clear();
+        if (!arguments.options.contains(option.name))
+            continue;
+        if (!given.isEmpty())
+            throw UsageError(u"%1 and %2 cannot be given together"_s.arg(given, option.name));
+        given = option.name;
+    }
+}
+
+} // namespace
+
+Arguments parseArguments(const QStringList &words, const QList<OptionSpec> &options)
 {
     Arguments arguments;
     bool optionsEnded = false;
@@ -92,24 +120,50 @@ Arguments parseArguments(const QStringList &words, const QString &optionName)
         const QString &word = words[i];
         if (optionsEnded || word == u"-" || !word.startsWith(u'-')) {
             arguments.operands << word;
-        } else if (word == u"--") {
+            continue;
+        }
+        if (word == u"--") {
             optionsEnded = true;
-        } else if (word == u"--help" || word == u"-h") {
+            continue;
+        }
+        if (word == u"--help" || word == u"-h") {
             arguments.helpAsked = true;
-        } else if (!optionName.isEmpty() && (word == optionName || word.startsWith(optionName + u'='))) {
-            if (arguments.option)
-                throw UsageError(u"%1 is given more than once"_s.arg(optionName));
-            if (word != optionName)
-                arguments.option = word.mid(optionName.size() + 1);
-            else if (i + 1 < words.size())
-                arguments.option = words[++i];
-            else
-                throw UsageError(u"%1 needs a catalogue folder path"_s.arg(optionName));
-        } else {
+            continue;
+        }
+        const OptionSpec *option = findOption(options, word);
+        if (!option)
             throw UsageError(u"unknown option \"%1\""_s.arg(word));
+        if (arguments.options.contains(option->name))
+            throw UsageError(u"%1 is given more than once"_s.arg(option->name));
+        const bool joined = word != option->name;
+        if (option->valueName.isEmpty()) {
+            if (joined)
+                throw UsageError(u"%1 takes no value"_s.arg(option->name));
+            arguments.options.insert(option->name, QString());
+        } else if (joined) {
+            arguments.options.insert(option->name, word.mid(option->name.size() + 1));
+        } else if (i + 1 < words.size()) {
+            arguments.options.insert(option->name, words[++i]);
+        } else {
+            throw UsageError(u"%1 needs %2"_s.arg(option->name, option->valueText));
         }
     }
+    checkAlternatives(options, arguments);
     return arguments;
+}
+
+QString optionsSynopsis(const QList<OptionSpec> &options)
+{
+    QString text;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        text += options[i].orPrevious ? u" | "_s : u" ["_s;
+        text += options[i].name;
+        if (!options[i].valueName.isEmpty())
+            text += u' ' + options[i].valueName;
+        if (i + 1 == options.size() || !options[i + 1].orPrevious)
+            text += u']';
+    }
+    return text.trimmed();
 }
 
 QStringList folderPathNames(const QString &path)

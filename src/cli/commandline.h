@@ -2,10 +2,10 @@
 
 #include "catalogue/errors.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 class Catalogue;
 class Folder;
@@ -17,11 +17,21 @@ public:
     using Error::Error;
 };
 
-// The words that follow a command: its operands and the value of its one option.
+// An option that a command takes: "--name VALUE" or "--name=VALUE", or a switch without a value.
+struct OptionSpec
+{
+    QString name;        // "--folder"
+    QString valueName;   // the value as the usage shows it ("PATH"); empty for a switch
+    QString valueText;   // what the value is, for the message when it is missing
+    bool orPrevious = false; // an alternative to the option before it: one of them at most
+};
+
+// The words that follow a command: its operands and the options given, by name; a switch given
+// has an empty value.
 struct Arguments
 {
     QStringList operands;
-    std::optional<QString> option;
+    QHash<QString, QString> options;
     bool helpAsked = false;
 };
 
@@ -31,10 +41,11 @@ struct Arguments
 QString commandLineText(const QByteArray &bytes);
 QByteArray commandLineBytes(QStringView text);
 
-// Splits the words after the command. optionName names the one option the command takes
-// ("--folder"), given as "--folder VALUE" or "--folder=VALUE"; empty when it takes none. "--"
-// ends the options, so that an operand may begin with a dash.
-Arguments parseArguments(const QStringList &words, const QString &optionName);
+// Splits the words after the command, which takes the given options, each at most once, and of
+// alternatives one at most. "--" ends the options, so that an operand may begin with a dash.
+Arguments parseArguments(const QStringList &words, const QList<OptionSpec> &options);
+// The options as the usage shows them: "[--folder PATH] [--relative-to DIR | --absolute]".
+QString optionsSynopsis(const QList<OptionSpec> &options);
 
 // The names of a catalogue folder path as the command line gives it, each name followed by a
 // backslash: Disk\Photos\ names Photos under the root folder Disk. A backslash inside a name is

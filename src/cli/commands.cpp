@@ -4,12 +4,14 @@
 #include "catalogue/diskfolder.h"
 #include "catalogue/duplicates.h"
 #include "catalogue/support.h"
+#include "cli/catalogueaccess.h"
 #include "cli/commandline.h"
 #include "cli/console.h"
 #include "cli/interruption.h"
 #include "digest/digestqueue.h"
 #include "digest/filedigest.h"
 #include "storage/cataloguedocument.h"
+#include "storage/md5sumformat.h"
 
 #include <QDir>
 #include <QCoreApplication>
@@ -31,52 +33,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Reads an existing catalogue file; a missing or damaged one ends the command.
-CatalogueTotals loadCatalogue(const QString &fileName, CatalogueDocument &document)
-{
-    if (!fileExists(fileName))
-        throw FileError(u"no catalogue file \"%1\""_s.arg(fileName));
-    TerminalProgress progress(u"reading"_s);
-    try {
-        return document.load(fileName, progress.report());
-    } catch (const Error &failure) {
-        throw FileError(u"cannot read the catalogue \"%1\": %2"_s.arg(fileName, failure.message()));
-    }
-}
-
 // A record as one line: its catalogue folder path and name, a tab, its real file.
 QString recordLine(const FileDat &record)
 {
     const QString realFile = record.realPath.isEmpty() ? QString() : record.filePath();
     return Catalogue::folderPath(record.folder) + record.name + u'\t' + realFile;
-}
-
-Folder *existingFolder(const Catalogue &catalogue, const QString &path)
-{
-    Folder *folder = findFolderAtPath(catalogue, folderPathNames(path));
-    if (!folder)
-        throw UsageError(u"the catalogue has no folder \"%1\""_s.arg(path));
-    return folder;
-}
-
-// md5sum's line: a file name holding a backslash or a line break is written with escapes, and
-// the line then begins with a backslash, so that every name reads back unchanged.
-QString md5sumLine(const QString &code, const QString &fileName)
-{
-    QString escaped;
-    escaped.reserve(fileName.size());
-    for (const QChar c : fileName) {
-        if (c == u'\\')
-            escaped += u"\\\\"_s;
-        else if (c == u'\n')
-            escaped += u"\\n"_s;
-        else if (c == u'\r')
-            escaped += u"\\r"_s;
-        else
-            escaped += c;
-    }
-    const QString prefix = escaped.size() != fileName.size() ? u"\\"_s : QString();
-    return prefix + code + u"  "_s + escaped;
 }
 
 struct DigestCounts
@@ -157,18 +118,6 @@ private:
     QElapsedTimer m_sinceEvents;
 };
 
-// Saves the catalogue with the backup rule and tells what became of the backup.
-void saveCatalogue(CatalogueDocument &document, const QString &catalogueFile, Console &console)
-{
-    // A catalogue without folders is never written: the file that stood there becomes the backup.
-    TerminalProgress progress(u"saving"_s);
-    const BackupOutcome backup = document.save(catalogueFile, progress.report()).backup;
-    if (backup.kind == BackupOutcome::SameName)
-        console.complain(u"no backup is kept: \"%1\" is its own backup name"_s.arg(catalogueFile));
-    else if (backup.kind == BackupOutcome::Failed)
-        console.complain(u"saved, but no new backup could be made (%1); the previous backup is unchanged"_s.arg(backup.reason));
-}
-
 // The summary's tail and the status when a signal cut the digests short.
 ExitStatus interruptedEnd(const QString &catalogueFile, const DigestCounts &counts, Console &console)
 {
@@ -200,28 +149,14 @@ ExitStatus infoCommand(const CommandInput &input, Console &console)
     return ExitSuccess;
 }
 
-ExitStatus exportCommand(const CommandInput &input, Console &console)
-{
-    const QString &catalogueFile = input.operands[0];
-    const QString &csvFile = input.operands[1];
-    if (isSameFile(csvFile, catalogueFile))
-        throw UsageError(u"the CSV file would replace the catalogue \"%1\""_s.arg(catalogueFile));
-    CatalogueDocument document;
-    loadCatalogue(catalogueFile, document);
-    TerminalProgress progress(u"exporting"_s);
-    const qint64 records = document.exportCsv(csvFile, progress.report());
-    console.print(u"exported: %1 records to %2"_s.arg(records).arg(csvFile));
-    return ExitSuccess;
-}
-
 ExitStatus dupsCommand(const CommandInput &input, Console &console)
 {
     CatalogueDocument document;
     loadCatalogue(input.operands[0], document);
     const Catalogue &catalogue = document.catalogue();
     std::vector<FileDat *> candidates;
-    if (input.option)
-        gatherDuplicateCandidates(*existingFolder(catalogue, *input.option), candidates);
+    if (const std::optional<QString> folder = input.option(u"--folder"_s))
+        gatherDuplicateCandidates(*existingFolder(catalogue, *folder), candidates);
     else
         gatherDuplicateCandidates(catalogue, candidates);
 
@@ -261,7 +196,8 @@ ExitStatus findCommand(const CommandInput &input, Console &console)
 ExitStatus addCommand(const CommandInput &input, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
-    const QStringList base = input.option ? folderPathNames(*input.option) : QStringList();
+    const std::optional<QString> under = input.option(u"--under"_s);
+    const QStringList base = under ? folderPathNames(*under) : QStringList();
     QStringList diskFolders;
     for (const QString &operand : input.operands.mid(1)) {
         const QFileInfo folder(operand);
@@ -277,7 +213,7 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     if (fileExists(catalogueFile))
         loadCatalogue(catalogueFile, document);
     Catalogue &catalogue = document.catalogue();
-    Folder *baseFolder = input.option ? addFolderPath(catalogue, base) : nullptr;
+    Folder *baseFolder = under ? addFolderPath(catalogue, base) : nullptr;
     DigestQueue queue(catalogue);
     DigestRun run(queue, console, interruption);
     qint64 leftOut = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +17,19 @@ enum ExitStatus : int {
     ExitInterrupted = 130, // stopped by a signal, what was done saved (128 + SIGINT, as shells count)
 };
 
-// The operands of a command, checked for their number, and the value of its option.
+// The operands of a command, checked for their number, and the options given.
 struct CommandInput
 {
     QStringList operands;
-    std::optional<QString> option;
+    QHash<QString, QString> options;
+
+    // The value of an option; none when it is not given.
+    std::optional<QString> option(const QString &name) const
+    {
+        const auto found = options.constFind(name);
+        return found == options.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+    bool has(const QString &name) const { return options.contains(name); }
 };
 
 // Each command throws UsageError for a request that cannot be carried out as given and the
@@ -32,3 +41,5 @@ ExitStatus findCommand(const CommandInput &input, Console &console);
 ExitStatus addCommand(const CommandInput &input, Console &console);
 ExitStatus digestCommand(const CommandInput &input, Console &console);
 ExitStatus md5Command(const CommandInput &input, Console &console);
+ExitStatus exportMediaCommand(const CommandInput &input, Console &console);
+ExitStatus importCommand(const CommandInput &input, Console &console);

@@ -435,6 +435,11 @@ void SumvaneForm::buildMenus()
                 &SumvaneForm::folExpandfoldersClick);
     addMenuItem(m_foldersMenu, "FolContractfolders", tr("合并文件夹"), Picture::Collapse,
                 &SumvaneForm::folContractfoldersClick);
+    m_foldersMenu->addSeparator()->setObjectName(u"N4"_s);
+    addMenuItem(m_foldersMenu, "FolExportlist", tr("导出校验列表..."), Picture::ExportCsv,
+                &SumvaneForm::folExportlistClick);
+    addMenuItem(m_foldersMenu, "FolImportlist", tr("导入校验列表..."), Picture::AddFiles,
+                &SumvaneForm::folImportlistClick);
 
     m_optionsPopup = newMenu("OptionsPopup", this);
     addMenuItem(m_optionsPopup, "MorSearchmd5", tr("查找精确 MD5 码"), Picture::SearchMd5,
@@ -449,6 +454,10 @@ void SumvaneForm::buildMenus()
                 &SumvaneForm::morStopmd5calculationClick);
     addMenuItem(m_optionsPopup, "MorExportregistry", tr("导出效验值 (CSV 格式)"), Picture::ExportCsv,
                 &SumvaneForm::exportBtClick);
+    addMenuItem(m_optionsPopup, "MorExportlist", tr("导出校验列表..."), Picture::ExportCsv,
+                &SumvaneForm::morExportlistClick);
+    addMenuItem(m_optionsPopup, "MorImportlist", tr("导入校验列表..."), Picture::AddFiles,
+                &SumvaneForm::morImportlistClick);
     buildLanguageMenu();
 }
 

@@ -132,6 +132,10 @@ public Q_SLOTS:
     void morSkipfilecalculatedClick();
     void morStopmd5calculationClick();
     void exportBtClick();
+    void morExportlistClick();
+    void morImportlistClick();
+    void folExportlistClick();
+    void folImportlistClick();
 
 protected:
     friend class LongOperation;
@@ -168,6 +172,11 @@ private:
     void setSubtreeExpanded(bool expanded);
     void moveFolder(Folder *folder, Folder *target);
     void saveCatalogue();
+    // Checksum lists of top and every folder below it; of the whole catalogue when top is null.
+    void exportChecksumLists(const Folder *top);
+    void exportChecksumFile(const Folder *top);
+    void writeMediaLists(const Folder *top);
+    void importChecksumLists(Folder *under);
     FileDialogRequest catalogueDialog(const QString &title, const QString &filter) const;
     // Makes a folder visible in the tree: its ancestors are expanded and the tree scrolls to it.
     void revealFolder(Folder *folder);

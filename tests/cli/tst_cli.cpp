@@ -175,6 +175,10 @@ private Q_SLOTS:
     void exitStatus();
     void help();
     void version();
+    void helpNamesTheListCommands();
+    void importRefusesListsWithBadLines();
+    void importAddsRecordsAndSaves();
+    void exportMediaLeavesExistingLists();
 };
 
 void TestCli::info()
@@ -803,6 +807,37 @@ void TestCli::exitStatus_data()
                                          << QByteArray("\"no-such-folder\" is not a folder");
     QTest::newRow("CSV over the catalogue") << QStringList{u"export"_s, sample, sample} << 2
                                             << QByteArray("would replace the catalogue");
+
+    // Checksum lists.
+    const QString list = u"out.md5"_s;
+    QTest::newRow("unknown format") << QStringList{u"export"_s, sample, list, u"--format"_s, u"sha1"_s} << 2
+                                    << QByteArray("unknown format \"sha1\": the formats are csv-gbk, csv, md5sum, bsd or hashdeep");
+    QTest::newRow("format without value") << QStringList{u"export"_s, sample, list, u"--format"_s} << 2
+                                          << QByteArray("--format needs a format: csv-gbk, csv, md5sum, bsd or hashdeep");
+    QTest::newRow("relative and absolute")
+        << QStringList{u"export"_s, sample, list, u"--format=md5sum"_s, u"--relative-to"_s, u"."_s, u"--absolute"_s} << 2
+        << QByteArray("--relative-to and --absolute cannot be given together");
+    QTest::newRow("switch with a value") << QStringList{u"export"_s, sample, list, u"--format=md5sum"_s, u"--absolute=yes"_s}
+                                         << 2 << QByteArray("--absolute takes no value");
+    QTest::newRow("paths of the CSV") << QStringList{u"export"_s, sample, list, u"--format"_s, u"csv"_s, u"--absolute"_s}
+                                      << 2 << QByteArray("apply to the md5sum, bsd and hashdeep lists");
+    QTest::newRow("folder of the window's CSV") << QStringList{u"export"_s, sample, list, u"--folder"_s, u"A\\"_s} << 2
+                                                << QByteArray("--folder needs another format than csv-gbk");
+    QTest::newRow("list over the catalogue") << QStringList{u"export"_s, sample, sample, u"--format"_s, u"md5sum"_s} << 2
+                                             << QByteArray("the list would replace the catalogue");
+    QTest::newRow("list of a missing folder")
+        << QStringList{u"export"_s, sample, list, u"--format"_s, u"bsd"_s, u"--folder"_s, u"X\\"_s} << 2
+        << QByteArray("no folder \"X\\\"");
+    QTest::newRow("media list name with a slash") << QStringList{u"export-media"_s, sample, u"--name"_s, u"a/b"_s} << 2
+                                                  << QByteArray("\"a/b\" is no file name for the lists");
+    QTest::newRow("no media list to write") << QStringList{u"export-media"_s, sample, u"--folder"_s, u"C\\D\\"_s} << 1
+                                            << QByteArray("no list to write");
+    QTest::newRow("missing list") << QStringList{u"import"_s, sample, u"missing.md5"_s} << 2
+                                  << QByteArray("Cannot open file \"missing.md5\"");
+    QTest::newRow("catalogue as a list") << QStringList{u"import"_s, sample, sample} << 2
+                                         << QByteArray("is the catalogue, not a checksum list");
+    QTest::newRow("import without a list") << QStringList{u"import"_s, sample} << 2
+                                           << QByteArray("usage: sumvane-cli import CATALOGUE LIST... [--under PATH]");
 }
 
 void TestCli::exitStatus()
@@ -843,6 +878,119 @@ void TestCli::version()
     QCOMPARE(run.out, QByteArray("sumvane-cli " SUMVANE_VERSION "\n"));
     QCOMPARE(run.err, QByteArray());
     QVERIFY(runCli({u"--help"_s}).out.contains("sumvane-cli --help | --version\n"));
+}
+
+void TestCli::helpNamesTheListCommands()
+{
+    const CliRun run = runCli({u"--help"_s});
+    QCOMPARE(run.exitCode, 0);
+    for (const char *synopsis : {"export CATALOGUE OUT.csv|LIST [--format FORMAT] [--folder PATH] [--relative-to DIR | --absolute]\n",
+                                 "export-media CATALOGUE [--folder PATH] [--name NAME] [--replace]\n",
+                                 "import CATALOGUE LIST... [--under PATH]\n"})
+        QVERIFY2(run.out.contains(synopsis), synopsis);
+}
+
+// A list with lines that cannot be read changes nothing: every such line is named with its
+// number, and the catalogue file stays as it was, byte for byte, without a backup made.
+void TestCli::importRefusesListsWithBadLines()
+{
+    QTemporaryDir folder;
+    const QString catalogueFile = saveSample(folder);
+    const QByteArray before = readFile(catalogueFile);
+    const QByteArray good = codeX.toLatin1() + "  good.txt\n";
+    QVERIFY(writeFile(folder.filePath(u"good.md5"_s), good));
+    QVERIFY(writeFile(folder.filePath(u"bad.md5"_s), good + "abc  short\n" + "0123456789abcdeg0123456789abcdef  x\n"
+                                                        + codeY.toLatin1() + "x\n" + "\\" + codeY.toLatin1() + "  a\\qb\n" + good));
+    QVERIFY(writeFile(folder.filePath(u"headless.txt"_s), "## hashdeep\n4," + codeZ.toLatin1() + ",f\n"));
+
+    const CliRun bad = runCli({u"import"_s, catalogueFile, u"good.md5"_s, u"bad.md5"_s}, folder.path());
+    QCOMPARE(bad.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(bad.err),
+             u"sumvane-cli: bad.md5:2: the digest has 3 hexadecimal digits, not 32\n"
+             u"sumvane-cli: bad.md5:3: \"g\" is not a hexadecimal digit\n"
+             u"sumvane-cli: bad.md5:4: no separator after the digest: two blanks, or a blank and \"*\", come before the file name\n"
+             u"sumvane-cli: bad.md5:5: \"\\q\" is no escape sequence (only \\\\, \\n and \\r are)\n"
+             u"sumvane-cli: nothing imported: 4 lines cannot be read\n"_s);
+    QCOMPARE(bad.out, QByteArray());
+
+    const CliRun headless = runCli({u"import"_s, catalogueFile, u"headless.txt"_s}, folder.path());
+    QCOMPARE(headless.exitCode, 2);
+    QCOMPARE(headless.err, QByteArray("sumvane-cli: headless.txt:2: hashdeep rows without the \"%%%% HASHDEEP-1.0\" header\n"));
+
+    QCOMPARE(readFile(catalogueFile), before);
+    QVERIFY(!QFile::exists(folder.filePath(u"sample.bak"_s)));
+}
+
+// A missing catalogue is made; files that are there become done, the others missing (the
+// summary tells: the catalogue file keeps digests, not states); an entry whose record is there
+// already is left alone; each save keeps the previous file as the backup.
+void TestCli::importAddsRecordsAndSaves()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a.txt"_s, "abc"));
+    QVERIFY(writeFile(root + u"/disk/MD5SUMS"_s, md5Of("abc").toLatin1() + "  a.txt\n" + codeX.toLatin1() + "  sub/gone.bin\n"));
+
+    const CliRun first = runCli({u"import"_s, u"new.dat"_s, u"disk/MD5SUMS"_s}, root);
+    QCOMPARE(first.err, QByteArray());
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.out, QByteArray("imported: 2 records, 1 present, 1 missing, 0 already there\n"));
+    const QStringList imported{u"disk\\"_s, u"disk\\a.txt %1 0 %2/disk/a.txt"_s.arg(md5Of("abc"), root), u"disk\\sub\\"_s,
+                               u"disk\\sub\\gone.bin %1 0 %2/disk/sub/gone.bin"_s.arg(codeX, root)};
+    QCOMPARE(readCatalogue(root + u"/new.dat"_s), imported);
+    const QByteArray firstSave = readFile(root + u"/new.dat"_s);
+
+    const CliRun again = runCli({u"import"_s, u"new.dat"_s, u"disk/MD5SUMS"_s, u"--under"_s, u"x\\"_s}, root);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QByteArray("imported: 2 records, 1 present, 1 missing, 0 already there\n"));
+    QCOMPARE(readFile(root + u"/new.bak"_s), firstSave);
+    QCOMPARE(readCatalogue(root + u"/new.dat"_s).mid(4),
+             (QStringList{u"x\\"_s, u"x\\a.txt %1 0 %2/disk/a.txt"_s.arg(md5Of("abc"), root), u"x\\sub\\"_s,
+                          u"x\\sub\\gone.bin %1 0 %2/disk/sub/gone.bin"_s.arg(codeX, root)}));
+
+    const CliRun third = runCli({u"import"_s, u"new.dat"_s, u"disk/MD5SUMS"_s}, root);
+    QCOMPARE(third.out, QByteArray("imported: 0 records, 0 present, 0 missing, 2 already there\n"));
+    QCOMPARE(readCatalogue(root + u"/new.dat"_s).mid(0, 4), imported);
+}
+
+// Lists go into the topmost disk folders; one that exists is named and left unless --replace,
+// and the status then says that not everything was done.
+void TestCli::exportMediaLeavesExistingLists()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/one/a"_s, "abc"));
+    QVERIFY(writeFile(root + u"/two/sub/b"_s, "b"));
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"one"_s, u"two"_s}, root).exitCode, 0);
+    const QByteArray listOne = md5Of("abc").toLatin1() + "  a\n";
+    const QByteArray listTwo = md5Of("b").toLatin1() + "  b\n"; // two/ holds no file itself: sub/ is the root
+    const QByteArray bothWritten = (root + u"/one/MD5SUMS\t1\n"_s + root + u"/two/sub/MD5SUMS\t1\n"_s).toUtf8();
+
+    const CliRun first = runCli({u"export-media"_s, u"cat.dat"_s}, root);
+    QCOMPARE(first.err, QByteArray());
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.out, bothWritten);
+    QCOMPARE(readFile(root + u"/one/MD5SUMS"_s), listOne);
+    QCOMPARE(readFile(root + u"/two/sub/MD5SUMS"_s), listTwo);
+
+    QVERIFY(writeFile(root + u"/one/MD5SUMS"_s, "mine\n"));
+    const CliRun kept = runCli({u"export-media"_s, u"cat.dat"_s}, root);
+    QCOMPARE(kept.exitCode, 1);
+    QCOMPARE(kept.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(kept.err),
+             u"sumvane-cli: \"%1/one/MD5SUMS\" exists: left as it is (--replace replaces it)\n"
+             u"sumvane-cli: \"%1/two/sub/MD5SUMS\" exists: left as it is (--replace replaces it)\n"_s.arg(root));
+    QCOMPARE(readFile(root + u"/one/MD5SUMS"_s), QByteArray("mine\n"));
+
+    const CliRun replaced = runCli({u"export-media"_s, u"cat.dat"_s, u"--replace"_s}, root);
+    QCOMPARE(replaced.exitCode, 0);
+    QCOMPARE(replaced.out, bothWritten);
+    QCOMPARE(readFile(root + u"/one/MD5SUMS"_s), listOne);
+
+    const CliRun named = runCli({u"export-media"_s, u"cat.dat"_s, u"--folder"_s, u"two\\"_s, u"--name=SUMS.md5"_s}, root);
+    QCOMPARE(named.exitCode, 0);
+    QCOMPARE(named.out, (root + u"/two/sub/SUMS.md5\t1\n"_s).toUtf8());
+    QCOMPARE(readFile(root + u"/two/sub/SUMS.md5"_s), listTwo);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

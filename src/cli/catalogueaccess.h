@@ -1,0 +1,21 @@
+#pragma once
+
+#include "storage/cataloguefile.h"
+
+#include <QString>
+
+class Catalogue;
+class CatalogueDocument;
+class Console;
+class Folder;
+
+// Reading and saving the catalogue file as every command does.
+
+// Reads an existing catalogue file; a missing or damaged one ends the command (FileError).
+CatalogueTotals loadCatalogue(const QString &fileName, CatalogueDocument &document);
+
+// The folder a catalogue folder path names; UsageError when there is none.
+Folder *existingFolder(const Catalogue &catalogue, const QString &path);
+
+// Saves the catalogue with the backup rule and tells what became of the backup.
+void saveCatalogue(CatalogueDocument &document, const QString &catalogueFile, Console &console);

@@ -1,0 +1,352 @@
+// Exporting checksum lists, also onto the media; the formats' own lines are in md5sumformat,
+// hashdeepformat and utf8csv, reading lists in checksumread, the import in checksumimport.
+
+#include "storage/checksumlists.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/errors.h"
+#include "catalogue/realfiles.h"
+#include "catalogue/support.h"
+#include "storage/hashdeepformat.h"
+#include "storage/md5sumformat.h"
+#include "storage/replacementfile.h"
+#include "storage/utf8csv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype FlushSize = 1 << 20;
+constexpr qint64 ProgressInterval = 4096; // records between two progress steps
+
+// Visits top and every folder below it in the tree's pre-order; every folder for none.
+void forEachFolderFrom(const Catalogue &catalogue, const Folder *top, const std::function<void(const Folder *)> &visit)
+{
+    if (!top) {
+        catalogue.forEachFolder(visit);
+        return;
+    }
+    std::vector<const Folder *> stack{top};
+    while (!stack.empty()) {
+        const Folder *folder = stack.back();
+        stack.pop_back();
+        visit(folder);
+        const auto &children = folder->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(it->get());
+    }
+}
+
+qint64 recordCount(const Catalogue &catalogue, const Folder *top)
+{
+    qint64 count = 0;
+    forEachFolderFrom(catalogue, top, [&](const Folder *folder) { count += qint64(folder->records().size()); });
+    return count;
+}
+
+QString parentFolder(const QString &folder)
+{
+    const qsizetype slash = folder.lastIndexOf(u'/');
+    if (slash < 0 || folder == u"/")
+        return {};
+    return slash == 0 ? u"/"_s : folder.left(slash);
+}
+
+// The bytes of a list, written beside the target and put in its place once complete.
+class ListFile
+{
+public:
+    ListFile(const QString &path, const ProgressReport &progress)
+        : m_replacement(path)
+        , m_file(m_replacement.temporaryName())
+        , m_progress(progress)
+    {
+        // Buffered here, in blocks: the file's own buffer would hide why a write fell short.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, m_file.errorString()));
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        m_buffer += bytes;
+        if (m_buffer.size() >= FlushSize)
+            flush();
+    }
+    void write(QStringView text) { write(text.toUtf8()); }
+
+    void commit()
+    {
+        flush();
+        m_file.close();
+        m_replacement.finish();
+        m_replacement.commit();
+    }
+
+private:
+    void flush()
+    {
+        writeAll(m_file, m_buffer.constData(), m_buffer.size());
+        m_bytes += m_buffer.size();
+        m_buffer.resize(0);
+        m_progress.wrote(m_bytes);
+    }
+
+    ReplacementFile m_replacement;
+    QFile m_file;
+    const ProgressReport &m_progress;
+    QByteArray m_buffer;
+    qint64 m_bytes = 0;
+};
+
+// How a list names the real files: relative to a base folder, or absolute. Records of one folder
+// share their real path, so the folder's part is worked out once for a run of them.
+class ListPaths
+{
+public:
+    // base: clean; ignored for absolute paths. leading: put before relative paths.
+    ListPaths(bool absolute, const QString &base, const QString &leading = {})
+        : m_absolute(absolute)
+        , m_base(base)
+        , m_baseFolder(base.endsWith(u'/') ? base : base + u'/')
+        , m_leading(leading)
+    {
+    }
+
+    QString of(const FileDat &record)
+    {
+        settle(record.realPath);
+        return m_prefix + record.name;
+    }
+    // Whether the record's real file lies in the base folder or below it.
+    bool inBase(const FileDat &record)
+    {
+        settle(record.realPath);
+        return m_inBase;
+    }
+
+private:
+    void settle(const QString &realPath)
+    {
+        if (m_realPath.isNull() || realPath != m_realPath) {
+            m_realPath = realPath;
+            const QString folder = QDir::cleanPath(realPath);
+            m_inBase = folder == m_base || folder.startsWith(m_baseFolder);
+            m_prefix = m_absolute ? folder : m_leading + relativeFolder(folder);
+            if (!m_prefix.isEmpty() && !m_prefix.endsWith(u'/'))
+                m_prefix += u'/';
+        }
+    }
+
+    QString relativeFolder(const QString &folder) const
+    {
+        if (folder == m_base)
+            return {};
+        if (folder.startsWith(m_baseFolder))
+            return folder.mid(m_baseFolder.size());
+        return QDir(m_base).relativeFilePath(folder);
+    }
+
+    bool m_absolute;
+    QString m_base;
+    QString m_baseFolder; // with its trailing separator
+    QString m_leading;
+    QString m_realPath; // of the records the prefix is for
+    QString m_prefix;
+    bool m_inBase = false;
+};
+
+// The record whose real file is the list itself, which no list can hold the digest of.
+class OwnFile
+{
+public:
+    explicit OwnFile(const QString &listPath)
+        : m_path(QDir::cleanPath(QFileInfo(listPath).absoluteFilePath()))
+        , m_name(QFileInfo(listPath).fileName())
+    {
+    }
+    bool is(const FileDat &record) const
+    {
+        return record.name == m_name && QDir::cleanPath(record.filePath()) == m_path;
+    }
+
+private:
+    QString m_path;
+    QString m_name;
+};
+
+// A record's line of a digest list (md5sum, BSD or hashdeep), line end included; none when the
+// format cannot hold its path.
+std::optional<QString> digestLine(ChecksumFormat format, const FileDat &record, const QString &path)
+{
+    if (format == ChecksumFormat::Md5sum)
+        return md5sumLine(record.md5.view(), path) + u'\n';
+    if (format == ChecksumFormat::Bsd)
+        return bsdLine(record.md5.view(), path) + u'\n';
+    if (!hashdeepCanCarry(path))
+        return std::nullopt;
+    return hashdeepRow(record.size, record.md5.view(), path) + u'\n';
+}
+
+// What a digest list holds and how it names the files.
+struct DigestList
+{
+    ChecksumFormat format;
+    ListPaths paths;
+    QByteArray header;
+    bool onlyInBase = false; // records whose real files lie outside the base are passed over
+};
+
+// Writes the records of top and below that have a digest and a real file, counting the others.
+ChecksumExportResult writeDigestList(const Catalogue &catalogue, const Folder *top, const QString &path,
+                                     DigestList &list, const ProgressReport &progress)
+{
+    ChecksumExportResult result;
+    ListFile file(path, progress);
+    file.write(list.header);
+    const OwnFile ownFile(path);
+    progress.setTotal(recordCount(catalogue, top));
+    qint64 looked = 0;
+    forEachFolderFrom(catalogue, top, [&](const Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (++looked % ProgressInterval == 0)
+                progress.advance(looked);
+            if (record->md5.isEmpty()) {
+                ++result.withoutDigest;
+            } else if (record->realPath.isEmpty()) {
+                ++result.withoutRealFile;
+            } else if ((!list.onlyInBase || list.paths.inBase(*record)) && !ownFile.is(*record)) {
+                if (const std::optional<QString> line = digestLine(list.format, *record, list.paths.of(*record))) {
+                    file.write(*line);
+                    ++result.written;
+                } else {
+                    ++result.withUnwritableName;
+                }
+            }
+        }
+    });
+    progress.advance(looked);
+    file.commit();
+    return result;
+}
+
+ChecksumExportResult exportUtf8Csv(const Catalogue &catalogue, const Folder *top, const QString &path,
+                                   const ProgressReport &progress)
+{
+    ChecksumExportResult result;
+    ListFile file(path, progress);
+    file.write(utf8CsvHeader());
+    progress.setTotal(recordCount(catalogue, top));
+    forEachFolderFrom(catalogue, top, [&](const Folder *folder) {
+        if (!folder->hasRecords())
+            return;
+        const QString folderPath = Catalogue::folderPath(folder);
+        for (const auto &record : folder->records()) {
+            file.write(utf8CsvRow(*record, folderPath));
+            if (++result.written % ProgressInterval == 0)
+                progress.advance(result.written);
+        }
+    });
+    progress.advance(result.written);
+    file.commit();
+    return result;
+}
+
+} // namespace
+
+ChecksumExportResult exportChecksumList(const Catalogue &catalogue, const Folder *top, const QString &path,
+                                        const ChecksumExportOptions &options, const ProgressReport &progress)
+{
+    if (options.format == ChecksumFormat::Utf8Csv)
+        return exportUtf8Csv(catalogue, top, path, progress);
+
+    const QString base = options.absolutePaths    ? QString()
+                         : options.base.isEmpty() ? QDir::cleanPath(commonDiskFolder(catalogue, top))
+                                                  : QDir::cleanPath(QDir(options.base).absolutePath());
+    const bool hashdeep = options.format == ChecksumFormat::Hashdeep;
+    QByteArray header;
+    if (hashdeep) {
+        const QString command =
+            options.invocation.isEmpty() ? QCoreApplication::applicationName() : options.invocation;
+        header = hashdeepHeader(options.absolutePaths ? QDir::currentPath() : base, command);
+    }
+    DigestList list{options.format, ListPaths(options.absolutePaths, base, hashdeep ? u"./"_s : QString()), header};
+    ChecksumExportResult result = writeDigestList(catalogue, top, path, list, progress);
+    result.base = base;
+    return result;
+}
+
+MediaPlan planMediaLists(const Catalogue &catalogue, const Folder *top, const QString &name)
+{
+    MediaPlan plan;
+    // The real folders of the records to list, with the records in each; and the folders of
+    // records named like the lists, which may be lists there already.
+    QHash<QString, qint64> folders;
+    std::vector<QString> namedLikeLists;
+    QString lastRealPath;
+    QString lastFolder; // lastRealPath made clean
+    forEachFolderFrom(catalogue, top, [&](const Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (record->md5.isEmpty()) {
+                ++plan.withoutDigest;
+                continue;
+            }
+            if (record->realPath.isEmpty()) {
+                ++plan.withoutRealFile;
+                continue;
+            }
+            if (lastFolder.isNull() || record->realPath != lastRealPath) {
+                lastRealPath = record->realPath;
+                lastFolder = QDir::cleanPath(lastRealPath);
+            }
+            ++folders[lastFolder];
+            if (record->name == name)
+                namedLikeLists.push_back(lastFolder);
+        }
+    });
+
+    // Each folder counts for the topmost of the folders above it that hold records too.
+    QHash<QString, qint64> roots;
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        QString root = it.key();
+        for (QString above = parentFolder(root); !above.isEmpty(); above = parentFolder(above)) {
+            if (folders.contains(above))
+                root = above;
+        }
+        roots[root] += it.value();
+    }
+    // A list that is there already is no file for the new list to name.
+    for (const QString &folder : namedLikeLists) {
+        if (roots.contains(folder))
+            --roots[folder];
+    }
+
+    for (auto it = roots.cbegin(); it != roots.cend(); ++it) {
+        MediaList list;
+        list.folder = it.key();
+        list.path = (list.folder.endsWith(u'/') ? list.folder : list.folder + u'/') + name;
+        const QFileInfo existing(list.path);
+        list.exists = existing.exists() || existing.isSymLink();
+        list.records = it.value();
+        plan.lists.push_back(std::move(list));
+    }
+    std::sort(plan.lists.begin(), plan.lists.end(),
+              [](const MediaList &a, const MediaList &b) { return a.folder < b.folder; });
+    return plan;
+}
+
+qint64 writeMediaList(const Catalogue &catalogue, const Folder *top, const MediaList &list,
+                      const ProgressReport &progress)
+{
+    DigestList digests{ChecksumFormat::Md5sum, ListPaths(false, QDir::cleanPath(list.folder)), {}, true};
+    return writeDigestList(catalogue, top, list.path, digests, progress).written;
+}

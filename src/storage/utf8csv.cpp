@@ -1,0 +1,65 @@
+#include "storage/utf8csv.h"
+
+#include "catalogue/support.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A day count as an ISO 8601 date and time, empty for the "not found" mark and for no date.
+QString isoDate(double days)
+{
+    if (days == -1)
+        return {};
+    const QDateTime date = fromDayCount(days);
+    return date.isValid() ? date.toString(u"yyyy-MM-dd'T'HH:mm:ss") : QString();
+}
+
+void appendField(QString &row, QStringView field)
+{
+    const bool quoted = std::any_of(field.begin(), field.end(), [](QChar c) {
+        return c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (!quoted) {
+        row += field;
+        return;
+    }
+    row += u'"';
+    for (const QChar c : field) {
+        if (c == u'"')
+            row += u'"';
+        row += c;
+    }
+    row += u'"';
+}
+
+} // namespace
+
+QByteArray utf8CsvHeader()
+{
+    return "\xEF\xBB\xBF" "folder,name,size,date,md5,state,comment,real file\r\n";
+}
+
+QString utf8CsvRow(const FileDat &record, const QString &folderPath)
+{
+    const QString fields[] = {
+        folderPath,
+        record.name,
+        QString::number(record.size),
+        isoDate(record.fileDate),
+        record.md5.toString(),
+        QString::number(record.state),
+        record.comment,
+        record.realPath.isEmpty() ? QString() : record.filePath(),
+    };
+    QString row;
+    for (const QString &field : fields) {
+        appendField(row, field);
+        row += u',';
+    }
+    row.chop(1);
+    row += u"\r\n";
+    return row;
+}
