@@ -172,6 +172,8 @@ private:
     void setSubtreeExpanded(bool expanded);
     void moveFolder(Folder *folder, Folder *target);
     void saveCatalogue();
+    // Whether an export would write over the current catalogue file; says so to the user then.
+    bool isCatalogueFile(const QString &target);
     // Checksum lists of top and every folder below it; of the whole catalogue when top is null.
     void exportChecksumLists(const Folder *top);
     void exportChecksumFile(const Folder *top);

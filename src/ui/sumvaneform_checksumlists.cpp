@@ -5,7 +5,6 @@
 
 #include "catalogue/errors.h"
 #include "catalogue/realfiles.h"
-#include "catalogue/support.h"
 #include "storage/cataloguedocument.h"
 #include "storage/checksumlists.h"
 #include "ui/longoperation.h"
@@ -95,10 +94,8 @@ void SumvaneForm::exportChecksumFile(const Folder *top)
     const FileDialogAnswer answer = m_prompts.saveFileName(request);
     if (!answer.accepted())
         return;
-    if (!fileName().isEmpty() && isSameFile(answer.fileName, fileName())) {
-        m_prompts.error(tr("无法导出: \"%1\" 就是当前的效验值文件.").arg(answer.fileName));
+    if (isCatalogueFile(answer.fileName))
         return;
-    }
     ChecksumExportOptions options;
     options.format = ExportFormats[qBound(0, answer.filterIndex, int(std::size(ExportFormats)) - 1)];
     options.base = QFileInfo(answer.fileName).absolutePath(); // the list names files from where it lies

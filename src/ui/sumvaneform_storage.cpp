@@ -176,6 +176,14 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
 
 // ---- CSV export
 
+bool SumvaneForm::isCatalogueFile(const QString &target)
+{
+    if (fileName().isEmpty() || !isSameFile(target, fileName()))
+        return false;
+    m_prompts.error(tr("无法导出: \"%1\" 就是当前的效验值文件.").arg(target));
+    return true;
+}
+
 void SumvaneForm::exportBtClick()
 {
     if (!catalogue().hasFolders()) {
@@ -188,10 +196,8 @@ void SumvaneForm::exportBtClick()
     const FileDialogAnswer answer = m_prompts.saveFileName(request);
     if (!answer.accepted())
         return;
-    if (!fileName().isEmpty() && isSameFile(answer.fileName, fileName())) {
-        m_prompts.error(tr("无法导出: \"%1\" 就是当前的效验值文件.").arg(answer.fileName));
+    if (isCatalogueFile(answer.fileName))
         return;
-    }
 
     QString done;
     {
