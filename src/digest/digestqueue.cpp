@@ -66,7 +66,7 @@ void DigestQueue::pump()
         return; // the running call sees the new results too
     m_pumping = true;
     workOffResults();
-    if (m_running)
+    if (m_running && !isPaused())
         handOver();
     showCurrent();
     m_pumping = false;
@@ -224,6 +224,24 @@ void DigestQueue::stop()
     m_results.clear();
     m_ticker->stop();
     m_worker->cancelAndWait();
+}
+
+void DigestQueue::pause()
+{
+    if (m_pauses++ > 0)
+        return;
+    std::vector<FileDat *> unread;
+    for (const HandedOver &entry : m_handedOver)
+        unread.push_back(entry.record);
+    giveUp([](const FileDat *) { return true; });
+    m_queue.insert(m_queue.begin(), unread.begin(), unread.end());
+    m_worker->cancelAndWait();
+}
+
+void DigestQueue::resume()
+{
+    if (m_pauses > 0 && --m_pauses == 0 && m_running)
+        start();
 }
 
 void DigestQueue::shutDown()

@@ -57,6 +57,12 @@ public:
     void stop();
     // Stops everything for good: later starts do nothing.
     void shutDown();
+    // Leaves the disk to another reader until resume(): the files handed over go back to the
+    // front of the queue, still pending, and this returns once the worker let go of its file.
+    // Nothing is read while paused; pauses nest.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_pauses > 0; }
 
     bool isWorking() const { return !m_handedOver.empty(); }
     // The record being digested, or none.
@@ -117,4 +123,5 @@ private:
     bool m_running = false; // started and not yet drained or stopped
     bool m_pumping = false; // a pump call is working off results right now
     bool m_shutDown = false;
+    int m_pauses = 0;
 };

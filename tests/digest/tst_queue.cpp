@@ -117,6 +117,35 @@ private Q_SLOTS:
         QCOMPARE(f.queue.pendingBytes(), 0);
     }
 
+    // A paused queue gives the disk up: the records handed over wait in the queue again, pending,
+    // and nothing is handed over until the last resume.
+    void pauseLeavesTheDisk()
+    {
+        Fixture f;
+        f.admitted = 0;
+        FileDat *a = f.add(u"A\\"_s, u"a"_s, "abc");
+        FileDat *b = f.add(u"A\\"_s, u"b"_s, "def");
+        f.queue.start();
+        QTRY_COMPARE(f.entered.load(), 1);
+        QCOMPARE(a->state, quint8(StateComputing));
+        f.queue.pause();
+        f.queue.pause();
+        QCOMPARE(a->state, quint8(StatePending));
+        QCOMPARE(f.queue.entries(), (std::vector<FileDat *>{a, b}));
+        QCoreApplication::processEvents();
+        QVERIFY(!f.queue.isWorking());
+        f.admitted = 1000000;
+        f.queue.resume();
+        QVERIFY(f.queue.isPaused());
+        QCoreApplication::processEvents();
+        QVERIFY(!f.queue.isWorking());
+        f.queue.resume();
+        QVERIFY(!f.queue.isPaused());
+        QTRY_VERIFY(f.drained());
+        QCOMPARE(a->md5.toString(), md5Of("abc"));
+        QCOMPARE(b->md5.toString(), md5Of("def"));
+    }
+
     // However a record leaves while the worker holds it, its digest is cancelled: the worker
     // lets go of it at once and the queue goes on with the next record.
     void recordLeavingTheWorker_data()

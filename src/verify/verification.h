@@ -1,0 +1,134 @@
+#pragma once
+
+#include "catalogue/catalogue.h"
+#include "catalogue/diskfolder.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// What verification keeps of a record when it starts: it never looks at the record again, so
+// records removed or changed while it runs can't trouble it. record is an identity only.
+struct RecordSnapshot
+{
+    const FileDat *record = nullptr;
+    QString name;
+    QString filePath; // empty when the record has no real file
+    qint64 size = 0;
+    double date = 0;
+    QString md5; // lower case, or empty
+};
+
+// The records of top and every folder below it, or of the whole catalogue when top is null.
+std::vector<RecordSnapshot> snapshotRecords(const Catalogue &catalogue, const Folder *top);
+
+enum class VerifyMode {
+    Quick, // size and date only, no content read
+    Full,
+};
+
+enum class VerifyOutcome {
+    Ok,         // the digest equals the stored one
+    Corrupted,  // same size and date, another digest
+    Modified,   // size or date differ (full mode: with the new digest)
+    Missing,    // no regular file at the place
+    Unreadable, // there, but it cannot be read: reason says why
+    Digested,   // the record had no digest: it has one now
+    Unchanged,  // quick mode: same size and date
+    New,        // a file below the roots that no verified record points at
+    Moved,      // a missing record's content found as a new file
+    Catalogued, // a disk file checked against the catalogue: records hold its content
+};
+
+struct VerifyResult
+{
+    VerifyOutcome outcome = VerifyOutcome::Ok;
+    const FileDat *record = nullptr; // the record's identity; null for a new file
+    QString path;                    // the file looked at; for a moved record, its new place
+    qint64 size = -1;                // as found on disk; -1 when nothing is there
+    double date = -1;
+    QString digest; // lower case; empty when the content was not read
+    QString reason; // why an unreadable file could not be read
+    std::vector<const FileDat *> holders; // catalogued: every record holding the content
+};
+
+// How far a run has come. The totals grow when the new files to read are known.
+struct VerifyProgress
+{
+    qint64 filesDone = 0;
+    qint64 filesTotal = 0;
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+};
+
+// The topmost disk folders among those holding the given files: none lies below another.
+QStringList topmostFolders(const QStringList &filePaths);
+
+// Work that reads the disk, run synchronously on the calling thread; a DiskReadingJob runs it on
+// a thread of its own. Results are told as they are found. The stop flag is polled between
+// blocks and between files.
+class DiskReading
+{
+public:
+    struct Hooks
+    {
+        std::function<void(VerifyResult &&result)> found;
+        std::function<void(const VerifyProgress &progress)> advanced;
+    };
+
+    virtual ~DiskReading() = default;
+    // Returns false when stopped before the end.
+    bool run(const Hooks &hooks, const std::atomic<bool> &stopRequested);
+    // Folders that could not be read, and names left out.
+    const DiskReadProblems &problems() const { return m_problems; }
+
+protected:
+    virtual void read() = 0;
+    // Ends the work from within when a stop was asked for.
+    void checkStop() const;
+    void tell(VerifyResult &&result) { m_hooks.found(std::move(result)); }
+    void tellProgress();
+    // One more file looked at, with the bytes it took.
+    void advance(qint64 bytes);
+    // Reads a file to its digest (Ok), or says why not (Missing, Unreadable); size and date are
+    // those of the version read. expectedBytes count for the progress when nothing was read.
+    VerifyResult readFile(const QString &path, qint64 expectedBytes);
+    // Every file below root, by the rules of adding a disk folder.
+    QStringList readTree(const QString &root);
+
+    VerifyProgress m_progress;
+    DiskReadProblems m_problems;
+
+private:
+    class Stopped;
+    Hooks m_hooks;
+    const std::atomic<bool> *m_stop = nullptr;
+};
+
+// Verifies records against their files. Every record with a real file gets exactly one result;
+// missing records come last, since a new file may turn one of them into a moved one.
+class Verification : public DiskReading
+{
+public:
+    Verification(std::vector<RecordSnapshot> records, VerifyMode mode);
+
+    // Records without a real file, which have no result.
+    qint64 skipped() const { return m_skipped; }
+
+private:
+    struct Present
+    {
+        const RecordSnapshot *record;
+        qint64 size;
+    };
+
+    void read() override;
+    VerifyResult readRecord(const RecordSnapshot &record);
+    void findNewAndMoved(const std::vector<const RecordSnapshot *> &missing);
+
+    std::vector<RecordSnapshot> m_records;
+    VerifyMode m_mode;
+    qint64 m_skipped = 0;
+};

@@ -1,0 +1,544 @@
+// Verifying catalogue records against the disk, without a window.
+
+#include "catalogue/catalogue.h"
+#include "catalogue/diskfolder.h"
+#include "catalogue/support.h"
+#include "digest/digestqueue.h"
+#include "digest/filedigest.h"
+#include "verify/applying.h"
+#include "verify/cataloguecheck.h"
+#include "verify/diskreadingjob.h"
+#include "verify/relocation.h"
+#include "verify/verification.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Change {
+    None,
+    Rewrite,         // new content, a later date
+    FlipBytes,       // other bytes, size and date restored
+    Delete,
+    Rename,          // to sub/renamed.txt
+    MoveAway,        // to other/target.txt
+    AddFile,         // sub/fresh.txt
+    SameSizeStranger, // deleted, and a new file of its size but other bytes
+    Unreadable,
+    ClearDigest,
+    ForgetRealPath,
+};
+
+const char *outcomeName(VerifyOutcome outcome)
+{
+    switch (outcome) {
+    case VerifyOutcome::Ok: return "ok";
+    case VerifyOutcome::Corrupted: return "corrupted";
+    case VerifyOutcome::Modified: return "modified";
+    case VerifyOutcome::Missing: return "missing";
+    case VerifyOutcome::Unreadable: return "unreadable";
+    case VerifyOutcome::Digested: return "digested";
+    case VerifyOutcome::Unchanged: return "unchanged";
+    case VerifyOutcome::New: return "new";
+    case VerifyOutcome::Moved: return "moved";
+    case VerifyOutcome::Catalogued: return "catalogued";
+    }
+    return "?";
+}
+
+class NoQueue : public RecordQueue
+{
+public:
+    void enqueue(FileDat *record) override { queued.push_back(record); }
+    std::vector<FileDat *> queued;
+};
+
+QString md5Of(const QByteArray &content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write the fixture file");
+}
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(time, QFileDevice::FileModificationTime))
+        qFatal("cannot set the fixture file's time");
+}
+
+// A disk tree added to a catalogue as adding a disk folder does, every record digested.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString root = dir.filePath(u"tree"_s);
+    Catalogue catalogue;
+    NoQueue noQueue;
+
+    Fixture()
+    {
+        writeFile(root + u"/keep.txt"_s, "kept as it was");
+        writeFile(root + u"/sub/target.txt"_s, "the file each case changes");
+        writeFile(root + u"/other/x.txt"_s, "another folder's file");
+        addDiskFolderRecords(catalogue, nullptr, root, noQueue);
+        const std::atomic<bool> noStop{false};
+        for (FileDat *record : records())
+            catalogue.setRecordDigest(record, digestFile(record->filePath(), noStop), StateDone);
+    }
+
+    std::vector<FileDat *> records() const
+    {
+        std::vector<FileDat *> all;
+        catalogue.forEachFolder([&](Folder *folder) {
+            for (const auto &record : folder->records())
+                all.push_back(record.get());
+        });
+        return all;
+    }
+    FileDat *record(const QString &name) const
+    {
+        return catalogue.findFirstRecord([&](const FileDat &r) { return r.name == name; });
+    }
+    QString target() const { return root + u"/sub/target.txt"_s; }
+
+    void change(Change change)
+    {
+        const QDateTime was = QFileInfo(target()).lastModified();
+        switch (change) {
+        case Change::None: break;
+        case Change::Rewrite:
+            writeFile(target(), "rewritten, longer than before");
+            setModified(target(), was.addSecs(3600));
+            break;
+        case Change::FlipBytes: {
+            QFile file(target());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray bytes = file.readAll();
+            file.close();
+            for (char &byte : bytes)
+                byte = char(~byte);
+            writeFile(target(), bytes);
+            setModified(target(), was);
+            break;
+        }
+        case Change::Delete: QVERIFY(QFile::remove(target())); break;
+        case Change::Rename: QVERIFY(QFile::rename(target(), root + u"/sub/renamed.txt"_s)); break;
+        case Change::MoveAway: QVERIFY(QFile::rename(target(), root + u"/other/target.txt"_s)); break;
+        case Change::AddFile: writeFile(root + u"/sub/fresh.txt"_s, "new"); break;
+        case Change::SameSizeStranger: {
+            const qint64 size = QFileInfo(target()).size();
+            QVERIFY(QFile::remove(target()));
+            writeFile(root + u"/sub/stranger.txt"_s, QByteArray(size, 'z'));
+            break;
+        }
+        case Change::Unreadable: QVERIFY(QFile::setPermissions(target(), {})); break;
+        case Change::ClearDigest: catalogue.setRecordDigest(record(u"target.txt"_s), QString(), StatePending); break;
+        case Change::ForgetRealPath: catalogue.setRecordRealPath(record(u"target.txt"_s), QString()); break;
+        }
+    }
+
+    // "outcome path", the path relative to the tree, "old -> new" for a moved record.
+    QString describe(const VerifyResult &result) const
+    {
+        const QDir tree(root);
+        QString text = QString::fromLatin1(outcomeName(result.outcome)) + u' ';
+        if (result.outcome == VerifyOutcome::Moved)
+            text += tree.relativeFilePath(static_cast<const FileDat *>(result.record)->filePath()) + u" -> "_s;
+        return text + tree.relativeFilePath(result.path);
+    }
+    QStringList describe(const std::vector<VerifyResult> &results) const
+    {
+        QStringList lines;
+        for (const VerifyResult &result : results)
+            lines << describe(result);
+        lines.sort();
+        return lines;
+    }
+};
+
+struct Run
+{
+    std::vector<VerifyResult> results;
+    std::vector<VerifyProgress> progress;
+    qint64 skipped = 0;
+    bool completed = false;
+};
+
+Run runToEnd(DiskReading &work)
+{
+    const std::atomic<bool> noStop{false};
+    Run run;
+    DiskReading::Hooks hooks;
+    hooks.found = [&](VerifyResult &&result) { run.results.push_back(std::move(result)); };
+    hooks.advanced = [&](const VerifyProgress &progress) { run.progress.push_back(progress); };
+    run.completed = work.run(hooks, noStop);
+    return run;
+}
+
+Run verify(const Catalogue &catalogue, VerifyMode mode, const Folder *top = nullptr)
+{
+    Verification verification(snapshotRecords(catalogue, top), mode);
+    Run run = runToEnd(verification);
+    run.skipped = verification.skipped();
+    return run;
+}
+
+std::vector<VerifyResult> takeAll(DiskReadingJob &job, std::vector<VerifyResult> results = {})
+{
+    for (VerifyResult &result : job.takeResults())
+        results.push_back(std::move(result));
+    return results;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(VerifyMode)
+
+class TestVerify : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void outcomes_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<VerifyMode>("mode");
+        QTest::addColumn<QStringList>("expected"); // besides the two files left alone
+        QTest::addColumn<qint64>("skipped");
+
+        const auto row = [](const char *name, Change change, const QStringList &full, const QStringList &quick,
+                            qint64 skipped = 0) {
+            QTest::newRow(qPrintable(u"full: "_s + QLatin1StringView(name))) << change << VerifyMode::Full << full << skipped;
+            QTest::newRow(qPrintable(u"quick: "_s + QLatin1StringView(name))) << change << VerifyMode::Quick << quick << skipped;
+        };
+        row("untouched", Change::None, {u"ok sub/target.txt"_s}, {u"unchanged sub/target.txt"_s});
+        row("rewritten with a new date", Change::Rewrite, {u"modified sub/target.txt"_s}, {u"modified sub/target.txt"_s});
+        row("bytes flipped, size and date restored", Change::FlipBytes, {u"corrupted sub/target.txt"_s},
+            {u"unchanged sub/target.txt"_s});
+        row("deleted", Change::Delete, {u"missing sub/target.txt"_s}, {u"missing sub/target.txt"_s});
+        row("renamed", Change::Rename, {u"moved sub/target.txt -> sub/renamed.txt"_s},
+            {u"missing sub/target.txt"_s, u"new sub/renamed.txt"_s});
+        row("moved to another folder", Change::MoveAway, {u"moved sub/target.txt -> other/target.txt"_s},
+            {u"missing sub/target.txt"_s, u"new other/target.txt"_s});
+        row("a new file", Change::AddFile, {u"new sub/fresh.txt"_s, u"ok sub/target.txt"_s},
+            {u"new sub/fresh.txt"_s, u"unchanged sub/target.txt"_s});
+        row("deleted, another file of its size", Change::SameSizeStranger,
+            {u"missing sub/target.txt"_s, u"new sub/stranger.txt"_s},
+            {u"missing sub/target.txt"_s, u"new sub/stranger.txt"_s});
+        row("unreadable", Change::Unreadable, {u"unreadable sub/target.txt"_s}, {u"unchanged sub/target.txt"_s});
+        row("without digest", Change::ClearDigest, {u"digested sub/target.txt"_s}, {u"unchanged sub/target.txt"_s});
+        // Its file is no longer any verified record's.
+        row("without real file", Change::ForgetRealPath, {u"new sub/target.txt"_s}, {u"new sub/target.txt"_s}, 1);
+    }
+    void outcomes()
+    {
+        QFETCH(Change, change);
+        QFETCH(VerifyMode, mode);
+        QFETCH(QStringList, expected);
+        QFETCH(qint64, skipped);
+        if (change == Change::Unreadable && geteuid() == 0)
+            QSKIP("root reads a file whatever its permissions: run as another user to see it unreadable");
+        Fixture f;
+        f.change(change);
+        const Run run = verify(f.catalogue, mode);
+        QVERIFY(run.completed);
+        const QString alone = QLatin1StringView(mode == VerifyMode::Full ? "ok " : "unchanged ");
+        expected << alone + u"keep.txt"_s << alone + u"other/x.txt"_s;
+        expected.sort();
+        QCOMPARE(f.describe(run.results), expected);
+        QCOMPARE(run.skipped, skipped);
+        for (const VerifyResult &result : run.results) {
+            if (result.outcome == VerifyOutcome::Unreadable)
+                QVERIFY(result.reason.contains(f.target()));
+        }
+        QVERIFY(!run.progress.empty());
+        const VerifyProgress &last = run.progress.back();
+        QCOMPARE(last.filesDone, last.filesTotal);
+        QCOMPARE(last.bytesDone, last.bytesTotal);
+    }
+
+    // The digests reported are md5sum's, and the verification of one folder covers that folder
+    // and those below it.
+    void digestsAreMd5sums()
+    {
+        Fixture f;
+        writeFile(f.root + u"/sub/deeper/big.bin"_s, QByteArray(3 * DigestBlockSize + 17, 'q'));
+        Catalogue &c = f.catalogue;
+        NoQueue noQueue;
+        Folder *sub = c.findChildFolder(c.rootFolders().front().get(), u"sub");
+        FileDat record;
+        record.name = u"big.bin"_s;
+        record.realPath = f.root + u"/sub/deeper/"_s;
+        record.size = QFileInfo(record.filePath()).size();
+        c.addRecordAtPath(Catalogue::folderPath(sub) + u"deeper\\"_s, record, noQueue);
+
+        const Run run = verify(c, VerifyMode::Full, sub);
+        QStringList reported;
+        QStringList files;
+        for (const VerifyResult &result : run.results) {
+            reported << result.digest + u"  "_s + result.path;
+            files << result.path;
+        }
+        QCOMPARE(files.size(), 2);
+        QProcess md5sum;
+        md5sum.start(u"md5sum"_s, files);
+        QVERIFY(md5sum.waitForFinished(60000));
+        QCOMPARE(md5sum.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(md5sum.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), reported);
+        QCOMPARE(f.describe(run.results), (QStringList{u"digested sub/deeper/big.bin"_s, u"ok sub/target.txt"_s}));
+    }
+
+    // A stop asked for while a file's result is told ends the run before the next file.
+    void stopsBetweenFiles()
+    {
+        Fixture f;
+        std::atomic<bool> stop{false};
+        Verification verification(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
+        int found = 0;
+        DiskReading::Hooks hooks;
+        hooks.found = [&](VerifyResult &&) {
+            ++found;
+            stop = true;
+        };
+        QVERIFY(!verification.run(hooks, stop));
+        QCOMPARE(found, 1);
+    }
+
+    void topmostFoldersOnly()
+    {
+        QCOMPARE(topmostFolders({u"/a/b/c.txt"_s, u"/a/x.txt"_s, u"/ab/y.txt"_s, u"/d/e/f/g"_s, u"/d/e/h"_s}),
+                 (QStringList{u"/a/"_s, u"/ab/"_s, u"/d/e/"_s}));
+    }
+
+    // The job delivers what a run on the caller's thread finds, and holds the digest queue paused
+    // while it reads.
+    void jobOnItsThread()
+    {
+        Fixture f;
+        f.change(Change::Rename);
+        DigestQueue queue(f.catalogue);
+        DiskReadingJob job(std::make_unique<Verification>(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full), &queue);
+        std::vector<VerifyResult> results;
+        connect(&job, &DiskReadingJob::resultsReady, this, [&] { results = takeAll(job, std::move(results)); });
+        QSignalSpy finished(&job, &DiskReadingJob::finished);
+        job.start();
+        QVERIFY(queue.isPaused());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(!queue.isPaused());
+        results = takeAll(job, std::move(results));
+        QCOMPARE(f.describe(results), f.describe(verify(f.catalogue, VerifyMode::Full).results));
+        QCOMPARE(job.progress().filesDone, job.progress().filesTotal);
+        QCOMPARE(job.figures().filesLeft, 0);
+    }
+
+    void jobStoppedBeforeReading()
+    {
+        Fixture f;
+        DiskReadingJob job(std::make_unique<Verification>(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full));
+        QSignalSpy finished(&job, &DiskReadingJob::finished);
+        job.stop();
+        job.start();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(job.takeResults().empty());
+    }
+
+    // Each kind is applied on its own request, through the catalogue, and only to its records.
+    void applyingEachKind()
+    {
+        Fixture f;
+        FileDat *keep = f.record(u"keep.txt"_s);
+        FileDat *x = f.record(u"x.txt"_s);
+        FileDat *target = f.record(u"target.txt"_s);
+        const QString targetDigest = target->md5.toString();
+        f.catalogue.setRecordComment(target, u"kept along"_s);
+        writeFile(f.root + u"/keep.txt"_s, "kept no longer, grown");
+        QVERIFY(QFile::remove(f.root + u"/other/x.txt"_s));
+        f.change(Change::Rename);
+        writeFile(f.root + u"/sub/new/fresh.txt"_s, "fresh");
+
+        const std::vector<RecordSnapshot> snapshot = snapshotRecords(f.catalogue, nullptr);
+        VerificationResults results(f.catalogue, snapshot);
+        results.add(verify(f.catalogue, VerifyMode::Full).results);
+        QCOMPARE(results.results().size(), size_t(4));
+        QCOMPARE(keep->md5.toString(), md5Of("kept as it was")); // nothing changes unasked
+
+        NoQueue queue;
+        QCOMPARE(results.updateModified(queue).changed, 1);
+        QCOMPARE(keep->md5.toString(), md5Of("kept no longer, grown"));
+        QCOMPARE(keep->size, qint64(21));
+        QCOMPARE(keep->state, quint8(StateDone));
+        QCOMPARE(x->state, quint8(StateDone));
+
+        QCOMPARE(results.markMissing().changed, 1);
+        QCOMPARE(x->state, quint8(StateMissing));
+
+        QCOMPARE(results.moveMoved(queue).changed, 1);
+        FileDat *renamed = f.record(u"renamed.txt"_s);
+        QVERIFY(renamed);
+        QVERIFY(!f.record(u"target.txt"_s));
+        QCOMPARE(renamed->filePath(), f.root + u"/sub/renamed.txt"_s);
+        QCOMPARE(Catalogue::folderPath(renamed->folder), u"tree\\sub\\"_s);
+        QCOMPARE(renamed->md5.toString(), targetDigest);
+        QCOMPARE(renamed->comment, u"kept along"_s);
+
+        QCOMPARE(results.addNew(queue).changed, 1);
+        FileDat *fresh = f.record(u"fresh.txt"_s);
+        QVERIFY(fresh);
+        QCOMPARE(Catalogue::folderPath(fresh->folder), u"tree\\sub\\new\\"_s);
+        QCOMPARE(fresh->state, quint8(StatePending));
+        QCOMPARE(queue.queued, std::vector<FileDat *>{fresh});
+        QVERIFY(results.results().empty());
+        QCOMPARE(f.describe(verify(f.catalogue, VerifyMode::Full).results),
+                 (QStringList{u"digested sub/new/fresh.txt"_s, u"missing other/x.txt"_s, u"ok keep.txt"_s,
+                              u"ok sub/renamed.txt"_s}));
+    }
+
+    // A digest computed for a record without one is stored on request; a record found modified
+    // by a quick run, which reads no content, takes its size and date and waits for its digest.
+    void applyingWithoutContentOrDigest()
+    {
+        Fixture f;
+        FileDat *target = f.record(u"target.txt"_s);
+        f.change(Change::ClearDigest);
+        VerificationResults digested(f.catalogue, snapshotRecords(f.catalogue, nullptr));
+        digested.add(verify(f.catalogue, VerifyMode::Full).results);
+        QCOMPARE(digested.storeDigests().changed, 1);
+        QCOMPARE(target->md5.toString(), md5Of("the file each case changes"));
+        QCOMPARE(target->state, quint8(StateDone));
+
+        f.change(Change::Rewrite);
+        VerificationResults quick(f.catalogue, snapshotRecords(f.catalogue, nullptr));
+        quick.add(verify(f.catalogue, VerifyMode::Quick).results);
+        NoQueue queue;
+        QCOMPARE(quick.updateModified(queue).changed, 1);
+        QCOMPARE(target->size, qint64(29));
+        QCOMPARE(target->fileDate, getFileDateOf(f.target()));
+        QVERIFY(target->md5.isEmpty());
+        QCOMPARE(target->state, quint8(StatePending));
+        QCOMPARE(queue.queued, std::vector<FileDat *>{target});
+    }
+
+    void corruptedAcceptedOnlyWhenNamed()
+    {
+        Fixture f;
+        f.change(Change::FlipBytes);
+        FileDat *target = f.record(u"target.txt"_s);
+        const QString stored = target->md5.toString();
+        VerificationResults results(f.catalogue, snapshotRecords(f.catalogue, nullptr));
+        results.add(verify(f.catalogue, VerifyMode::Full).results);
+        QCOMPARE(results.acceptCorrupted(f.record(u"keep.txt"_s)).changed, 0);
+        QCOMPARE(target->md5.toString(), stored);
+        QCOMPARE(results.acceptCorrupted(target).changed, 1);
+        QFile file(f.target());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(target->md5.toString(), md5Of(file.readAll()));
+    }
+
+    // A record disposed of while the job runs loses its results; one changed meanwhile is left alone.
+    void recordsGoneOrChangedMeanwhile()
+    {
+        Fixture f;
+        f.change(Change::Delete);
+        writeFile(f.root + u"/keep.txt"_s, "kept no longer, grown");
+        const std::vector<RecordSnapshot> snapshot = snapshotRecords(f.catalogue, nullptr);
+        VerificationResults results(f.catalogue, snapshot);
+        DiskReadingJob job(std::make_unique<Verification>(snapshot, VerifyMode::Full));
+        QSignalSpy finished(&job, &DiskReadingJob::finished);
+        job.start();
+        f.catalogue.disposeRecords({f.record(u"target.txt"_s)});
+        FileDat *keep = f.record(u"keep.txt"_s);
+        f.catalogue.setRecordDigest(keep, QString(), StatePending);
+        QVERIFY(finished.wait(60000));
+        results.add(takeAll(job));
+        QCOMPARE(f.describe(results.results()), (QStringList{u"modified keep.txt"_s, u"ok other/x.txt"_s}));
+        NoQueue queue;
+        const VerificationResults::Applied applied = results.updateModified(queue);
+        QCOMPARE(applied.changed, 0);
+        QCOMPARE(applied.leftAlone, 1);
+        QVERIFY(keep->md5.isEmpty());
+        QCOMPARE(keep->size, qint64(14));
+        QCOMPARE(results.markMissing().changed, 0);
+    }
+
+    void relocating()
+    {
+        Fixture f;
+        const QString moved = f.dir.filePath(u"elsewhere"_s);
+        QVERIFY(QDir().rename(f.root, moved));
+        QVERIFY(QFile::remove(moved + u"/keep.txt"_s));
+        Folder *top = f.catalogue.rootFolders().front().get();
+        QCOMPARE(Relocation(top, f.root + u"/su"_s, moved).preview(f.catalogue).changing, 0);
+        const Relocation relocation(top, f.root, moved + u'/');
+        const Relocation::Preview preview = relocation.preview(f.catalogue);
+        QCOMPARE(preview.changing, 3);
+        QCOMPARE(preview.existing, 2);
+        QCOMPARE(f.record(u"x.txt"_s)->realPath, f.root + u"/other/"_s); // a preview changes nothing
+        QCOMPARE(relocation.apply(f.catalogue), 3);
+        QCOMPARE(f.record(u"x.txt"_s)->filePath(), moved + u"/other/x.txt"_s);
+        f.root = moved;
+        QCOMPARE(f.describe(verify(f.catalogue, VerifyMode::Full).results),
+                 (QStringList{u"missing keep.txt"_s, u"ok other/x.txt"_s, u"ok sub/target.txt"_s}));
+    }
+    // Files checked against the whole catalogue by content, whatever their names.
+    void checkingDiskFiles()
+    {
+        Fixture f;
+        const QString elsewhere = f.dir.filePath(u"elsewhere"_s);
+        writeFile(elsewhere + u"/copy of keep.txt"_s, "kept as it was");
+        writeFile(elsewhere + u"/deep/twin.txt"_s, "kept as it was");
+        writeFile(elsewhere + u"/same size.txt"_s, "kept as it wa!");
+        writeFile(elsewhere + u"/odd size.txt"_s, "nothing like it");
+        FileDat *keep = f.record(u"keep.txt"_s);
+        NoQueue noQueue;
+        FileDat second = *keep;
+        second.name = u"second.txt"_s;
+        f.catalogue.addRecord(keep->folder, second, noQueue);
+
+        CatalogueCheck check(snapshotRecords(f.catalogue, nullptr), {elsewhere});
+        const Run run = runToEnd(check);
+        QVERIFY(run.completed);
+        QStringList lines;
+        for (const VerifyResult &result : run.results) {
+            QStringList holders;
+            for (const FileDat *holder : result.holders)
+                holders << holder->name;
+            holders.sort();
+            lines << QDir(elsewhere).relativeFilePath(result.path) + u": "_s
+                    + QLatin1StringView(outcomeName(result.outcome)) + u' ' + holders.join(u',');
+        }
+        lines.sort();
+        QCOMPARE(lines, (QStringList{u"copy of keep.txt: catalogued keep.txt,second.txt"_s,
+                                     u"deep/twin.txt: catalogued keep.txt,second.txt"_s,
+                                     u"odd size.txt: new "_s, u"same size.txt: new "_s}));
+        QCOMPARE(check.summary().cataloguedFiles, 2);
+        QCOMPARE(check.summary().cataloguedBytes, 28);
+        QCOMPARE(check.summary().newFiles, 2);
+        QCOMPARE(check.summary().newBytes, 29);
+        // Only the three files of a catalogued size were read.
+        QCOMPARE(run.progress.back().bytesTotal, 42);
+        QCOMPARE(run.progress.back().filesDone, 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVerify)
+#include "tst_verify.moc"
