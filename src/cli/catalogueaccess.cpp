@@ -38,3 +38,12 @@ void saveCatalogue(CatalogueDocument &document, const QString &catalogueFile, Co
     else if (backup.kind == BackupOutcome::Failed)
         console.complain(u"saved, but no new backup could be made (%1); the previous backup is unchanged"_s.arg(backup.reason));
 }
+
+qsizetype reportReadProblems(const DiskReadProblems &problems, Console &console)
+{
+    for (const QString &path : problems.skippedNames)
+        console.complain(u"skipped \"%1\": its name is not valid UTF-8 or holds control characters"_s.arg(path));
+    for (const QString &folder : problems.unreadableFolders)
+        console.complain(u"cannot read folder %1"_s.arg(folder));
+    return problems.skippedNames.size() + problems.unreadableFolders.size();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/diskfolder.h"
 #include "storage/cataloguefile.h"
 
 #include <QString>
@@ -18,4 +19,6 @@ CatalogueTotals loadCatalogue(const QString &fileName, CatalogueDocument &docume
 Folder *existingFolder(const Catalogue &catalogue, const QString &path);
 
 // Saves the catalogue with the backup rule and tells what became of the backup.
+// Names on standard error what reading disk folders left out; returns how many.
+qsizetype reportReadProblems(const DiskReadProblems &problems, Console &console);
 void saveCatalogue(CatalogueDocument &document, const QString &catalogueFile, Console &console);

@@ -221,11 +221,7 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
         TerminalProgress progress(u"reading "_s + diskFolder);
         const DiskReadProblems problems =
             addDiskFolderRecords(catalogue, baseFolder, diskFolder, run, run.keepingTheQueueGoing(progress.report()));
-        for (const QString &path : problems.skippedNames)
-            console.complain(u"skipped \"%1\": its name is not valid UTF-8 or holds control characters"_s.arg(path));
-        for (const QString &folder : problems.unreadableFolders)
-            console.complain(u"cannot read folder %1"_s.arg(folder));
-        leftOut += problems.skippedNames.size() + problems.unreadableFolders.size();
+        leftOut += reportReadProblems(problems, console);
     }
     const DigestCounts counts = run.finish(interruption);
     saveCatalogue(document, catalogueFile, console);

@@ -42,4 +42,6 @@ ExitStatus addCommand(const CommandInput &input, Console &console);
 ExitStatus digestCommand(const CommandInput &input, Console &console);
 ExitStatus md5Command(const CommandInput &input, Console &console);
 ExitStatus exportMediaCommand(const CommandInput &input, Console &console);
+ExitStatus relocateCommand(const CommandInput &input, Console &console);
+ExitStatus checkCommand(const CommandInput &input, Console &console);
 ExitStatus importCommand(const CommandInput &input, Console &console);

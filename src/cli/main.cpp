@@ -81,6 +81,19 @@ const QList<Command> &commands()
          u"catalogue as add does; a missing catalogue is created. A list with lines that cannot be\n"
          u"read changes nothing: each such line is told as LIST:LINE: reason."_s,
          importCommand},
+        {u"relocate"_s, u"CATALOGUE OLD NEW"_s, {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}}, 3, 3,
+         u"Moves the real files of the records (of PATH and below, or of the whole catalogue) from\n"
+         u"the disk folder OLD to NEW, as when a disk is mounted at another place: every real path\n"
+         u"at or below OLD gets NEW in its place. Saves the catalogue as add does; tells how many\n"
+         u"records changed and how many of them now name existing files. Exit 1 when no record\n"
+         u"has its real file in OLD."_s,
+         relocateCommand},
+        {u"check"_s, u"CATALOGUE DIR..."_s, {}, 2, -1,
+         u"Tells for every file below the disk folders whether its content is in the catalogue:\n"
+         u"catalogued, a tab, the file, a tab and the first catalogue place holding it; or new, a\n"
+         u"tab and the file. Only files of a size some record has are read. Exit 0 when every\n"
+         u"file is catalogued, 1 when some are new, 2 when some cannot be read."_s,
+         checkCommand},
         {u"dups"_s, u"CATALOGUE"_s, {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}}, 1, 1,
          u"Lists the sets of records with equal MD5 codes, in the whole catalogue or among the\n"
          u"records of one folder (not its subfolders), in the window's order: the code, then one\n"

@@ -179,6 +179,8 @@ private Q_SLOTS:
     void importRefusesListsWithBadLines();
     void importAddsRecordsAndSaves();
     void exportMediaLeavesExistingLists();
+    void checkTellsWhatIsCatalogued();
+    void relocateMovesRealPaths();
 };
 
 void TestCli::info()
@@ -995,3 +997,56 @@ void TestCli::exportMediaLeavesExistingLists()
 
 QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"
+
+// A copy under another name is catalogued (by content), a file never added is new.
+void TestCli::checkTellsWhatIsCatalogued()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a.txt"_s, "abc"));
+    QVERIFY(writeFile(root + u"/downloads/copy.txt"_s, "abc"));
+    QVERIFY(writeFile(root + u"/downloads/fresh.txt"_s, "xyz")); // the size of a record, not its content
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
+
+    const CliRun some = runCli({u"check"_s, u"cat.dat"_s, u"downloads"_s}, root);
+    QCOMPARE(some.exitCode, 1);
+    QStringList lines = QString::fromUtf8(some.out).split(u'\n', Qt::SkipEmptyParts);
+    lines.sort();
+    QCOMPARE(lines, (QStringList{u"catalogued\t%1/downloads/copy.txt\tdisk\\a.txt"_s.arg(root),
+                                 u"new\t%1/downloads/fresh.txt"_s.arg(root)}));
+
+    const CliRun all = runCli({u"check"_s, u"cat.dat"_s, u"disk"_s}, root);
+    QCOMPARE(all.exitCode, 0);
+    QCOMPARE(all.out, (u"catalogued\t%1/disk/a.txt\tdisk\\a.txt\n"_s.arg(root)).toUtf8());
+    QCOMPARE(runCli({u"check"_s, u"cat.dat"_s, u"nowhere"_s}, root).exitCode, 2);
+}
+
+// A disk mounted at another place: the records follow, and nothing else changes.
+void TestCli::relocateMovesRealPaths()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/old/a.txt"_s, "abc"));
+    QVERIFY(writeFile(root + u"/old/sub/b.txt"_s, "b"));
+    QVERIFY(writeFile(root + u"/older/c.txt"_s, "c")); // a longer name, not below old/
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"old"_s, u"older"_s}, root).exitCode, 0);
+    QVERIFY(QDir(root).rename(u"old"_s, u"new"_s));
+
+    const CliRun moved = runCli({u"relocate"_s, u"cat.dat"_s, root + u"/old"_s, root + u"/new"_s}, root);
+    QCOMPARE(moved.err, QByteArray());
+    QCOMPARE(moved.exitCode, 0);
+    QCOMPARE(moved.out, QByteArray("relocated: 2 records, 2 of them to existing files\n"));
+    Catalogue loaded;
+    CatalogueTotals totals;
+    readCatalogueFile(root + u"/cat.dat"_s, loaded, totals);
+    QStringList files;
+    loaded.forEachFolder([&](Folder *folder) {
+        for (const auto &record : folder->records())
+            files << record->filePath();
+    });
+    files.sort();
+    QCOMPARE(files, (QStringList{root + u"/new/a.txt"_s, root + u"/new/sub/b.txt"_s, root + u"/older/c.txt"_s}));
+    QVERIFY(QFile::exists(root + u"/cat.bak"_s)); // saved with the backup rule
+
+    QCOMPARE(runCli({u"relocate"_s, u"cat.dat"_s, root + u"/old"_s, root + u"/new"_s}, root).exitCode, 1);
+}
