@@ -47,3 +47,10 @@ qsizetype reportReadProblems(const DiskReadProblems &problems, Console &console)
         console.complain(u"cannot read folder %1"_s.arg(folder));
     return problems.skippedNames.size() + problems.unreadableFolders.size();
 }
+
+void openForChange(const QString &catalogueFile, CatalogueDocument &document)
+{
+    document.holdFile(catalogueFile); // no other writer between reading and saving
+    if (fileExists(catalogueFile))
+        loadCatalogue(catalogueFile, document);
+}

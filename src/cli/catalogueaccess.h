@@ -21,4 +21,7 @@ Folder *existingFolder(const Catalogue &catalogue, const QString &path);
 // Saves the catalogue with the backup rule and tells what became of the backup.
 // Names on standard error what reading disk folders left out; returns how many.
 qsizetype reportReadProblems(const DiskReadProblems &problems, Console &console);
+// Holds the catalogue file against other writers until the document goes, and reads it when it
+// exists: a command that adds to a catalogue creates a missing one.
+void openForChange(const QString &catalogueFile, CatalogueDocument &document);
 void saveCatalogue(CatalogueDocument &document, const QString &catalogueFile, Console &console);

@@ -209,9 +209,7 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
 
     const Interruption interruption;
     CatalogueDocument document;
-    document.holdFile(catalogueFile); // no other writer between reading and saving
-    if (fileExists(catalogueFile))
-        loadCatalogue(catalogueFile, document);
+    openForChange(catalogueFile, document);
     Catalogue &catalogue = document.catalogue();
     Folder *baseFolder = under ? addFolderPath(catalogue, base) : nullptr;
     DigestQueue queue(catalogue);

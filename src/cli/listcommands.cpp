@@ -185,9 +185,7 @@ ExitStatus importCommand(const CommandInput &input, Console &console)
         return ExitFailure;
 
     CatalogueDocument document;
-    document.holdFile(catalogueFile); // no other writer between reading and saving
-    if (fileExists(catalogueFile))
-        loadCatalogue(catalogueFile, document);
+    openForChange(catalogueFile, document);
     Catalogue &catalogue = document.catalogue();
     Folder *target = under ? addFolderPath(catalogue, base) : nullptr;
     ChecksumImportResult total;

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/errors.h"
 #include "catalogue/support.h"
+#include "storage/csvfield.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -57,25 +58,10 @@ private:
     QStringEncoder m_gb18030{"GB18030"};
 };
 
-// Appends a field and its ";". A field holding the separator, a quote or a line break is quoted,
-// its quotes doubled, so that spreadsheet programs read every row whole; every other field is
-// written as it is.
+// Appends a field and its ";", quoted where it needs to be.
 void appendField(QString &line, QStringView field)
 {
-    const bool quoted = std::any_of(field.begin(), field.end(), [](QChar c) {
-        return c == u';' || c == u'"' || c == u'\r' || c == u'\n';
-    });
-    if (!quoted) {
-        line += field;
-    } else {
-        line += u'"';
-        for (const QChar c : field) {
-            if (c == u'"')
-                line += u'"';
-            line += c;
-        }
-        line += u'"';
-    }
+    appendCsvField(line, field, u';');
     line += u';';
 }
 

@@ -105,37 +105,38 @@ ListLine readBsdLine(QStringView body, bool escaped)
 
 } // namespace
 
-QString md5sumLine(QStringView md5, QStringView path)
+namespace {
+
+// A line naming path between the texts of head and of tail; a path that needs escapes gets
+// them, and the line then starts with a backslash, as md5sum writes it.
+QString listLine(std::initializer_list<QStringView> head, QStringView path, std::initializer_list<QStringView> tail)
 {
     const bool escaped = needsEscapes(path);
     QString line;
-    line.reserve(md5.size() + path.size() + 3);
+    line.reserve(path.size() + 48);
     if (escaped)
         line += u'\\';
-    line += md5;
-    line += u"  ";
+    for (QStringView text : head)
+        line += text;
     if (escaped)
         appendEscaped(line, path);
     else
         line += path;
+    for (QStringView text : tail)
+        line += text;
     return line;
+}
+
+} // namespace
+
+QString md5sumLine(QStringView md5, QStringView path)
+{
+    return listLine({md5, u"  "}, path, {});
 }
 
 QString bsdLine(QStringView md5, QStringView path)
 {
-    const bool escaped = needsEscapes(path);
-    QString line;
-    line.reserve(md5.size() + path.size() + 10);
-    if (escaped)
-        line += u'\\';
-    line += BsdStart;
-    if (escaped)
-        appendEscaped(line, path);
-    else
-        line += path;
-    line += BsdSeparator;
-    line += md5;
-    return line;
+    return listLine({BsdStart}, path, {BsdSeparator, md5});
 }
 
 bool isBsdLine(QStringView line)

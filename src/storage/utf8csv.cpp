@@ -1,6 +1,7 @@
 #include "storage/utf8csv.h"
 
 #include "catalogue/support.h"
+#include "storage/csvfield.h"
 
 #include <algorithm>
 
@@ -15,24 +16,6 @@ QString isoDate(double days)
         return {};
     const QDateTime date = fromDayCount(days);
     return date.isValid() ? date.toString(u"yyyy-MM-dd'T'HH:mm:ss") : QString();
-}
-
-void appendField(QString &row, QStringView field)
-{
-    const bool quoted = std::any_of(field.begin(), field.end(), [](QChar c) {
-        return c == u',' || c == u'"' || c == u'\r' || c == u'\n';
-    });
-    if (!quoted) {
-        row += field;
-        return;
-    }
-    row += u'"';
-    for (const QChar c : field) {
-        if (c == u'"')
-            row += u'"';
-        row += c;
-    }
-    row += u'"';
 }
 
 } // namespace
@@ -56,7 +39,7 @@ QString utf8CsvRow(const FileDat &record, const QString &folderPath)
     };
     QString row;
     for (const QString &field : fields) {
-        appendField(row, field);
+        appendCsvField(row, field, u',');
         row += u',';
     }
     row.chop(1);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <algorithm>
+
+// Appends one CSV field: a field holding the separator, a quote or a line break is quoted, its
+// quotes doubled, so that spreadsheet programs read every row whole; any other is written as it
+// is.
+inline void appendCsvField(QString &row, QStringView field, QChar separator)
+{
+    const bool quoted = std::any_of(field.begin(), field.end(), [separator](QChar c) {
+        return c == separator || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (!quoted) {
+        row += field;
+        return;
+    }
+    row += u'"';
+    for (const QChar c : field) {
+        if (c == u'"')
+            row += u'"';
+        row += c;
+    }
+    row += u'"';
+}
