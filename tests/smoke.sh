@@ -30,8 +30,10 @@ if [ "${2:-}" = "--dialog-title" ]; then
   done
   [ -n "${id:-}" ] || { echo "no Sumvane window appeared"; kill "$pid"; exit 1; }
   read -r x y < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
-  xdotool mousemove $((x + 65)) $((y + 377)) click 1 # "新建", which asks for a folder name
-  for _ in $(seq 1 50); do
+  # "新建" asks for a folder name. A window just mapped on a busy machine may miss the first
+  # click, so it is clicked again every few seconds until the dialog shows.
+  for i in $(seq 0 299); do
+    ((i % 30 == 0)) && xdotool mousemove $((x + 65)) $((y + 377)) click 1
     titles=$(xwininfo -root -tree | grep -o "\"$expected[^\"]*\"" || true)
     [ -n "$titles" ] && break
     sleep 0.1
