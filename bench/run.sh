@@ -20,6 +20,8 @@ CASES=(case_md5_page_cache case_queue_small_files case_queue_contended case_queu
 CASES+=(case_storage_save case_storage_load case_window_open case_storage_export)
 CASES+=(case_cli_add_small_files case_list_export case_list_import)
 CASES+=(case_duplicates_search case_read_tree case_duplicates_on_disk)
+CASES+=(case_search_1m)
+CASES+=(case_verify_big_file case_verify_small_files case_verify_quick_tree case_check_folder case_verify_stall)
 # SUMVANE_BENCH_CASES="case_a case_b" runs only those cases.
 [[ -n ${SUMVANE_BENCH_CASES:-} ]] && read -r -a CASES <<< "$SUMVANE_BENCH_CASES"
 
@@ -430,6 +432,32 @@ case_duplicates_search() {
     add_figure "longest event-loop stall during that search" "$stall ms" "100 ms" "$KB_ours"
 }
 
+# search_row TASK PEER TERM...: ours loads the large catalogue (untimed) and searches it with the
+# terms; the peer is a shell command that counts the same records in the uncompressed document
+# ($1), reading all of it as a search must visit every record. Both counts must agree.
+search_row() {
+    local task=$1 peer=$2
+    shift 2
+    local ours=("$(program bench_search)" "$STORAGE_DAT" "$@")
+    local scan=(env LC_ALL=C bash -c "echo \"matches \$($peer)\"" scan "$STORAGE_XML")
+    time_best ours scan
+    add_row "search 1,000,000 records: $task" "$BEST_ours" "grep over the document" "$BEST_scan" "$KB_ours" \
+        "$(grep -oE '^matches [0-9]+' <<< "$OUT_ours")" "$OUT_scan"
+}
+
+case_search_1m() {
+    storage_fixture
+    warm_cache "$STORAGE_DAT" "$STORAGE_XML"
+    search_row "name wildcard img_*7.jpg" 'grep -oiE "n=\"img_[^\"]*7\.jpg\"" "$1" | wc -l' 'glob=img_*7.jpg'
+    search_row "regular expression ^IMG_\\d+5\\.JPG\$" 'grep -oiE "n=\"IMG_[0-9]+5\.JPG\"" "$1" | wc -l' 'regex=^IMG_\d+5\.JPG$'
+    search_row "Chinese text in the name" 'grep -oE "n=\"[^\"]*&#29031;&#29255;" "$1" | wc -l' 'name=照片'
+    search_row "every record with an MD5 code" 'grep -o "m=\"d87495a292b6d7af8a335a330957c7db\"" "$1" | wc -l' \
+        'md5=D87495A292B6D7AF8A335A330957C7DB'
+    search_row "1 to 2 MiB, dated 2010" \
+        'grep -oE " s=\"[0-9]+\" d=\"[^\"]+\"" "$1" | awk -F "\"" "\$2 >= 1048576 && \$2 <= 2097152 && substr(\$4, 7, 4) == 2010" | wc -l' \
+        min-size=1M max-size=2M after=2010-01-01 before=2010-12-31
+}
+
 # 200,000 empty files in 2,000 folders two levels deep, made once.
 large_tree() {
     local root=$1
@@ -508,6 +536,106 @@ case_duplicates_on_disk() {
     time_best ours fdupes
     add_row "duplicates among 20,000 files (add, digest, search)" "$BEST_ours" "fdupes -r" "$BEST_fdupes" \
         "$KB_ours" "$(normalised_sets <<< "$OUT_ours")" "$(normalised_sets <<< "$OUT_fdupes")"
+}
+
+# sumvane-cli, or the script ends: the verification rows run it.
+cli_program() {
+    local cli="$BUILD_DIR/src/cli/sumvane-cli"
+    [[ -x $cli ]] || die "$cli is missing: build the target sumvane-cli in $BUILD_DIR first"
+    echo "$cli"
+}
+
+# verified_catalogue NAME DIR: a catalogue of every file below DIR, digested, and the md5sum list
+# of its records with absolute paths, made once: $WORK_DIR/NAME.dat and $WORK_DIR/NAME.md5.
+verified_catalogue() {
+    local name=$1 root=$2 cli
+    cli=$(cli_program)
+    if [[ ! -f $WORK_DIR/$name.md5 ]]; then
+        rm -f "$WORK_DIR/$name.dat" "$WORK_DIR/$name.bak"
+        "$cli" add "$WORK_DIR/$name.dat" "$root" > /dev/null
+        "$cli" export "$WORK_DIR/$name.dat" "$WORK_DIR/$name.md5.part" --format md5sum --absolute > /dev/null
+        mv "$WORK_DIR/$name.md5.part" "$WORK_DIR/$name.md5"
+    fi
+}
+
+# time_verify_against_md5sum TASK NAME: sumvane-cli verify on the catalogue NAME against md5sum -c
+# on its list; both must find every file ok.
+time_verify_against_md5sum() {
+    local task=$1 name=$2 cli
+    cli=$(cli_program)
+    local ours=(bash -c '"$1" verify "$2" 2>&1 > /dev/null | grep -oE "verified: [0-9]+ ok"' verify "$cli" "$WORK_DIR/$name.dat")
+    local md5sum=(bash -c 'md5sum -c "$1" | grep -c ": OK$" | sed "s/^/verified: /; s/$/ ok/"' md5sum "$WORK_DIR/$name.md5")
+    time_best ours md5sum
+    add_row "$task" "$BEST_ours" "md5sum -c" "$BEST_md5sum" "$KB_ours" "$OUT_ours" "$OUT_md5sum"
+}
+
+case_verify_big_file() {
+    local file="$WORK_DIR/random-1GiB.bin" root="$WORK_DIR/verify-1GiB"
+    random_file "$file" $((1024 * 1024 * 1024))
+    mkdir -p "$root"
+    [[ -f $root/random-1GiB.bin ]] || ln "$file" "$root/random-1GiB.bin"
+    verified_catalogue verify-1GiB "$(realpath "$root")"
+    warm_cache "$file"
+    time_verify_against_md5sum "verify a catalogued 1 GiB file (page cache)" verify-1GiB
+}
+
+case_verify_small_files() {
+    local root="$WORK_DIR/small-files"
+    small_files_tree "$root"
+    verified_catalogue verify-small "$(realpath "$root")"
+    find "$root" -type f -exec cat {} + > /dev/null
+    time_verify_against_md5sum "verify 50,000 catalogued small files (page cache)" verify-small
+}
+
+# Quick check: every record's size and date, and the tree read for new files; find prints the
+# same facts of every file.
+case_verify_quick_tree() {
+    local root cli
+    cli=$(cli_program)
+    root=$(realpath "$WORK_DIR/tree-200000")
+    large_tree "$root"
+    verified_catalogue verify-tree "$root"
+    find "$root" > /dev/null
+    local ours=(bash -c '"$1" verify --quick "$2" 2>&1 > /dev/null | grep -oE "[0-9]+ unchanged"' verify "$cli" "$WORK_DIR/verify-tree.dat")
+    local find=(bash -c 'find "$1" -type f -printf "%s %T@\n" | wc -l | sed "s/$/ unchanged/"' find "$root")
+    time_best ours find
+    add_row "quick check of 200,000 catalogued files" "$BEST_ours" "find -printf '%s %T@'" "$BEST_find" "$KB_ours" \
+        "$OUT_ours" "$OUT_find"
+}
+
+# The large catalogue with the 20,000 files of the duplicates tree added: checking that folder
+# reads every file in it, as md5sum does. Ours loads the catalogue untimed.
+case_check_folder() {
+    local root cli
+    cli=$(cli_program)
+    root=$(realpath -m "$WORK_DIR/duplicates")
+    duplicate_tree "$root"
+    storage_fixture
+    local catalogue="$WORK_DIR/check-1M.dat"
+    if [[ ! -f $catalogue ]]; then
+        cp "$STORAGE_DAT" "$catalogue.part.dat"
+        "$cli" add "$catalogue.part.dat" "$root" > /dev/null
+        rm -f "$catalogue.part.bak"
+        mv "$catalogue.part.dat" "$catalogue"
+    fi
+    find "$root" -type f -exec cat {} + > /dev/null
+    local ours=("$(program bench_verify)" check "$catalogue" "$root")
+    local md5sum=(bash -c 'find "$1" -type f -print0 | xargs -0 md5sum | wc -l | sed "s/^/catalogued /; s/$/ new 0/"' md5sum "$root")
+    time_best ours md5sum
+    add_row "check 20,000 files against 1,000,000 records (the load untimed)" "$BEST_ours" "md5sum" "$BEST_md5sum" \
+        "$KB_ours" "$(grep -oE '^catalogued [0-9]+ new [0-9]+' <<< "$OUT_ours")" "$OUT_md5sum"
+    add_figure "memory that check takes above the loaded catalogue" \
+        "$(sed -n 's/^extra \([0-9]*\) MB$/\1 MB/p' <<< "$OUT_ours")" "100 MB" "$KB_ours"
+}
+
+case_verify_stall() {
+    local root="$WORK_DIR/small-files"
+    small_files_tree "$root"
+    verified_catalogue verify-small "$(realpath "$root")"
+    local ours=("$(program bench_verify)" stall "$WORK_DIR/verify-small.dat")
+    time_once "${ours[@]}"
+    add_figure "longest event-loop stall while 50,000 files are verified" \
+        "$(sed -n 's/^stall \([0-9]*\) ms$/\1 ms/p' <<< "$LAST_OUTPUT")" "100 ms" "$LAST_KB"
 }
 
 # ---- main -------------------------------------------------------------------------------

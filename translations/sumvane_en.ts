@@ -964,5 +964,417 @@ Choose “No” to export one list file.</translation>
         <source>%n 行无法读取, 已跳过</source>
         <translation><numerusform>%n line could not be read and was skipped</numerusform><numerusform>%n lines could not be read and were skipped</numerusform></translation>
     </message>
+    <message>
+        <source>范围: 文件夹 "%1" 及其所有子文件夹</source>
+        <translation>Scope: folder "%1" and all its subfolders</translation>
+    </message>
+    <message>
+        <source>范围: 整个目录</source>
+        <translation>Scope: the whole catalogue</translation>
+    </message>
+    <message>
+        <source>校验文件...</source>
+        <translation>Verify files...</translation>
+    </message>
+    <message>
+        <source>快速检查...</source>
+        <translation>Quick check...</translation>
+    </message>
+    <message>
+        <source>从磁盘更新</source>
+        <translation>Update from disk</translation>
+    </message>
+    <message>
+        <source>更改真实路径...</source>
+        <translation>Change real paths...</translation>
+    </message>
+    <message>
+        <source>检查磁盘文件是否已在目录中...</source>
+        <translation>Check whether disk files are in the catalogue...</translation>
+    </message>
+    <message>
+        <source>没有带真实路径的文件可以读取。</source>
+        <translation>There is no file with a real path to read.</translation>
+    </message>
+    <message>
+        <source>磁盘文件夹: %1</source>
+        <translation>Disk folders: %1</translation>
+    </message>
+    <message>
+        <source>另一次磁盘读取正在进行, 请等它完成或停止后再试。</source>
+        <translation>Another reading of the disk is running. Wait until it ends, or stop it, and try again.</translation>
+    </message>
+    <message>
+        <source>正在查看真实文件, 请等待...</source>
+        <translation>Looking at the real files, please wait...</translation>
+    </message>
+    <message>
+        <source>没有带真实路径的文件。</source>
+        <translation>No file has a real path.</translation>
+    </message>
+    <message>
+        <source>这些文件都找不到了。要选择 "%1" 现在所在的文件夹吗?
+选择“否”则输入要替换的路径。</source>
+        <translation>None of these files can be found. Do you want to choose the folder where "%1" is now?
+Choose "No" to type the path to replace.</translation>
+    </message>
+    <message>
+        <source>请只选择一个文件夹。</source>
+        <translation>Please choose one folder only.</translation>
+    </message>
+    <message>
+        <source>更改真实路径</source>
+        <translation>Change real paths</translation>
+    </message>
+    <message>
+        <source>要替换的路径 (磁盘文件夹)</source>
+        <translation>Path to replace (a disk folder)</translation>
+    </message>
+    <message>
+        <source>替换为</source>
+        <translation>Replace with</translation>
+    </message>
+    <message>
+        <source>"%1" 不是完整的路径。</source>
+        <translation>"%1" is not a full path.</translation>
+    </message>
+    <message>
+        <source>没有真实路径在 "%1" 之中的文件。</source>
+        <translation>No file has its real path in "%1".</translation>
+    </message>
+    <message numerus="yes">
+        <source>将把真实路径中的 "%1" 换成 "%2":
+%n 个文件的真实路径将改变, 其中 %3 个指向存在的文件。
+继续吗?</source>
+        <translation><numerusform>"%1" will be replaced by "%2" in the real paths:
+%n file will get a new real path (new paths that name an existing file: %3).
+Continue?</numerusform><numerusform>"%1" will be replaced by "%2" in the real paths:
+%n files will get a new real path (new paths that name an existing file: %3).
+Continue?</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>已更改 %n 个文件的真实路径</source>
+        <translation><numerusform>Changed the real path of %n file</numerusform><numerusform>Changed the real paths of %n files</numerusform></translation>
+    </message>
+</context>
+<context>
+    <name>VerifyResultsModel</name>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>已损坏</source>
+        <translation>Corrupted</translation>
+    </message>
+    <message>
+        <source>已修改</source>
+        <translation>Modified</translation>
+    </message>
+    <message>
+        <source>找不到</source>
+        <translation>Missing</translation>
+    </message>
+    <message>
+        <source>无法读取</source>
+        <translation>Unreadable</translation>
+    </message>
+    <message>
+        <source>新算出 MD5</source>
+        <translation>MD5 computed</translation>
+    </message>
+    <message>
+        <source>未改变</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>新文件</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>已移动</source>
+        <translation>Moved</translation>
+    </message>
+    <message>
+        <source>已在目录中</source>
+        <translation>In the catalogue</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>目录位置</source>
+        <translation>Catalogue place</translation>
+    </message>
+    <message>
+        <source>真实文件</source>
+        <translation>Real file</translation>
+    </message>
+    <message>
+        <source>记录的大小</source>
+        <translation>Stored size</translation>
+    </message>
+    <message>
+        <source>现在的大小</source>
+        <translation>Size now</translation>
+    </message>
+    <message>
+        <source>记录的日期</source>
+        <translation>Stored date</translation>
+    </message>
+    <message>
+        <source>现在的日期</source>
+        <translation>Date now</translation>
+    </message>
+    <message>
+        <source>记录的 MD5 码</source>
+        <translation>Stored MD5</translation>
+    </message>
+    <message>
+        <source>现在的 MD5 码</source>
+        <translation>MD5 now</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyWindow</name>
+    <message>
+        <source>校验文件</source>
+        <translation>Verify files</translation>
+    </message>
+    <message>
+        <source>快速检查</source>
+        <translation>Quick check</translation>
+    </message>
+    <message>
+        <source>从磁盘更新</source>
+        <translation>Update from disk</translation>
+    </message>
+    <message>
+        <source>检查磁盘文件</source>
+        <translation>Check disk files</translation>
+    </message>
+    <message>
+        <source>剩余 %1 个文件 (%2)</source>
+        <translation>Files left: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>, %1/秒, 约需 %2</source>
+        <translation>, %1/s, about %2 left</translation>
+    </message>
+    <message>
+        <source>小时</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>更新已修改的文件...</source>
+        <translation>Update modified files...</translation>
+    </message>
+    <message>
+        <source>保存新算出的 MD5...</source>
+        <translation>Store computed MD5s...</translation>
+    </message>
+    <message>
+        <source>接受所选损坏文件的 MD5...</source>
+        <translation>Accept MD5 of selected corrupted files...</translation>
+    </message>
+    <message>
+        <source>标记找不到的文件...</source>
+        <translation>Mark missing files...</translation>
+    </message>
+    <message>
+        <source>更新已移动的文件...</source>
+        <translation>Update moved files...</translation>
+    </message>
+    <message>
+        <source>添加新文件...</source>
+        <translation>Add new files...</translation>
+    </message>
+    <message>
+        <source>保存报告...</source>
+        <translation>Save report...</translation>
+    </message>
+    <message>
+        <source>(已不在目录中)</source>
+        <translation>(no longer in the catalogue)</translation>
+    </message>
+    <message numerus="yes">
+        <source>发现 %n 个可能已损坏的文件: 大小和日期都没有变, 内容却与记录的 MD5 码不同。</source>
+        <translation><numerusform>Found %n possibly corrupted file: its size and date are unchanged, but its content differs from the stored MD5.</numerusform><numerusform>Found %n possibly corrupted files: their sizes and dates are unchanged, but their content differs from the stored MD5s.</numerusform></translation>
+    </message>
+    <message>
+        <source>已读取 %1 / %2 个文件 (%3 / %4)</source>
+        <translation>Read %1 / %2 files (%3 / %4)</translation>
+    </message>
+    <message>
+        <source>已读取 %1 / %2 个文件</source>
+        <translation>Read %1 / %2 files</translation>
+    </message>
+    <message>
+        <source>当前文件: %1</source>
+        <translation>Current file: %1</translation>
+    </message>
+    <message>
+        <source>正在读取...</source>
+        <translation>Reading...</translation>
+    </message>
+    <message>
+        <source>正在停止...</source>
+        <translation>Stopping...</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>目录已被替换</source>
+        <translation>Catalogue replaced</translation>
+    </message>
+    <message>
+        <source>已在目录中: %1 个文件 (%2); 不在目录中: %3 个文件 (%4); 无法读取: %5 个文件。</source>
+        <translation>In the catalogue: %1 files (%2); not in the catalogue: %3 files (%4); unreadable: %5 files.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个记录没有真实路径, 已跳过。</source>
+        <translation><numerusform>%n record has no real path and was skipped.</numerusform><numerusform>%n records have no real path and were skipped.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件夹无法读取: %1</source>
+        <translation><numerusform>%n folder could not be read: %1</numerusform><numerusform>%n folders could not be read: %1</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件的名称无法使用, 已略过: %1</source>
+        <translation><numerusform>%n file name could not be used and was passed over: %1</numerusform><numerusform>%n file names could not be used and were passed over: %1</numerusform></translation>
+    </message>
+    <message>
+        <source>目录已被替换, 这些结果不能再应用。</source>
+        <translation>The catalogue was replaced: these results can no longer be applied.</translation>
+    </message>
+    <message>
+        <source>全部 (%1)</source>
+        <translation>All (%1)</translation>
+    </message>
+    <message>
+        <source>主窗口正在进行其他操作, 请等它完成后再应用结果。</source>
+        <translation>The main window is busy with another operation. Apply the results once it has finished.</translation>
+    </message>
+    <message numerus="yes">
+        <source>已更改 %n 个记录。</source>
+        <translation><numerusform>Changed %n record.</numerusform><numerusform>Changed %n records.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个记录在读取之后已被更改或移除, 没有动它们。</source>
+        <translation><numerusform>%n record was changed or removed after it was read and was left alone.</numerusform><numerusform>%n records were changed or removed after they were read and were left alone.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>将更新 %n 个已修改的文件的大小、日期和 MD5 码。继续吗?</source>
+        <translation><numerusform>The size, date and MD5 of %n modified file will be updated. Continue?</numerusform><numerusform>The sizes, dates and MD5s of %n modified files will be updated. Continue?</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>将更新 %n 个已修改的文件的大小和日期, 并重新计算它们的 MD5 码。继续吗?</source>
+        <translation><numerusform>The size and date of %n modified file will be updated and its MD5 computed again. Continue?</numerusform><numerusform>The sizes and dates of %n modified files will be updated and their MD5s computed again. Continue?</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>将保存 %n 个文件新算出的 MD5 码。继续吗?</source>
+        <translation><numerusform>The newly computed MD5 of %n file will be stored. Continue?</numerusform><numerusform>The newly computed MD5s of %n files will be stored. Continue?</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>将把 %n 个找不到的文件标记为丢失。继续吗?</source>
+        <translation><numerusform>%n file that cannot be found will be marked missing. Continue?</numerusform><numerusform>%n files that cannot be found will be marked missing. Continue?</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>将把 %n 个已移动的文件的记录指向它们的新位置。继续吗?</source>
+        <translation><numerusform>The record of %n moved file will point to its new place. Continue?</numerusform><numerusform>The records of %n moved files will point to their new places. Continue?</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>将把 %n 个新文件添加到目录中, 并计算它们的 MD5 码。继续吗?</source>
+        <translation><numerusform>%n new file will be added to the catalogue and its MD5 computed. Continue?</numerusform><numerusform>%n new files will be added to the catalogue and their MD5s computed. Continue?</numerusform></translation>
+    </message>
+    <message>
+        <source>请先在列表中选择已损坏的文件。</source>
+        <translation>Please select the corrupted files in the list first.</translation>
+    </message>
+    <message>
+        <source>"%1" 的大小和日期都没有变, 内容却已不同, 文件可能已损坏。
+记录的 MD5 码: %2
+现在的 MD5 码: %3
+确定要接受现在的 MD5 码吗?</source>
+        <translation>"%1" has kept its size and date, but its content differs: the file may be corrupted.
+Stored MD5: %2
+MD5 now: %3
+Accept the MD5 it has now?</translation>
+    </message>
+    <message>
+        <source>目录与磁盘上的文件一致, 无需更新。</source>
+        <translation>The catalogue matches the files on disk: there is nothing to update.</translation>
+    </message>
+    <message numerus="yes">
+        <source>更新 %n 个已修改的文件的大小和日期, 并重新计算它们的 MD5 码</source>
+        <translation><numerusform>update the size and date of %n modified file and compute its MD5 again</numerusform><numerusform>update the sizes and dates of %n modified files and compute their MD5s again</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>把 %n 个找不到的文件标记为丢失</source>
+        <translation><numerusform>mark %n file that cannot be found as missing</numerusform><numerusform>mark %n files that cannot be found as missing</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>把 %n 个已移动的文件的记录指向它们的新位置</source>
+        <translation><numerusform>point the record of %n moved file to its new place</numerusform><numerusform>point the records of %n moved files to their new places</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>把 %n 个新文件添加到目录中, 并计算它们的 MD5 码</source>
+        <translation><numerusform>add %n new file to the catalogue and compute its MD5</numerusform><numerusform>add %n new files to the catalogue and compute their MD5s</numerusform></translation>
+    </message>
+    <message>
+        <source>从磁盘更新将:</source>
+        <translation>Updating from disk will:</translation>
+    </message>
+    <message>
+        <source>继续吗?</source>
+        <translation>Continue?</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>校验报告</source>
+        <translation>verification report</translation>
+    </message>
+    <message>
+        <source>无法保存: "%1" 就是当前的效验值文件。</source>
+        <translation>Cannot save: "%1" is the current catalogue file.</translation>
+    </message>
+    <message>
+        <source>报告已保存</source>
+        <translation>Report saved</translation>
+    </message>
 </context>
 </TS>

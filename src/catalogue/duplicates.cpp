@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringView>
 
+#include <algorithm>
+
 namespace {
 constexpr qint64 FolderProgressStride = 5;
 // Filing a candidate takes a fraction of a microsecond: the window hears of it now and then,
@@ -79,4 +81,60 @@ std::vector<DuplicateSet> findDuplicateSets(const std::vector<FileDat *> &candid
         sets[size_t(setOf[size_t(first)])].records.push_back(candidates[size_t(i)]);
     }
     return sets;
+}
+
+DuplicateFigures duplicateFigures(const DuplicateSet &set)
+{
+    DuplicateFigures figures;
+    qint64 total = 0;
+    for (const FileDat *record : set.records) {
+        const qint64 size = std::max<qint64>(record->size, 0);
+        figures.memberSize = std::max(figures.memberSize, size);
+        total += size;
+        ++figures.members;
+    }
+    figures.wasted = total - figures.memberSize;
+    return figures;
+}
+
+namespace {
+
+// Whether a should stay rather than b, the earlier of the two in catalogue order.
+bool keptBefore(const FileDat &a, const FileDat &b, KeepRule rule)
+{
+    switch (rule) {
+    case KeepRule::Newest: return a.fileDate > b.fileDate;
+    case KeepRule::Oldest: return a.fileDate < b.fileDate;
+    case KeepRule::ShortestPath: return a.filePath().size() < b.filePath().size();
+    case KeepRule::First:
+    case KeepRule::InFolder: break;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<FileDat *> membersToRemove(const DuplicateSet &set, KeepRule rule, const Folder *keptFolder)
+{
+    std::vector<FileDat *> copies;
+    for (FileDat *record : set.records) {
+        if (!record->realPath.isEmpty())
+            copies.push_back(record);
+    }
+    const auto inKeptFolder = [&](const FileDat *record) {
+        return keptFolder && (record->folder == keptFolder || Catalogue::isBelow(record->folder, keptFolder));
+    };
+    const bool anyInside = rule == KeepRule::InFolder && std::any_of(copies.begin(), copies.end(), inKeptFolder);
+    FileDat *kept = nullptr;
+    for (FileDat *record : copies) {
+        if (!kept || keptBefore(*record, *kept, rule))
+            kept = record;
+    }
+    std::vector<FileDat *> removed;
+    for (FileDat *record : copies) {
+        const bool stays = anyInside ? inKeptFolder(record) : record == kept;
+        if (!stays)
+            removed.push_back(record);
+    }
+    return removed;
 }

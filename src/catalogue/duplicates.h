@@ -31,3 +31,26 @@ void gatherDuplicateCandidates(const Catalogue &catalogue, std::vector<FileDat *
 // hold an MD5 code and appear once. Linear in the number of candidates.
 std::vector<DuplicateSet> findDuplicateSets(const std::vector<FileDat *> &candidates,
                                             const ProgressReport &progress = {});
+
+// What a set costs: one copy is needed, the others take space for nothing.
+struct DuplicateFigures
+{
+    qint64 members = 0;
+    qint64 memberSize = 0; // the size of one member (the largest, should a stale one differ)
+    qint64 wasted = 0;     // the sizes of all members but one of the largest
+};
+DuplicateFigures duplicateFigures(const DuplicateSet &set);
+
+// Which member of a set stays when the others go.
+enum class KeepRule {
+    First,        // the first in catalogue order
+    Newest,       // the latest date
+    Oldest,       // the earliest date
+    ShortestPath, // the shortest real file path
+    InFolder,     // every member in a given catalogue folder or below it
+};
+
+// The members to remove so that the rule's copy stays; ties go to the first member in catalogue
+// order. Only members with a real file are removed or kept: a record without one is no copy. With
+// InFolder, the members inside keptFolder are never removed, and a set without any keeps its first.
+std::vector<FileDat *> membersToRemove(const DuplicateSet &set, KeepRule rule, const Folder *keptFolder = nullptr);

@@ -7,20 +7,17 @@
 #include "cli/catalogueaccess.h"
 #include "cli/commandline.h"
 #include "cli/console.h"
+#include "cli/digestrun.h"
 #include "cli/interruption.h"
 #include "digest/digestqueue.h"
 #include "digest/filedigest.h"
+#include "search/searchcriteria.h"
 #include "storage/cataloguedocument.h"
 #include "storage/md5sumformat.h"
 
 #include <QDir>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTimer>
 
 #include <cerrno>
 
@@ -31,105 +28,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A record as one line: its catalogue folder path and name, a tab, its real file.
 QString recordLine(const FileDat &record)
 {
     const QString realFile = record.realPath.isEmpty() ? QString() : record.filePath();
     return Catalogue::folderPath(record.folder) + record.name + u'\t' + realFile;
 }
-
-struct DigestCounts
-{
-    qint64 queued = 0;
-    qint64 digested = 0;
-    qint64 unreadable = 0;
-};
-
-const DigestProgress::Wording ProgressLineWording{u"digesting: %1 files (%2) left"_s, u", %1/s, about %2 left"_s,
-                                                 u"h"_s, u"min"_s, u"s"_s};
-
-// The digest queue worked off as the window does, from the first record queued on: while disk
-// folders are still being read, the worker digests what was found. A record whose file is gone
-// or cannot be read becomes missing, as in the window; here the reason is told. An interruption
-// stops the digests: the record being digested and those after it stay pending.
-class DigestRun : public RecordQueue
-{
-public:
-    DigestRun(DigestQueue &queue, Console &console, const Interruption &interruption)
-        : m_queue(queue)
-    {
-        QObject::connect(&queue, &DigestQueue::done, &m_context, [this] { ++m_counts.digested; });
-        QObject::connect(&queue, &DigestQueue::failed, &m_context, [this, &console](FileDat *, const QString &reason) {
-            ++m_counts.unreadable;
-            console.complain(reason);
-        });
-        QObject::connect(&queue, &DigestQueue::drained, &m_context, [this] { m_loop.quit(); });
-        QObject::connect(&interruption, &Interruption::requested, &m_context, [this] {
-            m_queue.stop();
-            m_loop.quit();
-        });
-        m_sinceEvents.start();
-        if (!interruption.happened())
-            m_queue.start();
-    }
-
-    void enqueue(FileDat *record) override
-    {
-        ++m_counts.queued;
-        m_queue.enqueue(record);
-    }
-
-    // The report of other work, letting events run now and then so the queue keeps the worker fed.
-    ProgressReport keepingTheQueueGoing(ProgressReport report)
-    {
-        report.step = [this, step = std::move(report.step)](qint64 value) {
-            if (step)
-                step(value);
-            if (m_sinceEvents.elapsed() >= 5) {
-                QCoreApplication::processEvents();
-                m_sinceEvents.restart();
-            }
-        };
-        return report;
-    }
-
-    // Waits until every record queued is digested, or the run is interrupted.
-    DigestCounts finish(const Interruption &interruption)
-    {
-        if (m_queue.isEmpty() || interruption.happened())
-            return m_counts;
-        TerminalProgress progress(u"digesting"_s);
-        QTimer ticker;
-        ticker.setInterval(250);
-        QObject::connect(&ticker, &QTimer::timeout, &m_context, [&] { progress.showLine(DigestProgress::describe(m_queue.progress(), ProgressLineWording)); });
-        ticker.start();
-        m_queue.start(); // it may have run dry while the folders were read
-        m_loop.exec();
-        return m_counts;
-    }
-
-private:
-    DigestQueue &m_queue;
-    DigestCounts m_counts;
-    QObject m_context; // the connections end with the run
-    QEventLoop m_loop;
-    QElapsedTimer m_sinceEvents;
-};
-
-// The summary's tail and the status when a signal cut the digests short.
-ExitStatus interruptedEnd(const QString &catalogueFile, const DigestCounts &counts, Console &console)
-{
-    console.complain(u"interrupted: %1 records digested and saved, %2 left pending; "
-                     u"'sumvane-cli digest %3' digests them"_s
-                         .arg(counts.digested)
-                         .arg(counts.queued - counts.digested - counts.unreadable)
-                         .arg(catalogueFile));
-    return ExitInterrupted;
-}
-
-} // namespace
 
 ExitStatus infoCommand(const CommandInput &input, Console &console)
 {
@@ -149,8 +52,29 @@ ExitStatus infoCommand(const CommandInput &input, Console &console)
     return ExitSuccess;
 }
 
+namespace {
+
+std::optional<KeepRule> keepRule(const std::optional<QString> &option)
+{
+    if (!option)
+        return std::nullopt;
+    static const QHash<QString, KeepRule> rules{{u"first"_s, KeepRule::First},
+                                                 {u"newest"_s, KeepRule::Newest},
+                                                 {u"oldest"_s, KeepRule::Oldest},
+                                                 {u"shortest"_s, KeepRule::ShortestPath}};
+    const auto found = rules.constFind(*option);
+    if (found == rules.cend())
+        throw UsageError(u"\"%1\" is no rule to keep by: first, newest, oldest or shortest"_s.arg(*option));
+    return *found;
+}
+
+} // namespace
+
 ExitStatus dupsCommand(const CommandInput &input, Console &console)
 {
+    const std::optional<QString> minSizeText = input.option(u"--min-size"_s);
+    const qint64 minSize = minSizeText ? parseSize(*minSizeText) : 0;
+    const std::optional<KeepRule> keep = keepRule(input.option(u"--keep"_s));
     CatalogueDocument document;
     loadCatalogue(input.operands[0], document);
     const Catalogue &catalogue = document.catalogue();
@@ -159,13 +83,33 @@ ExitStatus dupsCommand(const CommandInput &input, Console &console)
         gatherDuplicateCandidates(*existingFolder(catalogue, *folder), candidates);
     else
         gatherDuplicateCandidates(catalogue, candidates);
+    if (minSize > 0)
+        std::erase_if(candidates, [minSize](const FileDat *record) { return record->size < minSize; });
 
     const std::vector<DuplicateSet> sets = findDuplicateSets(candidates);
     if (sets.empty()) {
         console.complain(u"no duplicate files found"_s);
         return ExitNothingFound;
     }
+    if (input.has(u"--summary"_s)) {
+        qint64 files = 0;
+        qint64 wasted = 0;
+        for (const DuplicateSet &set : sets) {
+            const DuplicateFigures figures = duplicateFigures(set);
+            files += figures.members;
+            wasted += figures.wasted;
+        }
+        console.print(u"sets\t%1"_s.arg(sets.size()));
+        console.print(u"files\t%1"_s.arg(files));
+        console.print(u"wasted\t%1"_s.arg(wasted));
+        return ExitSuccess;
+    }
     for (size_t i = 0; i < sets.size(); ++i) {
+        if (keep) {
+            for (const FileDat *record : membersToRemove(sets[i], *keep))
+                console.print(recordLine(*record));
+            continue;
+        }
         if (i > 0)
             console.print(QString());
         console.print(sets[i].records.front()->md5.toString());
@@ -177,16 +121,15 @@ ExitStatus dupsCommand(const CommandInput &input, Console &console)
 
 ExitStatus findCommand(const CommandInput &input, Console &console)
 {
-    // The window's search: blanks are dropped and case does not count; only the length is checked.
-    const QString code = QString(input.operands[1]).remove(u' ').toLower();
-    static const QRegularExpression hex(u"^[0-9a-f]*$"_s);
-    if (code.size() != Md5Code::Capacity || !hex.match(code).hasMatch())
+    // The window's search: blanks are dropped and case does not count.
+    const std::optional<QString> code = md5CodeFromText(input.operands[1]);
+    if (!code)
         throw UsageError(u"\"%1\" is not an MD5 code of 32 hexadecimal digits"_s.arg(input.operands[1]));
     CatalogueDocument document;
     loadCatalogue(input.operands[0], document);
-    const FileDat *found = document.catalogue().findFirstRecord([&](const FileDat &record) { return record.md5.view() == code; });
+    const FileDat *found = document.catalogue().findFirstRecord([&](const FileDat &record) { return record.md5.view() == *code; });
     if (!found) {
-        console.complain(u"the MD5 code %1 is not in the catalogue"_s.arg(code));
+        console.complain(u"the MD5 code %1 is not in the catalogue"_s.arg(*code));
         return ExitNothingFound;
     }
     console.print(recordLine(*found));

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Console;
+struct FileDat;
 
 // What a command ends with; scripts rely on these numbers.
 enum ExitStatus : int {
@@ -32,16 +33,21 @@ struct CommandInput
     bool has(const QString &name) const { return options.contains(name); }
 };
 
+// A record as one line of results: its catalogue folder path and name, a tab, its real file.
+QString recordLine(const FileDat &record);
+
 // Each command throws UsageError for a request that cannot be carried out as given and the
 // core's errors for files that cannot be read or written.
 ExitStatus infoCommand(const CommandInput &input, Console &console);
 ExitStatus exportCommand(const CommandInput &input, Console &console);
 ExitStatus dupsCommand(const CommandInput &input, Console &console);
 ExitStatus findCommand(const CommandInput &input, Console &console);
+ExitStatus searchCommand(const CommandInput &input, Console &console);
 ExitStatus addCommand(const CommandInput &input, Console &console);
 ExitStatus digestCommand(const CommandInput &input, Console &console);
 ExitStatus md5Command(const CommandInput &input, Console &console);
 ExitStatus exportMediaCommand(const CommandInput &input, Console &console);
+ExitStatus verifyCommand(const CommandInput &input, Console &console);
 ExitStatus relocateCommand(const CommandInput &input, Console &console);
 ExitStatus checkCommand(const CommandInput &input, Console &console);
 ExitStatus importCommand(const CommandInput &input, Console &console);

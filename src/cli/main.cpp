@@ -81,6 +81,33 @@ const QList<Command> &commands()
          u"catalogue as add does; a missing catalogue is created. A list with lines that cannot be\n"
          u"read changes nothing: each such line is told as LIST:LINE: reason."_s,
          importCommand},
+        {u"verify"_s, u"CATALOGUE"_s,
+         {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath},
+          {u"--quick"_s, {}, {}},
+          {u"--apply"_s, u"KINDS"_s, u"a comma list of modified, corrupted, missing, moved, new, digested"_s},
+          {u"--report"_s, u"OUT.csv"_s, u"a file name"_s}},
+         1, 1,
+         u"Checks the records of PATH and below (of the whole catalogue without --folder) against\n"
+         u"their real files and prints a line for each that is not ok: the outcome, a tab, the\n"
+         u"catalogue place, a tab, the real file (for moved, a tab and the new file). Outcomes:\n"
+         u"  corrupted   same size and date, another MD5: the file went bad; restore it from a copy\n"
+         u"  modified    size or date changed: the file was edited; update the record\n"
+         u"  missing     no file at the place\n"
+         u"  moved       a missing record's content found as a new file below the same disk folders\n"
+         u"  new         a file below the disk folders of the records that no record names\n"
+         u"  unreadable  there, but it cannot be read (the reason on standard error)\n"
+         u"  digested    the record had no MD5 code: it was computed now\n"
+         u"Records without a real file are counted as skipped. --quick compares size and date only\n"
+         u"(unchanged, modified, missing, moved, new) and reads no file but a new one of a missing\n"
+         u"record's size, to see whether it moved. --apply applies the kinds given to\n"
+         u"the catalogue (modified records take the new size, date and MD5; corrupted ones the MD5\n"
+         u"read now; moved ones follow their file; new files become\n"
+         u"records and are digested; digested records keep the code) and saves it as add does.\n"
+         u"(missing is taken too, but the catalogue file keeps no states: it marks nothing there.)\n"
+         u"--report writes every result, stored beside found values, as a UTF-8 CSV file. Exit 0\n"
+         u"when everything is ok, 1 when something differs, 2 when something cannot be read;\n"
+         u"Ctrl-C stops the reading and applies nothing."_s,
+         verifyCommand},
         {u"relocate"_s, u"CATALOGUE OLD NEW"_s, {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}}, 3, 3,
          u"Moves the real files of the records (of PATH and below, or of the whole catalogue) from\n"
          u"the disk folder OLD to NEW, as when a disk is mounted at another place: every real path\n"
@@ -94,15 +121,51 @@ const QList<Command> &commands()
          u"tab and the file. Only files of a size some record has are read. Exit 0 when every\n"
          u"file is catalogued, 1 when some are new, 2 when some cannot be read."_s,
          checkCommand},
-        {u"dups"_s, u"CATALOGUE"_s, {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}}, 1, 1,
+        {u"dups"_s, u"CATALOGUE"_s,
+         {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath},
+          {u"--min-size"_s, u"N"_s, u"a size in bytes, or with K, M or G"_s},
+          {u"--summary"_s, {}, {}},
+          {u"--keep"_s, u"RULE"_s, u"first, newest, oldest or shortest"_s, true}},
+         1, 1,
          u"Lists the sets of records with equal MD5 codes, in the whole catalogue or among the\n"
          u"records of one folder (not its subfolders), in the window's order: the code, then one\n"
-         u"record line per member; a blank line between sets."_s,
+         u"record line per member; a blank line between sets. --min-size leaves out records\n"
+         u"smaller than N (1 leaves out empty files). --summary prints only the figures: sets,\n"
+         u"files and the bytes the extra copies take, a line each. --keep prints the record lines of\n"
+         u"the members that keeping one per set would remove: every member with a real file but\n"
+         u"the first in catalogue order, the newest, the oldest, or the one with the shortest real\n"
+         u"path (ties go to the first); it deletes nothing."_s,
          dupsCommand},
         {u"find"_s, u"CATALOGUE CODE"_s, {}, 2, 2,
          u"Shows the first record, in catalogue order, with the MD5 code; blanks in CODE are\n"
          u"dropped and case does not count."_s,
          findCommand},
+        {u"search"_s, u"CATALOGUE"_s,
+         {{u"--name"_s, u"PATTERN"_s, u"a name pattern"_s},
+          {u"--glob"_s, {}, {}},
+          {u"--regex"_s, {}, {}, true},
+          {u"--min-size"_s, u"N"_s, u"a size"_s},
+          {u"--max-size"_s, u"N"_s, u"a size"_s},
+          {u"--after"_s, u"DATE"_s, u"a date"_s},
+          {u"--before"_s, u"DATE"_s, u"a date"_s},
+          {u"--comment"_s, u"TEXT"_s, u"a text"_s},
+          {u"--md5"_s, u"CODE"_s, u"an MD5 code"_s},
+          {u"--state"_s, u"done|pending|missing"_s, u"a state: done, pending or missing"_s},
+          {u"--folder"_s, u"PATH"_s, CatalogueFolderPath}},
+         1, 1,
+         u"Shows, as record lines in catalogue order, every record of PATH and the folders below\n"
+         u"it (of the whole catalogue without --folder) that meets all the criteria given; the\n"
+         u"count follows on standard error. --name finds PATTERN anywhere in the name; with --glob\n"
+         u"the whole name matches it as a wildcard pattern (* any characters, ? one, [abc] one of\n"
+         u"those); with --regex it is a Perl-compatible regular expression found in the name. Case\n"
+         u"does not count ((?-i) at the start of a regular expression makes it count). Sizes are\n"
+         u"bytes, or with K, M or G for KiB, MiB or GiB (700M); dates are ISO 8601 local times: a\n"
+         u"date (2024-05-01) means that whole day, a date and time (2024-05-01T13:45:00) that\n"
+         u"moment. Both ends of a range belong to it. --comment finds TEXT anywhere in the comment,\n"
+         u"case ignored; --md5 finds every record with the code (blanks dropped, case ignored).\n"
+         u"A catalogue file keeps only whether a record has a digest: its records are done or\n"
+         u"pending, none missing. Exit 1 when no record matches."_s,
+         searchCommand},
         {u"add"_s, u"CATALOGUE DIR..."_s, {{u"--under"_s, u"PATH"_s, CatalogueFolderPath}}, 2, -1,
          u"Adds every file below each disk folder as the window's add-folder command does, in a\n"
          u"catalogue folder named like it under PATH (made when missing) or at the root;\n"

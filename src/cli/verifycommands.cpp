@@ -1,5 +1,5 @@
-// Commands that compare the catalogue with the disk: relocating real paths and checking disk
-// files against the catalogue.
+// Commands that compare the catalogue with the disk: verifying records, relocating real paths and
+// checking disk files against the catalogue.
 
 #include "cli/commands.h"
 
@@ -7,16 +7,256 @@
 #include "cli/catalogueaccess.h"
 #include "cli/commandline.h"
 #include "cli/console.h"
+#include "cli/digestrun.h"
+#include "cli/interruption.h"
+#include "digest/digestqueue.h"
 #include "storage/cataloguedocument.h"
+#include "verify/applying.h"
 #include "verify/cataloguecheck.h"
+#include "verify/diskreadingjob.h"
 #include "verify/relocation.h"
+#include "verify/verificationreport.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <optional>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The kinds of result --apply takes, in the order they are applied.
+const QStringList ApplyKinds{u"modified"_s, u"corrupted"_s, u"missing"_s, u"moved"_s, u"new"_s, u"digested"_s};
+
+QStringList applyKinds(const std::optional<QString> &option)
+{
+    if (!option)
+        return {};
+    QStringList kinds;
+    for (const QString &word : option->split(u',', Qt::SkipEmptyParts)) {
+        const QString kind = word.trimmed();
+        if (!ApplyKinds.contains(kind))
+            throw UsageError(u"\"%1\" is no kind to apply; the kinds are %2"_s.arg(kind, ApplyKinds.join(u", "_s)));
+        kinds << kind;
+    }
+    if (kinds.isEmpty())
+        throw UsageError(u"--apply needs the kinds to apply, as in --apply modified,missing"_s);
+    return kinds;
+}
+
+bool isOk(VerifyOutcome outcome)
+{
+    return outcome == VerifyOutcome::Ok || outcome == VerifyOutcome::Unchanged;
+}
+
+// The results of a verification as the report and the lines tell them.
+class VerifyRows
+{
+public:
+    explicit VerifyRows(const std::vector<RecordSnapshot> &snapshot) : m_snapshot(snapshot) {}
+
+    // Read while the records are as the snapshot saw them: applying may replace moved ones.
+    ReportRow rowOf(const VerifyResult &result)
+    {
+        ReportRow row;
+        row.outcome = result.outcome;
+        row.foundSize = result.size;
+        row.foundDate = result.date;
+        row.foundDigest = result.digest;
+        row.reason = result.reason;
+        if (!result.record) {
+            row.realFile = result.path;
+            return row;
+        }
+        if (m_stored.empty()) { // most runs find everything ok and need none
+            for (const RecordSnapshot &record : m_snapshot)
+                m_stored.emplace(record.record, &record);
+        }
+        row.stored = m_stored.at(result.record);
+        row.place = Catalogue::folderPath(result.record->folder) + row.stored->name;
+        row.realFile = row.stored->filePath();
+        if (result.outcome == VerifyOutcome::Moved)
+            row.newFile = result.path;
+        return row;
+    }
+
+private:
+    const std::vector<RecordSnapshot> &m_snapshot;
+    std::unordered_map<const FileDat *, const RecordSnapshot *> m_stored;
+};
+
+QString resultLine(const ReportRow &row)
+{
+    QString line = verifyOutcomeName(row.outcome) + u'\t' + row.place + u'\t' + row.realFile;
+    if (row.outcome == VerifyOutcome::Moved)
+        line += u'\t' + row.newFile;
+    return line;
+}
+
+QString summaryText(const std::map<VerifyOutcome, qint64> &counts, qint64 skipped)
+{
+    QStringList parts;
+    for (const auto &[outcome, count] : counts)
+        parts << u"%1 %2"_s.arg(count).arg(verifyOutcomeName(outcome));
+    if (skipped > 0)
+        parts << u"%1 without a real file"_s.arg(skipped);
+    return u"verified: "_s + (parts.isEmpty() ? u"no records"_s : parts.join(u", "_s));
+}
+
+const DigestProgress::Wording VerifyProgressWording{u"verifying: %1 files (%2) left"_s, u", %1/s, about %2 left"_s,
+                                                   u"h"_s, u"min"_s, u"s"_s};
+
+// Runs the reading on a thread of its own while this one waits for its results and for Ctrl-C.
+// Returns false when interrupted.
+bool runReading(DiskReadingJob &job, const Interruption &interruption,
+                const std::function<void(std::vector<VerifyResult> &&)> &take)
+{
+    QEventLoop loop;
+    bool completed = false;
+    TerminalProgress progress(u"verifying"_s);
+    QTimer ticker;
+    ticker.setInterval(250);
+    QObject::connect(&ticker, &QTimer::timeout, &loop,
+                     [&] { progress.showLine(DigestProgress::describe(job.figures(), VerifyProgressWording)); });
+    QObject::connect(&job, &DiskReadingJob::resultsReady, &loop, [&] { take(job.takeResults()); });
+    QObject::connect(&job, &DiskReadingJob::finished, &loop, [&](bool done) {
+        take(job.takeResults());
+        completed = done;
+        loop.quit();
+    });
+    QObject::connect(&interruption, &Interruption::requested, &job, &DiskReadingJob::stop);
+    ticker.start();
+    job.start();
+    if (interruption.happened())
+        job.stop();
+    loop.exec();
+    return completed;
+}
+
+QString appliedText(const QString &kind, const VerificationResults::Applied &applied)
+{
+    QString text = u"%1 %2"_s.arg(applied.changed).arg(kind);
+    if (applied.leftAlone > 0)
+        text += u" (%1 left alone)"_s.arg(applied.leftAlone);
+    return text;
+}
+
+VerificationResults::Applied applyKind(const QString &kind, VerificationResults &results, RecordQueue &queue)
+{
+    if (kind == u"modified")
+        return results.updateModified(queue);
+    if (kind == u"missing")
+        return results.markMissing();
+    if (kind == u"moved")
+        return results.moveMoved(queue);
+    if (kind == u"new")
+        return results.addNew(queue);
+    if (kind == u"digested")
+        return results.storeDigests();
+    VerificationResults::Applied all;
+    std::vector<const FileDat *> corrupted;
+    for (const VerifyResult &result : results.results()) {
+        if (result.outcome == VerifyOutcome::Corrupted)
+            corrupted.push_back(result.record);
+    }
+    for (const FileDat *record : corrupted) {
+        const VerificationResults::Applied one = results.acceptCorrupted(record);
+        all.changed += one.changed;
+        all.leftAlone += one.leftAlone;
+    }
+    return all;
+}
+
+} // namespace
+
+ExitStatus verifyCommand(const CommandInput &input, Console &console)
+{
+    const QString &catalogueFile = input.operands[0];
+    const QStringList kinds = applyKinds(input.option(u"--apply"_s));
+    const VerifyMode mode = input.options.contains(u"--quick"_s) ? VerifyMode::Quick : VerifyMode::Full;
+    const std::optional<QString> reportFile = input.option(u"--report"_s);
+
+    const Interruption interruption;
+    CatalogueDocument document;
+    if (!kinds.isEmpty())
+        document.holdFile(catalogueFile); // no other writer between reading and saving
+    loadCatalogue(catalogueFile, document);
+    Catalogue &catalogue = document.catalogue();
+    const std::optional<QString> folder = input.option(u"--folder"_s);
+    const Folder *top = folder ? existingFolder(catalogue, *folder) : nullptr;
+
+    const std::vector<RecordSnapshot> snapshot = snapshotRecords(catalogue, top);
+    VerifyRows rows(snapshot);
+    auto work = std::make_unique<Verification>(snapshot, mode);
+    const Verification &verification = *work;
+    DiskReadingJob job(std::move(work));
+    // Kept only to be applied.
+    std::optional<VerificationResults> results;
+    if (!kinds.isEmpty())
+        results.emplace(catalogue, snapshot);
+    std::vector<ReportRow> report;
+    std::map<VerifyOutcome, qint64> counts;
+    const bool completed = runReading(job, interruption, [&](std::vector<VerifyResult> &&found) {
+        for (const VerifyResult &result : found) {
+            ++counts[result.outcome];
+            if (isOk(result.outcome) && !reportFile)
+                continue;
+            ReportRow row = rows.rowOf(result);
+            if (!isOk(result.outcome))
+                console.print(resultLine(row));
+            if (result.outcome == VerifyOutcome::Unreadable)
+                console.complain(u"cannot read \"%1\": %2"_s.arg(result.path, result.reason));
+            if (reportFile)
+                report.push_back(std::move(row));
+        }
+        if (results)
+            results->add(std::move(found));
+    });
+    const qsizetype readProblems = reportReadProblems(verification.problems(), console);
+    console.complain(summaryText(counts, verification.skipped()));
+    if (!completed) {
+        console.complain(u"interrupted: nothing applied, no report written"_s);
+        return ExitInterrupted;
+    }
+    if (reportFile)
+        writeVerificationReport(*reportFile, report);
+
+    if (!kinds.isEmpty()) {
+        DigestQueue queue(catalogue);
+        DigestRun run(queue, console, interruption);
+        QStringList applied;
+        int changesToSave = 0;
+        for (const QString &kind : ApplyKinds) {
+            if (!kinds.contains(kind))
+                continue;
+            const VerificationResults::Applied done = applyKind(kind, *results, run);
+            applied << appliedText(kind, done);
+            // The catalogue file keeps no states: a record marked missing is saved as it was.
+            if (kind != u"missing")
+                changesToSave += done.changed;
+        }
+        const DigestCounts digests = run.finish(interruption);
+        if (changesToSave > 0)
+            saveCatalogue(document, catalogueFile, console);
+        console.complain(u"applied: "_s + applied.join(u", "_s));
+        if (kinds.contains(u"missing"_s))
+            console.complain(u"the catalogue file keeps no states: missing records are not marked in it"_s);
+        if (interruption.happened())
+            return interruptedEnd(catalogueFile, digests, console);
+    }
+
+    if (counts.count(VerifyOutcome::Unreadable) > 0 || readProblems > 0)
+        return ExitFailure;
+    const bool allOk = std::all_of(counts.begin(), counts.end(), [](const auto &entry) { return isOk(entry.first); });
+    return allOk ? ExitSuccess : ExitNothingFound;
+}
 
 ExitStatus relocateCommand(const CommandInput &input, Console &console)
 {
@@ -51,7 +291,7 @@ ExitStatus checkCommand(const CommandInput &input, Console &console)
         folders << QDir(operand).absolutePath();
     }
 
-    CatalogueCheck check(snapshotRecords(document.catalogue(), nullptr), folders);
+    CatalogueCheck check(document.catalogue(), folders);
     DiskReading::Hooks hooks;
     hooks.found = [&](VerifyResult &&result) {
         switch (result.outcome) {

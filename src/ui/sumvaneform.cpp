@@ -132,7 +132,9 @@ SumvaneForm::~SumvaneForm()
     // An editor that closes with the window must not reach a window half taken down.
     m_folderTreeModel->renamed = nullptr;
     m_folderTreeModel->dropped = nullptr;
-    // Whatever watches the catalogue goes before the document that holds it.
+    // Whatever watches the catalogue goes before the document that holds it, and a reading of
+    // the disk before the digest queue it holds paused.
+    closeVerifyWindows();
     delete m_digestQueue;
     delete m_fileListModel;
     delete m_folderTreeModel;
@@ -458,6 +460,7 @@ void SumvaneForm::buildMenus()
                 &SumvaneForm::morExportlistClick);
     addMenuItem(m_optionsPopup, "MorImportlist", tr("导入校验列表..."), Picture::AddFiles,
                 &SumvaneForm::morImportlistClick);
+    buildVerifyMenus();
     buildLanguageMenu();
 }
 
@@ -550,6 +553,7 @@ bool SumvaneForm::offerToSave(const QString &question)
 
 void SumvaneForm::formClose()
 {
+    closeVerifyWindows();
     // Shut down first, so a digest step still waiting in the event queue finds nothing to do.
     m_digestQueue->shutDown();
     clearCatalogue();

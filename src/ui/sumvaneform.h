@@ -32,6 +32,8 @@ class QSplitter;
 class QTableView;
 class QTimer;
 class QToolButton;
+class VerifyWindow;
+enum class VerifyTask;
 
 // The main window: the folder tree, the file list, the command buttons, the status line and
 // the progress bar. It holds the open catalogue document and the digest queue, and turns the
@@ -137,6 +139,16 @@ public Q_SLOTS:
     void folExportlistClick();
     void folImportlistClick();
 
+    void folVerifyClick();
+    void folQuickcheckClick();
+    void folUpdateClick();
+    void folRelocateClick();
+    void morVerifyClick();
+    void morQuickcheckClick();
+    void morUpdateClick();
+    void morRelocateClick();
+    void morCheckdiskClick();
+
 protected:
     friend class LongOperation;
 
@@ -212,6 +224,19 @@ private:
     void clearStatus();
     void formKeyDown(int key, QWidget *focused);
     bool isEditingFolderName() const;
+
+    // Comparing the catalogue with the disk.
+    void buildVerifyMenus();
+    void verifyCurrentFolder(VerifyTask task);
+    void verifyCatalogue(VerifyTask task);
+    // The records of top and every folder below it; of the whole catalogue when top is null.
+    void verifyRecords(VerifyTask task, const Folder *top);
+    void relocateRealFiles(const Folder *top);
+    // One reading of the disk at a time: a window still reading is shown instead, with a word why.
+    bool raiseReadingWindow();
+    VerifyWindow *newVerifyWindow(VerifyTask task, const QString &scope);
+    // Stops their readings and closes them: they hold the catalogue and the digest queue.
+    void closeVerifyWindows();
 
     // Duplicate search.
     void collectDuplicates(const std::vector<FileDat *> &candidates, DupFilesForm &window);

@@ -36,9 +36,8 @@ FileDat *VerificationResults::liveRecord(const VerifyResult &result) const
     const RecordSnapshot &was = found->second;
     // The snapshot holds the catalogue's own record, which is ours to change once it proved alive.
     FileDat *record = const_cast<FileDat *>(was.record);
-    const QString filePath = record->realPath.isEmpty() ? QString() : record->filePath();
-    const bool unchanged = record->name == was.name && filePath == was.filePath && record->size == was.size
-        && record->fileDate == was.date && record->md5.toString().toLower() == was.md5;
+    const bool unchanged = record->name == was.name && record->realPath == was.realPath && record->size == was.size
+        && record->fileDate == was.date && record->md5 == was.md5;
     return unchanged ? record : nullptr;
 }
 

@@ -2,20 +2,69 @@
 
 #include "catalogue/support.h"
 
-CatalogueCheck::CatalogueCheck(const std::vector<RecordSnapshot> &catalogue, const QStringList &diskFolders)
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<CatalogueCheck::Digest> CatalogueCheck::digestBytes(QStringView code)
+{
+    if (code.size() != 32)
+        return std::nullopt;
+    Digest bytes{};
+    for (int i = 0; i < 32; ++i) {
+        const int value = hexValue(code[i]);
+        if (value < 0)
+            return std::nullopt;
+        bytes[i / 2] = quint8(bytes[i / 2] << 4 | value);
+    }
+    return bytes;
+}
+
+bool CatalogueCheck::byContent(const Content &a, const Content &b)
+{
+    return std::tie(a.size, a.digest) < std::tie(b.size, b.digest);
+}
+
+CatalogueCheck::CatalogueCheck(const Catalogue &catalogue, const QStringList &diskFolders)
     : m_folders(diskFolders)
 {
-    for (const RecordSnapshot &record : catalogue) {
-        if (!record.md5.isEmpty())
-            m_bySize.emplace(record.size, Content{record.md5, record.record});
-    }
+    catalogue.forEachFolder([&](const Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (const std::optional<Digest> digest = digestBytes(record->md5.view()))
+                m_contents.push_back({record->size, *digest, record.get()});
+        }
+    });
+    std::sort(m_contents.begin(), m_contents.end(), byContent);
+}
+
+bool CatalogueCheck::hasSize(qint64 size) const
+{
+    const auto found = std::lower_bound(m_contents.begin(), m_contents.end(), size,
+                                        [](const Content &content, qint64 wanted) { return content.size < wanted; });
+    return found != m_contents.end() && found->size == size;
 }
 
 void CatalogueCheck::read()
 {
     // Every file is looked at first: those of a size no record has are new at once, and the bytes
     // to read are known before reading starts.
-    QStringList toRead;
+    std::vector<ToRead> toRead;
     for (const QString &folder : m_folders) {
         for (const QString &file : readTree(folder)) {
             checkStop();
@@ -23,8 +72,8 @@ void CatalogueCheck::read()
             if (!facts)
                 continue; // gone since the folder was read
             ++m_progress.filesTotal;
-            if (m_bySize.count(facts->size)) {
-                toRead.append(file);
+            if (hasSize(facts->size)) {
+                toRead.push_back({file, facts->size});
                 m_progress.bytesTotal += facts->size;
                 continue;
             }
@@ -32,7 +81,7 @@ void CatalogueCheck::read()
             advance(0);
         }
     }
-    for (const QString &file : toRead)
+    for (const ToRead &file : toRead)
         lookUp(file);
 }
 
@@ -43,9 +92,9 @@ void CatalogueCheck::tellNew(VerifyResult &&result)
     tell(std::move(result));
 }
 
-void CatalogueCheck::lookUp(const QString &file)
+void CatalogueCheck::lookUp(const ToRead &file)
 {
-    VerifyResult result = readFile(file, 0);
+    VerifyResult result = readFile(file.file, file.size);
     if (result.outcome == VerifyOutcome::Missing)
         return; // gone since the folder was read
     if (result.outcome == VerifyOutcome::Unreadable) {
@@ -53,10 +102,11 @@ void CatalogueCheck::lookUp(const QString &file)
         tell(std::move(result));
         return;
     }
-    const auto [first, last] = m_bySize.equal_range(result.size);
-    for (auto entry = first; entry != last; ++entry) {
-        if (entry->second.md5 == result.digest)
-            result.holders.push_back(entry->second.record);
+    if (const std::optional<Digest> digest = digestBytes(result.digest)) {
+        const Content wanted{result.size, *digest, nullptr};
+        const auto [first, last] = std::equal_range(m_contents.begin(), m_contents.end(), wanted, byContent);
+        for (auto entry = first; entry != last; ++entry)
+            result.holders.push_back(entry->record);
     }
     if (result.holders.empty()) {
         result.outcome = VerifyOutcome::New;

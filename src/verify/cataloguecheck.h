@@ -2,7 +2,9 @@
 
 #include "verify/verification.h"
 
-#include <map>
+#include <array>
+#include <optional>
+#include <vector>
 
 // Whether files on disk are in the catalogue already. Every file below the chosen disk folders,
 // by the rules of adding a disk folder, is looked up by content among the catalogue's records
@@ -11,8 +13,9 @@
 class CatalogueCheck : public DiskReading
 {
 public:
-    // catalogue: a snapshot of the records to look among, usually the whole catalogue's.
-    CatalogueCheck(const std::vector<RecordSnapshot> &catalogue, const QStringList &diskFolders);
+    // Takes what it needs of the catalogue's records at once (size, digest, identity: a few
+    // dozen bytes each), on the catalogue's thread; the run never looks at the catalogue.
+    CatalogueCheck(const Catalogue &catalogue, const QStringList &diskFolders);
 
     struct Summary
     {
@@ -26,17 +29,27 @@ public:
     const Summary &summary() const { return m_summary; }
 
 private:
+    using Digest = std::array<quint8, 16>;
     struct Content
     {
-        QString md5;
+        qint64 size;
+        Digest digest;
         const FileDat *record;
     };
+    struct ToRead
+    {
+        QString file;
+        qint64 size;
+    };
 
+    static std::optional<Digest> digestBytes(QStringView code);
+    static bool byContent(const Content &a, const Content &b);
     void read() override;
+    bool hasSize(qint64 size) const;
     void tellNew(VerifyResult &&result);
-    void lookUp(const QString &file);
+    void lookUp(const ToRead &file);
 
-    std::multimap<qint64, Content> m_bySize;
+    std::vector<Content> m_contents; // by size, then digest
     QStringList m_folders;
     Summary m_summary;
 };

@@ -8,6 +8,8 @@
 DiskReadingJob::DiskReadingJob(std::unique_ptr<DiskReading> work, DigestQueue *digestQueue, QObject *parent)
     : QObject(parent), m_work(std::move(work)), m_digestQueue(digestQueue)
 {
+    m_pulse.setInterval(PulseMs);
+    connect(&m_pulse, &QTimer::timeout, this, &DiskReadingJob::announce);
 }
 
 DiskReadingJob::~DiskReadingJob()
@@ -28,6 +30,7 @@ void DiskReadingJob::start()
         m_holdsDisk = true;
     }
     m_speed.begin();
+    m_pulse.start();
     m_thread.reset(QThread::create([this] {
         DiskReading::Hooks hooks;
         hooks.found = [this](VerifyResult &&result) { found(std::move(result)); };
@@ -51,16 +54,25 @@ bool DiskReadingJob::isRunning() const
 
 void DiskReadingJob::found(VerifyResult &&result)
 {
+    // Told by the pulse: a wake-up of the job's thread for every file would cost more than the
+    // reading of a small file.
     QMutexLocker lock(&m_mutex);
     m_results.push_back(std::move(result));
-    if (std::exchange(m_announced, true))
+}
+
+void DiskReadingJob::announce()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_results.empty() || std::exchange(m_announced, true))
         return;
     lock.unlock();
-    Q_EMIT resultsReady(); // from the reading thread: queued to the job's
+    Q_EMIT resultsReady();
 }
 
 void DiskReadingJob::advanced(const VerifyProgress &progress)
 {
+    if (m_gate)
+        m_gate(progress, m_stop);
     QMutexLocker lock(&m_mutex);
     m_speed.fileDone(progress.bytesDone - m_progress.bytesDone);
     m_progress = progress;
@@ -69,6 +81,8 @@ void DiskReadingJob::advanced(const VerifyProgress &progress)
 void DiskReadingJob::end(bool completed)
 {
     m_thread->wait();
+    m_pulse.stop();
+    announce();
     if (std::exchange(m_holdsDisk, false))
         m_digestQueue->resume();
     Q_EMIT finished(completed);

@@ -5,8 +5,10 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,10 +19,10 @@ class QThread;
 // a thread of its own, the only reader of the disk while it reads: the digest queue given is
 // paused from start() until the job ends (it must outlive the job).
 //
-// Results are pulled: resultsReady() is queued to the job's thread when results wait, and again
-// only after takeResults() took them. finished() follows the last result, also after a stop. The
-// job never touches the catalogue; its results name records by identity only, for an apply to
-// check against the catalogue.
+// Results are pulled: resultsReady() is told on the job's thread, a few times a second, when
+// results wait and takeResults() took those told before. finished() follows the last result,
+// also after a stop. The job never touches the catalogue; its results name records by identity
+// only, for an apply to check against the catalogue.
 class DiskReadingJob : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,11 @@ public:
     // The work, for what it tells once finished() was emitted (problems, counts).
     const DiskReading &work() const { return *m_work; }
 
+    // Runs on the reading thread each time the work tells its progress, with the progress and the
+    // stop request; tests use it to hold the reading at a known point. Set it before start().
+    using Gate = std::function<void(const VerifyProgress &progress, const std::atomic<bool> &stopRequested)>;
+    void setGate(Gate gate) { m_gate = std::move(gate); }
+
 Q_SIGNALS:
     void resultsReady();
     void finished(bool completed);
@@ -52,11 +59,16 @@ private:
     void advanced(const VerifyProgress &progress);
     void end(bool completed);
 
+    void announce();
+
+    static constexpr int PulseMs = 40; // how often waiting results are told
+    QTimer m_pulse;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<DiskReading> m_work;
     DigestQueue *m_digestQueue;
     std::unique_ptr<QThread> m_thread;
     bool m_holdsDisk = false;
+    Gate m_gate;
 
     mutable QMutex m_mutex; // guards what follows
     std::vector<VerifyResult> m_results;

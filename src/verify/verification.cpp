@@ -25,12 +25,24 @@ QString folderOf(const QString &filePath)
     return filePath.left(filePath.lastIndexOf(u'/') + 1);
 }
 
+QStringView folderViewOf(const QString &filePath)
+{
+    return QStringView(filePath).left(filePath.lastIndexOf(u'/') + 1);
+}
+
+// The path as QDir::cleanPath gives it, without making a copy of one that is clean already, as
+// nearly all are.
+QString cleanPath(const QString &path)
+{
+    const bool clean = !path.contains(u"//") && !path.contains(u"/./") && !path.contains(u"/../")
+        && !path.endsWith(u"/.") && !path.endsWith(u"/..") && (path.size() <= 1 || !path.endsWith(u'/'));
+    return clean ? path : QDir::cleanPath(path);
+}
+
 void collectRecords(const Folder *folder, std::vector<RecordSnapshot> &snapshot)
 {
-    for (const auto &record : folder->records()) {
-        snapshot.push_back({record.get(), record->name, record->realPath.isEmpty() ? QString() : record->filePath(),
-                            record->size, record->fileDate, record->md5.toString().toLower()});
-    }
+    for (const auto &record : folder->records())
+        snapshot.push_back({record.get(), record->name, record->realPath, record->size, record->fileDate, record->md5});
 }
 
 } // namespace
@@ -39,6 +51,18 @@ void collectRecords(const Folder *folder, std::vector<RecordSnapshot> &snapshot)
 class DiskReading::Stopped
 {
 };
+
+QString RecordSnapshot::filePath() const
+{
+    if (realPath.isEmpty())
+        return {};
+    return realPath.endsWith(u'/') ? realPath + name : realPath + u'/' + name;
+}
+
+bool RecordSnapshot::digestIs(QStringView digest) const
+{
+    return !md5.isEmpty() && md5.view().compare(digest, Qt::CaseInsensitive) == 0;
+}
 
 std::vector<RecordSnapshot> snapshotRecords(const Catalogue &catalogue, const Folder *top)
 {
@@ -102,9 +126,20 @@ VerifyResult DiskReading::readFile(const QString &path, qint64 expectedBytes)
     checkStop();
     VerifyResult result;
     result.path = path;
+    m_progress.currentFile = path;
+    tellProgress();
+    // A large file's bytes count as they are read, not only once it is done.
+    const qint64 bytesBefore = m_progress.bytesDone;
+    const DigestBlockObserver afterBlock = [&](qint64 block) {
+        constexpr qint64 BlocksBetweenTells = 32; // about a megabyte
+        if ((block + 1) % BlocksBetweenTells == 0) {
+            m_progress.bytesDone = bytesBefore + (block + 1) * DigestBlockSize;
+            tellProgress();
+        }
+    };
     DigestedFile read;
     try {
-        result.digest = digestFile(path, *m_stop, &read).toLower();
+        result.digest = digestFile(path, *m_stop, afterBlock, &read).toLower();
         checkStop(); // a digest cut short by the stop is empty
         result.size = read.size;
         result.date = fileDateOfSeconds(read.modifiedSeconds);
@@ -114,6 +149,9 @@ VerifyResult DiskReading::readFile(const QString &path, qint64 expectedBytes)
         result.outcome = VerifyOutcome::Unreadable;
         result.reason = error.message();
     }
+    m_progress.bytesDone = bytesBefore;
+    if (result.size >= 0)
+        m_progress.bytesTotal += result.size - expectedBytes; // the file is not what it was
     advance(result.size >= 0 ? result.size : expectedBytes);
     return result;
 }
@@ -133,48 +171,58 @@ Verification::Verification(std::vector<RecordSnapshot> records, VerifyMode mode)
 
 void Verification::read()
 {
-    // One look at every file first: quick mode needs no more, and the full one learns its bytes.
-    std::vector<Present> present;
-    std::vector<const RecordSnapshot *> missing;
+    // The totals first, from what the records say: a full run corrects its bytes as it reads, so
+    // that each file is looked up on the disk once.
+    std::vector<const RecordSnapshot *> withFile;
     for (const RecordSnapshot &record : m_records) {
-        if (record.filePath.isEmpty()) {
+        if (!record.hasFile()) {
             ++m_skipped;
             continue;
         }
+        withFile.push_back(&record);
         ++m_progress.filesTotal;
-        checkStop();
-        const std::optional<RegularFileFacts> facts = regularFileFacts(record.filePath);
-        if (!facts)
-            missing.push_back(&record);
-        else
-            present.push_back({&record, facts->size});
-        if (facts && m_mode == VerifyMode::Quick) {
-            const VerifyOutcome outcome = sameFacts(record, facts->size, facts->date) ? VerifyOutcome::Unchanged
-                                                                                      : VerifyOutcome::Modified;
-            tell({outcome, record.record, record.filePath, facts->size, facts->date, {}, {}, {}});
-        }
+        if (m_mode == VerifyMode::Full)
+            m_progress.bytesTotal += expectedBytes(record);
     }
-    // A missing file is done with once it is looked at; in quick mode, every file is.
-    m_progress.filesDone = qint64(missing.size()) + (m_mode == VerifyMode::Quick ? qint64(present.size()) : 0);
     tellProgress();
-    if (m_mode == VerifyMode::Full) {
-        for (const Present &file : present)
-            m_progress.bytesTotal += file.size;
-        for (const Present &file : present)
-            tell(readRecord(*file.record));
+    std::vector<const RecordSnapshot *> missing;
+    for (const RecordSnapshot *record : withFile) {
+        VerifyResult result = m_mode == VerifyMode::Full ? readRecord(*record) : lookAt(*record);
+        if (result.outcome == VerifyOutcome::Missing)
+            missing.push_back(record);
+        else
+            tell(std::move(result));
     }
     findNewAndMoved(missing);
 }
 
+qint64 Verification::expectedBytes(const RecordSnapshot &record)
+{
+    return std::max<qint64>(record.size, 0);
+}
+
+VerifyResult Verification::lookAt(const RecordSnapshot &record)
+{
+    checkStop();
+    const QString path = record.filePath();
+    const std::optional<RegularFileFacts> facts = regularFileFacts(path);
+    advance(0);
+    if (!facts)
+        return {VerifyOutcome::Missing, record.record, path, -1, -1, {}, {}, {}};
+    const VerifyOutcome outcome = sameFacts(record, facts->size, facts->date) ? VerifyOutcome::Unchanged
+                                                                              : VerifyOutcome::Modified;
+    return {outcome, record.record, path, facts->size, facts->date, {}, {}, {}};
+}
+
 VerifyResult Verification::readRecord(const RecordSnapshot &record)
 {
-    VerifyResult result = readFile(record.filePath, record.size);
+    VerifyResult result = readFile(record.filePath(), expectedBytes(record));
     result.record = record.record;
     if (result.outcome != VerifyOutcome::Ok)
         return result; // missing or unreadable
     if (record.md5.isEmpty())
         result.outcome = VerifyOutcome::Digested;
-    else if (record.md5 == result.digest)
+    else if (record.digestIs(result.digest))
         result.outcome = VerifyOutcome::Ok;
     else if (sameFacts(record, result.size, result.date))
         result.outcome = VerifyOutcome::Corrupted;
@@ -185,25 +233,30 @@ VerifyResult Verification::readRecord(const RecordSnapshot &record)
 
 void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &missing)
 {
-    QStringList known;
+    // The files the records name, and one of them for each disk folder to find the roots by:
+    // records of a folder come together.
+    QSet<QString> knownFiles;
+    knownFiles.reserve(qsizetype(m_records.size()));
+    QStringList oneFilePerFolder;
     for (const RecordSnapshot &record : m_records) {
-        if (!record.filePath.isEmpty())
-            known.append(QDir::cleanPath(record.filePath));
+        if (!record.hasFile())
+            continue;
+        const QString path = record.filePath();
+        knownFiles.insert(cleanPath(path));
+        if (oneFilePerFolder.isEmpty() || folderViewOf(oneFilePerFolder.last()) != folderViewOf(path))
+            oneFilePerFolder.append(path);
     }
-    const QSet<QString> knownFiles(known.begin(), known.end());
 
     // Only missing records with a digest can be found again, and only among files of their size.
     std::multimap<qint64, const RecordSnapshot *> lost;
-    if (m_mode == VerifyMode::Full) {
-        for (const RecordSnapshot *record : missing) {
-            if (!record->md5.isEmpty())
-                lost.emplace(record->size, record);
-        }
+    for (const RecordSnapshot *record : missing) {
+        if (!record->md5.isEmpty())
+            lost.emplace(record->size, record);
     }
     QSet<const RecordSnapshot *> found;
-    for (const QString &root : topmostFolders(known)) {
+    for (const QString &root : topmostFolders(oneFilePerFolder)) {
         for (const QString &file : readTree(root)) {
-            if (knownFiles.contains(QDir::cleanPath(file)))
+            if (knownFiles.contains(file)) // clean: the tree of a clean root
                 continue;
             checkStop();
             const std::optional<RegularFileFacts> facts = regularFileFacts(file);
@@ -217,7 +270,7 @@ void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &mi
                 VerifyResult read = readFile(file, facts->size);
                 result.digest = read.digest;
                 const auto match = std::find_if(first, last, [&](const auto &entry) {
-                    return !read.digest.isEmpty() && entry.second->md5 == read.digest;
+                    return !read.digest.isEmpty() && entry.second->digestIs(read.digest);
                 });
                 if (match != last) {
                     result.outcome = VerifyOutcome::Moved;
@@ -231,6 +284,6 @@ void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &mi
     }
     for (const RecordSnapshot *record : missing) {
         if (!found.contains(record))
-            tell({VerifyOutcome::Missing, record->record, record->filePath, -1, -1, {}, {}, {}});
+            tell({VerifyOutcome::Missing, record->record, record->filePath(), -1, -1, {}, {}, {}});
     }
 }

@@ -10,22 +10,29 @@
 #include <vector>
 
 // What verification keeps of a record when it starts: it never looks at the record again, so
-// records removed or changed while it runs can't trouble it. record is an identity only.
+// records removed or changed while it runs can't trouble it. record is an identity only. Taking
+// one copies no text (the strings share the record's), so a large catalogue's is quick to take.
 struct RecordSnapshot
 {
     const FileDat *record = nullptr;
     QString name;
-    QString filePath; // empty when the record has no real file
+    QString realPath; // empty when the record has no real file
     qint64 size = 0;
     double date = 0;
-    QString md5; // lower case, or empty
+    Md5Code md5; // as stored: lower case, or empty
+
+    bool hasFile() const { return !realPath.isEmpty(); }
+    // The real file, as FileDat::filePath() names it; empty when there is none.
+    QString filePath() const;
+    // Whether the digest read equals the stored one (case does not count).
+    bool digestIs(QStringView digest) const;
 };
 
 // The records of top and every folder below it, or of the whole catalogue when top is null.
 std::vector<RecordSnapshot> snapshotRecords(const Catalogue &catalogue, const Folder *top);
 
 enum class VerifyMode {
-    Quick, // size and date only, no content read
+    Quick, // size and date only; of the content, only new files that may be a missing record's are read
     Full,
 };
 
@@ -61,6 +68,7 @@ struct VerifyProgress
     qint64 filesTotal = 0;
     qint64 bytesDone = 0;
     qint64 bytesTotal = 0;
+    QString currentFile; // the file being read; the last one read once reading ended
 };
 
 // The topmost disk folders among those holding the given files: none lies below another.
@@ -93,7 +101,8 @@ protected:
     // One more file looked at, with the bytes it took.
     void advance(qint64 bytes);
     // Reads a file to its digest (Ok), or says why not (Missing, Unreadable); size and date are
-    // those of the version read. expectedBytes count for the progress when nothing was read.
+    // those of the version read. expectedBytes: what the file counts for in the progress's total,
+    // which follows the size read; they count as done when nothing was read.
     VerifyResult readFile(const QString &path, qint64 expectedBytes);
     // Every file below root, by the rules of adding a disk folder.
     QStringList readTree(const QString &root);
@@ -118,13 +127,10 @@ public:
     qint64 skipped() const { return m_skipped; }
 
 private:
-    struct Present
-    {
-        const RecordSnapshot *record;
-        qint64 size;
-    };
-
     void read() override;
+    static qint64 expectedBytes(const RecordSnapshot &record);
+    // Quick mode: size and date.
+    VerifyResult lookAt(const RecordSnapshot &record);
     VerifyResult readRecord(const RecordSnapshot &record);
     void findNewAndMoved(const std::vector<const RecordSnapshot *> &missing);
 

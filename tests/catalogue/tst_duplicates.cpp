@@ -204,6 +204,88 @@ private Q_SLOTS:
         QCOMPARE(total, 12);
         QCOMPARE(steps, (QList<qint64>{0, 5, 10}));
     }
+
+    // One set of members given as "name size date-in-days path-length [k]": k marks a member in
+    // the kept folder; a path length of 0 means no real file.
+    void keepRules_data()
+    {
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<KeepRule>("rule");
+        QTest::addColumn<QStringList>("removed");
+        const QStringList tie{u"a 10 100 9"_s, u"b 10 100 9"_s, u"c 10 100 9"_s};
+        for (const KeepRule rule : {KeepRule::First, KeepRule::Newest, KeepRule::Oldest, KeepRule::ShortestPath})
+            QTest::addRow("a tie keeps the first (%d)", int(rule)) << tie << rule << QStringList{u"b"_s, u"c"_s};
+        const QStringList dated{u"a 10 100 20"_s, u"b 10 300 9"_s, u"c 10 50 12"_s, u"d 10 300 30"_s};
+        QTest::newRow("first") << dated << KeepRule::First << QStringList{u"b"_s, u"c"_s, u"d"_s};
+        QTest::newRow("newest, tie at the top") << dated << KeepRule::Newest << QStringList{u"a"_s, u"c"_s, u"d"_s};
+        QTest::newRow("oldest") << dated << KeepRule::Oldest << QStringList{u"a"_s, u"b"_s, u"d"_s};
+        QTest::newRow("shortest path") << dated << KeepRule::ShortestPath << QStringList{u"a"_s, u"c"_s, u"d"_s};
+        // A record without a real file is no copy: neither kept nor removed.
+        const QStringList fileless{u"a 10 900 0"_s, u"b 10 100 9"_s, u"c 10 200 9"_s};
+        QTest::newRow("newest among the copies") << fileless << KeepRule::Newest << QStringList{u"b"_s};
+        QTest::newRow("nothing but fileless") << QStringList{u"a 10 1 0"_s, u"b 10 2 0"_s} << KeepRule::First
+                                              << QStringList{};
+        const QStringList inside{u"a 10 100 9"_s, u"b 10 100 9 k"_s, u"c 10 100 9"_s, u"d 10 100 9 k"_s};
+        QTest::newRow("every member of the kept folder stays")
+            << inside << KeepRule::InFolder << QStringList{u"a"_s, u"c"_s};
+        QTest::newRow("none in the kept folder: the first stays")
+            << tie << KeepRule::InFolder << QStringList{u"b"_s, u"c"_s};
+    }
+    void keepRules()
+    {
+        QFETCH(QStringList, members);
+        QFETCH(KeepRule, rule);
+        QFETCH(QStringList, removed);
+        Catalogue catalogue;
+        Folder *outside = catalogue.addFolder(nullptr, u"outside"_s);
+        Folder *kept = catalogue.addFolder(nullptr, u"kept"_s);
+        Folder *below = catalogue.addFolder(kept, u"below"_s);
+        DuplicateSet set;
+        for (const QString &member : members) {
+            const QStringList fields = member.split(u' ');
+            const bool inside = fields.size() > 4;
+            FileDat *record = append(catalogue, inside ? (set.records.size() % 2 ? below : kept) : outside, fields[0], Plain);
+            record->size = fields[1].toLongLong();
+            record->fileDate = fields[2].toDouble();
+            const int pathLength = fields[3].toInt();
+            // filePath is realPath and name: a folder of the length left after "/" and the name.
+            record->realPath = pathLength == 0 ? QString() : u"/"_s + QString(pathLength - 2 - record->name.size(), u'x');
+            if (pathLength)
+                QCOMPARE(record->filePath().size(), pathLength);
+            set.records.push_back(record);
+        }
+        QStringList names;
+        for (const FileDat *record : membersToRemove(set, rule, kept))
+            names << record->name;
+        QCOMPARE(names, removed);
+    }
+
+    void wastedSpace_data()
+    {
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::addColumn<qint64>("memberSize");
+        QTest::addColumn<qint64>("wasted");
+        QTest::newRow("a pair") << QList<qint64>{700, 700} << qint64(700) << qint64(700);
+        QTest::newRow("four copies") << QList<qint64>{5, 5, 5, 5} << qint64(5) << qint64(15);
+        QTest::newRow("empty files waste nothing") << QList<qint64>{0, 0, 0} << qint64(0) << qint64(0);
+        // A stale record may tell another size: the largest counts as the copy kept.
+        QTest::newRow("stale sizes") << QList<qint64>{9, 4, -1} << qint64(9) << qint64(4);
+        QTest::newRow("beyond 32 bits") << QList<qint64>{5'000'000'000, 5'000'000'000, 5'000'000'000}
+                                        << qint64(5'000'000'000) << qint64(10'000'000'000);
+    }
+    void wastedSpace()
+    {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(qint64, memberSize);
+        QFETCH(qint64, wasted);
+        Records records(QStringList(sizes.size(), Plain));
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            records.pointers[size_t(i)]->size = sizes[i];
+        const DuplicateFigures figures = duplicateFigures({0, records.pointers});
+        QCOMPARE(figures.members, qint64(sizes.size()));
+        QCOMPARE(figures.memberSize, memberSize);
+        QCOMPARE(figures.wasted, wasted);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDuplicates)

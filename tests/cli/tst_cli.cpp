@@ -1,5 +1,8 @@
+#include "../search/searchcases.h"
+
 #include "catalogue/catalogue.h"
 #include "catalogue/support.h"
+#include "search/recordsearch.h"
 #include "storage/cataloguefile.h"
 #include "storage/cataloguesave.h"
 #include "storage/csvexport.h"
@@ -181,6 +184,11 @@ private Q_SLOTS:
     void exportMediaLeavesExistingLists();
     void checkTellsWhatIsCatalogued();
     void relocateMovesRealPaths();
+    // search
+    void searchAnswersAsTheCore_data();
+    void searchAnswersAsTheCore();
+    void searchRefusesBadTerms_data();
+    void searchRefusesBadTerms();
 };
 
 void TestCli::info()
@@ -1049,4 +1057,131 @@ void TestCli::relocateMovesRealPaths()
     QVERIFY(QFile::exists(root + u"/cat.bak"_s)); // saved with the backup rule
 
     QCOMPARE(runCli({u"relocate"_s, u"cat.dat"_s, root + u"/old"_s, root + u"/new"_s}, root).exitCode, 1);
+}
+
+// ---- search
+
+namespace {
+
+// The words of sumvane-cli search that ask what the terms ask.
+QStringList searchWords(const QString &catalogueFile, const SearchTerms &terms, const QString &folder)
+{
+    QStringList words{u"search"_s, catalogueFile};
+    const auto add = [&](const QString &option, const QString &value) {
+        if (!value.isEmpty())
+            words << option << value;
+    };
+    add(u"--name"_s, terms.name);
+    if (terms.nameSyntax == NameSyntax::Wildcard)
+        words << u"--glob"_s;
+    else if (terms.nameSyntax == NameSyntax::RegularExpression)
+        words << u"--regex"_s;
+    add(u"--min-size"_s, terms.minSize);
+    add(u"--max-size"_s, terms.maxSize);
+    add(u"--after"_s, terms.after);
+    add(u"--before"_s, terms.before);
+    add(u"--comment"_s, terms.comment);
+    add(u"--md5"_s, terms.md5);
+    add(u"--state"_s, terms.state);
+    add(u"--folder"_s, folder);
+    return words;
+}
+
+QString saveSearchCatalogue(const QTemporaryDir &folder)
+{
+    Catalogue catalogue;
+    searchcases::buildCatalogue(catalogue);
+    const QString path = folder.filePath(u"search.dat"_s);
+    CatalogueTotals totals;
+    saveCatalogueFile(catalogue, path, totals);
+    return path;
+}
+
+} // namespace
+
+void TestCli::searchAnswersAsTheCore_data()
+{
+    QTest::addColumn<SearchTerms>("terms");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("expected");
+    for (const searchcases::Case &row : searchcases::cases())
+        QTest::newRow(row.tag) << row.terms << row.folder << row.expected;
+}
+
+// The command and the core give the same lines for the same catalogue file. The file keeps no
+// states but done and pending (a record without a digest reads back pending), so the answers
+// to a state are the core's alone; every other answer is also the table's.
+void TestCli::searchAnswersAsTheCore()
+{
+    QFETCH(SearchTerms, terms);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString catalogueFile = saveSearchCatalogue(dir);
+    Catalogue loaded;
+    CatalogueTotals totals;
+    readCatalogueFile(catalogueFile, loaded, totals);
+    const Folder *top = folder.isEmpty() ? nullptr : searchcases::folderAt(loaded, folder);
+    QVERIFY(folder.isEmpty() || top);
+    QStringList places;
+    QStringList lines;
+    const std::atomic<bool> noStop{false};
+    RecordSearch(parseSearchTerms(terms)).run(loaded, top, [&](FileDat &record) {
+        places << Catalogue::folderPath(record.folder) + record.name;
+        lines << places.constLast() + u'\t' + record.filePath();
+    }, noStop);
+    if (terms.state.isEmpty())
+        QCOMPARE(places, expected);
+
+    const CliRun run = runCli(searchWords(catalogueFile, terms, folder));
+    QCOMPARE(QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts), lines);
+    if (lines.isEmpty()) {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("sumvane-cli: no record matches\n"));
+    } else {
+        QCOMPARE(run.exitCode, 0);
+        const QString count = lines.size() == 1 ? u"1 record"_s : u"%1 records"_s.arg(lines.size());
+        QCOMPARE(QString::fromUtf8(run.err), u"sumvane-cli: %1 found\n"_s.arg(count));
+    }
+}
+
+void TestCli::searchRefusesBadTerms_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("glob without a name") << QStringList{u"--glob"_s}
+                                         << QByteArray("--glob and --regex tell how to read --name, which is not given");
+    QTest::newRow("glob and regex") << QStringList{u"--name=a"_s, u"--glob"_s, u"--regex"_s}
+                                    << QByteArray("--glob and --regex cannot be given together");
+    QTest::newRow("bad regular expression") << QStringList{u"--name"_s, u"(a"_s, u"--regex"_s}
+                                            << QByteArray("the regular expression \"(a\" is not valid: missing closing parenthesis at character 3");
+    QTest::newRow("bad wildcard") << QStringList{u"--name"_s, u"[a"_s, u"--glob"_s}
+                                  << QByteArray("the wildcard pattern \"[a\" is not valid");
+    QTest::newRow("bad size") << QStringList{u"--min-size"_s, u"12X"_s} << QByteArray("\"12X\" is not a size");
+    QTest::newRow("bad date") << QStringList{u"--before"_s, u"01/05/2024"_s} << QByteArray("\"01/05/2024\" is not a date");
+    QTest::newRow("bad code") << QStringList{u"--md5"_s, u"abc"_s} << QByteArray("\"abc\" is not an MD5 code");
+    QTest::newRow("bad state") << QStringList{u"--state"_s, u"lost"_s} << QByteArray("\"lost\" is not a state: done, pending or missing");
+    QTest::newRow("empty size range") << QStringList{u"--min-size=2M"_s, u"--max-size=1M"_s} << QByteArray("no size lies between 2M and 1M");
+    QTest::newRow("switch with a value") << QStringList{u"--name=a"_s, u"--regex=yes"_s} << QByteArray("--regex takes no value");
+    QTest::newRow("unknown folder") << QStringList{u"--folder"_s, u"照片\\新\\"_s} << QByteArray("the catalogue has no folder \"照片\\新\\\"");
+}
+
+// Bad usage ends the command with status 2 and prints nothing on standard output; terms that do
+// not read are refused before the catalogue is read, a missing one included.
+void TestCli::searchRefusesBadTerms()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    const QString catalogueFile = saveSearchCatalogue(dir);
+    const CliRun run = runCli(QStringList{u"search"_s, catalogueFile} + options);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    if (!options.contains(u"--folder"_s)) {
+        const CliRun missing = runCli(QStringList{u"search"_s, dir.filePath(u"nowhere.dat"_s)} + options);
+        QCOMPARE(missing.exitCode, 2);
+        QVERIFY2(missing.err.contains(message), missing.err.constData());
+    }
 }

@@ -151,6 +151,46 @@ private Q_SLOTS:
         QCOMPARE(ourSets.size(), 2);
     }
 
+    // Keeping one per set removes, from each of fdupes's groups, every member but one; the
+    // figures add up the groups. Empty files are left out by --min-size 1, as fdupes -n does.
+    void keepingOnePerSetFollowsFdupes()
+    {
+        if (!available(u"fdupes"_s))
+            QSKIP("fdupes is not installed");
+        const QList<QStringList> groups = parseSets(run(u"fdupes"_s, {u"-r"_s, u"-n"_s, m_root}).out);
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(normalised(parseSets(cli({u"dups"_s, m_catalogue, u"--min-size"_s, u"1"_s}).out)), normalised(groups));
+        for (const char *rule : {"first", "newest", "oldest", "shortest"}) {
+            const Run removal = cli({u"dups"_s, m_catalogue, u"--min-size"_s, u"1"_s, u"--keep"_s, QLatin1StringView(rule)});
+            QCOMPARE(removal.status, 0);
+            QStringList removed;
+            for (const QString &line : QString::fromUtf8(removal.out).split(u'\n', Qt::SkipEmptyParts))
+                removed << line.section(u'\t', 1);
+            for (const QStringList &group : groups) {
+                const qsizetype inGroup = std::count_if(removed.begin(), removed.end(),
+                                                        [&](const QString &path) { return group.contains(path); });
+                QCOMPARE(inGroup, group.size() - 1);
+            }
+            QCOMPARE(removed.size(), 1 + 2); // the pair's second, two of the three
+        }
+        qint64 files = 0;
+        qint64 wasted = 0;
+        for (const QStringList &group : groups) {
+            files += group.size();
+            wasted += QFileInfo(group.first()).size() * (group.size() - 1);
+        }
+        const Run summary = cli({u"dups"_s, m_catalogue, u"--min-size"_s, u"1"_s, u"--summary"_s});
+        QCOMPARE(summary.status, 0);
+        QCOMPARE(QString::fromUtf8(summary.out), u"sets\t2\nfiles\t%1\nwasted\t%2\n"_s.arg(files).arg(wasted));
+        // Without the bound the empty files make a set of their own, wasting nothing.
+        QCOMPARE(QString::fromUtf8(cli({u"dups"_s, m_catalogue, u"--summary"_s}).out),
+                 u"sets\t3\nfiles\t%1\nwasted\t%2\n"_s.arg(files + 2).arg(wasted));
+        QCOMPARE(cli({u"dups"_s, m_catalogue, u"--min-size"_s, u"1G"_s}).status, 1);
+        QCOMPARE(cli({u"dups"_s, m_catalogue, u"--keep"_s, u"largest"_s}).status, 2);
+        QCOMPARE(cli({u"dups"_s, m_catalogue, u"--min-size"_s, u"12X"_s}).status, 2);
+        QCOMPARE(cli({u"dups"_s, m_catalogue, u"--summary"_s, u"--keep"_s, u"first"_s}).status, 2);
+    }
+
     // Lines whose characters all exist in GBK decode as GBK; the others (☃ is not in GBK) still
     // decode as GB18030, GBK's superset, with nothing lost.
     void csvDecodesAsGbk()

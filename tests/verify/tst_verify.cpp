@@ -10,6 +10,7 @@
 #include "verify/diskreadingjob.h"
 #include "verify/relocation.h"
 #include "verify/verification.h"
+#include "verify/verificationreport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -39,23 +40,6 @@ enum class Change {
     ClearDigest,
     ForgetRealPath,
 };
-
-const char *outcomeName(VerifyOutcome outcome)
-{
-    switch (outcome) {
-    case VerifyOutcome::Ok: return "ok";
-    case VerifyOutcome::Corrupted: return "corrupted";
-    case VerifyOutcome::Modified: return "modified";
-    case VerifyOutcome::Missing: return "missing";
-    case VerifyOutcome::Unreadable: return "unreadable";
-    case VerifyOutcome::Digested: return "digested";
-    case VerifyOutcome::Unchanged: return "unchanged";
-    case VerifyOutcome::New: return "new";
-    case VerifyOutcome::Moved: return "moved";
-    case VerifyOutcome::Catalogued: return "catalogued";
-    }
-    return "?";
-}
 
 class NoQueue : public RecordQueue
 {
@@ -158,7 +142,7 @@ struct Fixture
     QString describe(const VerifyResult &result) const
     {
         const QDir tree(root);
-        QString text = QString::fromLatin1(outcomeName(result.outcome)) + u' ';
+        QString text = verifyOutcomeName(result.outcome) + u' ';
         if (result.outcome == VerifyOutcome::Moved)
             text += tree.relativeFilePath(static_cast<const FileDat *>(result.record)->filePath()) + u" -> "_s;
         return text + tree.relativeFilePath(result.path);
@@ -234,10 +218,11 @@ private Q_SLOTS:
         row("bytes flipped, size and date restored", Change::FlipBytes, {u"corrupted sub/target.txt"_s},
             {u"unchanged sub/target.txt"_s});
         row("deleted", Change::Delete, {u"missing sub/target.txt"_s}, {u"missing sub/target.txt"_s});
+        // Quick mode reads a new file only when its size is a missing record's.
         row("renamed", Change::Rename, {u"moved sub/target.txt -> sub/renamed.txt"_s},
-            {u"missing sub/target.txt"_s, u"new sub/renamed.txt"_s});
+            {u"moved sub/target.txt -> sub/renamed.txt"_s});
         row("moved to another folder", Change::MoveAway, {u"moved sub/target.txt -> other/target.txt"_s},
-            {u"missing sub/target.txt"_s, u"new other/target.txt"_s});
+            {u"moved sub/target.txt -> other/target.txt"_s});
         row("a new file", Change::AddFile, {u"new sub/fresh.txt"_s, u"ok sub/target.txt"_s},
             {u"new sub/fresh.txt"_s, u"unchanged sub/target.txt"_s});
         row("deleted, another file of its size", Change::SameSizeStranger,
@@ -514,7 +499,7 @@ private Q_SLOTS:
         second.name = u"second.txt"_s;
         f.catalogue.addRecord(keep->folder, second, noQueue);
 
-        CatalogueCheck check(snapshotRecords(f.catalogue, nullptr), {elsewhere});
+        CatalogueCheck check(f.catalogue, {elsewhere});
         const Run run = runToEnd(check);
         QVERIFY(run.completed);
         QStringList lines;
@@ -524,7 +509,7 @@ private Q_SLOTS:
                 holders << holder->name;
             holders.sort();
             lines << QDir(elsewhere).relativeFilePath(result.path) + u": "_s
-                    + QLatin1StringView(outcomeName(result.outcome)) + u' ' + holders.join(u',');
+                    + verifyOutcomeName(result.outcome) + u' ' + holders.join(u',');
         }
         lines.sort();
         QCOMPARE(lines, (QStringList{u"copy of keep.txt: catalogued keep.txt,second.txt"_s,

@@ -1,0 +1,89 @@
+#include "search/recordsearch.h"
+
+namespace {
+
+std::optional<DateBound> onTimeline(const std::optional<DateBound> &bound)
+{
+    if (!bound)
+        return std::nullopt;
+    return DateBound{timelineDays(bound->days), bound->inclusive};
+}
+
+bool stateMatches(quint8 state, StateGroup group)
+{
+    switch (group) {
+    case StateGroup::Done:
+        return state == StateDone;
+    case StateGroup::Pending:
+        return state == StatePending || state == StateComputing;
+    case StateGroup::Missing:
+        return state == StateMissing;
+    }
+    return false;
+}
+
+} // namespace
+
+RecordSearch::RecordSearch(SearchCriteria criteria)
+    : m_criteria(std::move(criteria))
+    , m_after(onTimeline(m_criteria.after))
+    , m_before(onTimeline(m_criteria.before))
+{
+}
+
+bool RecordSearch::matches(const FileDat &record) const
+{
+    // The cheap comparisons first: most records fail one of them before any text is looked at.
+    if (m_criteria.state && !stateMatches(record.state, *m_criteria.state))
+        return false;
+    if ((m_criteria.minSize || m_criteria.maxSize) && record.size < 0)
+        return false;
+    if (m_criteria.minSize && record.size < *m_criteria.minSize)
+        return false;
+    if (m_criteria.maxSize && record.size > *m_criteria.maxSize)
+        return false;
+    if ((m_after || m_before) && !dateMatches(record.fileDate))
+        return false;
+    if (!m_criteria.md5.isEmpty() && record.md5.view() != m_criteria.md5)
+        return false;
+    if (!m_criteria.comment.isEmpty() && !record.comment.contains(m_criteria.comment, Qt::CaseInsensitive))
+        return false;
+    return m_criteria.name.isEmpty() || nameMatches(record.name);
+}
+
+bool RecordSearch::nameMatches(const QString &name) const
+{
+    if (m_criteria.nameSyntax == NameSyntax::Substring)
+        return name.contains(m_criteria.name, Qt::CaseInsensitive);
+    return m_criteria.namePattern.match(name).hasMatch();
+}
+
+bool RecordSearch::dateMatches(double fileDate) const
+{
+    if (fileDate == -1) // the file was not found when the record was made
+        return false;
+    const double days = timelineDays(fileDate);
+    if (m_after && (m_after->inclusive ? days < m_after->days : days <= m_after->days))
+        return false;
+    return !m_before || (m_before->inclusive ? days <= m_before->days : days < m_before->days);
+}
+
+bool RecordSearch::run(const Catalogue &catalogue, const Folder *top, const Found &found,
+                       const std::atomic<bool> &stopRequested) const
+{
+    bool stopped = false;
+    qint64 visited = 0;
+    catalogue.forEachFolder([&](const Folder *folder) {
+        if (stopped || (top && folder != top && !Catalogue::isBelow(folder, top)))
+            return;
+        for (const auto &record : folder->records()) {
+            if (visited++ % StopInterval == 0 && stopRequested.load(std::memory_order_relaxed)) {
+                stopped = true;
+                return;
+            }
+            if (matches(*record))
+                found(*record);
+        }
+    });
+    return !stopped;
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "catalogue/catalogue.h"
+#include "ui/verifyresultsmodel.h"
+#include "verify/applying.h"
+#include "verify/verification.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class BorderlessWindow;
+class CatalogueCheck;
+class CatalogueDocument;
+class DigestQueue;
+class DiskReadingJob;
+class Prompts;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+// What a results window does.
+enum class VerifyTask {
+    Verify,     // every file read and its digest compared
+    QuickCheck, // size and date compared
+    Update,     // a quick check whose changes are applied together once the user agrees
+    CheckDisk,  // disk files looked up in the catalogue by their content
+};
+
+// The window of one reading of the disk: its progress while it runs, a stop button, the results
+// in a table with a filter button per outcome, the commands that apply them to the catalogue, each
+// on the user's say, and the report. It reads on a thread of its own, so the main window stays
+// usable meanwhile. The results it keeps guard every apply against records removed or changed since
+// they were read; once the catalogue is replaced, reading stops and nothing more can be applied.
+class VerifyWindow : public QWidget, private CatalogueObserver
+{
+    Q_OBJECT
+
+public:
+    // What the window works with: the main window's prompts, document and digest queue, and
+    // whether the main window is in a long operation, during which the catalogue must not change.
+    struct Context
+    {
+        Prompts &prompts;
+        CatalogueDocument &document;
+        DigestQueue &queue;
+        std::function<bool()> mainWindowBusy;
+    };
+
+    // scope tells the user what is read: a catalogue folder, the whole catalogue, disk folders.
+    VerifyWindow(const Context &context, VerifyTask task, const QString &scope, QWidget *parent);
+    ~VerifyWindow() override;
+
+    // Verifies the snapshot's records. Reading starts once events run, so the window shows first.
+    void verify(std::vector<RecordSnapshot> snapshot);
+    // Looks the files below the disk folders up among the catalogue's records.
+    void checkDiskFiles(const QStringList &folders);
+
+    // From the call that starts it until its last result is in.
+    bool isReading() const;
+    void stop();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum class State { Waiting, Reading, Stopping, Done, Stopped };
+
+    void buildTitlePanel();
+    QWidget *buildProgressArea();
+    QWidget *buildFilterButtons();
+    QTableView *buildTable();
+    QWidget *buildCommandButtons();
+    QPushButton *addButton(QWidget *row, const char *name, const QString &caption, void (VerifyWindow::*handler)());
+
+    void startReading(std::unique_ptr<DiskReading> work);
+    void beginReading();
+    void takeResults();
+    void readingFinished(bool completed);
+    void showProgress();
+    void showCurrentFile();
+    void showState();
+    void showSummary();
+    void updateFilterButtons();
+    void updateCommands();
+
+    ReportRow rowOf(const VerifyResult &result) const;
+    // The catalogue place of a record as it is now, or a note that it is gone.
+    QString placeOf(const FileDat *record) const;
+    // The selected rows of corrupted records whose results are still to be applied.
+    std::vector<ReportRow> selectedCorrupted() const;
+    qint64 pending(VerifyOutcome outcome) const;
+    // Whether the catalogue may take results now; says why not otherwise.
+    bool applyAllowed();
+    // Asks, applies and tells what became of it.
+    void applyKind(const QString &question, const std::function<VerificationResults::Applied()> &apply);
+    void appliedToCatalogue(const VerificationResults::Applied &applied);
+
+    void updateModifiedClick();
+    void storeDigestsClick();
+    void acceptCorruptedClick();
+    void markMissingClick();
+    void moveMovedClick();
+    void addNewClick();
+    void offerUpdate();
+    void saveReportClick();
+
+    void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
+    void catalogueAboutToBeReset() override;
+
+    Context m_context;
+    Catalogue &m_catalogue;
+    VerifyTask m_task;
+    State m_state = State::Waiting;
+    bool m_replaced = false; // the catalogue the results are of is gone
+    BorderlessWindow *m_borderless;
+
+    DiskReadingJob *m_job = nullptr;
+    const Verification *m_verification = nullptr; // the job's work, when it verifies
+    const CatalogueCheck *m_check = nullptr;      // the job's work, when it checks disk files
+    std::unordered_map<const FileDat *, const RecordSnapshot *> m_stored; // into the model's snapshot
+    std::unique_ptr<VerificationResults> m_results;
+    std::unordered_set<const FileDat *> m_gone; // records disposed of since reading began
+
+    VerifyResultsModel *m_model;
+    OutcomeFilter *m_filter;
+    QTimer *m_progressTimer;
+    QLabel *m_stateLabel;
+    QProgressBar *m_progressBar;
+    QLabel *m_progressLabel;
+    QLabel *m_currentFileLabel;
+    QString m_currentFile; // shown shortened to the label
+    std::vector<std::pair<VerifyOutcome, QToolButton *>> m_filterButtons;
+    QToolButton *m_allButton;
+    QTableView *m_table;
+    QLabel *m_summaryLabel;
+    QPushButton *m_stopBt;
+    QPushButton *m_saveReportBt;
+    std::vector<std::pair<VerifyOutcome, QPushButton *>> m_applyButtons;
+};

@@ -1,0 +1,95 @@
+#include "verify/verificationreport.h"
+
+#include "catalogue/errors.h"
+#include "catalogue/support.h"
+#include "storage/csvfield.h"
+#include "storage/replacementfile.h"
+
+#include <QDateTime>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString isoDate(double days)
+{
+    if (days < 0)
+        return {};
+    const QDateTime date = fromDayCount(days);
+    return date.isValid() ? date.toString(u"yyyy-MM-dd'T'HH:mm:ss") : QString();
+}
+
+QString sizeText(qint64 size)
+{
+    return size < 0 ? QString() : QString::number(size);
+}
+
+QString reportRow(const ReportRow &row)
+{
+    const RecordSnapshot *stored = row.stored;
+    const QString fields[] = {
+        verifyOutcomeName(row.outcome),
+        row.place,
+        row.realFile,
+        row.newFile,
+        stored ? sizeText(stored->size) : QString(),
+        sizeText(row.foundSize),
+        stored ? isoDate(stored->date) : QString(),
+        isoDate(row.foundDate),
+        stored ? stored->md5.toString() : QString(),
+        row.foundDigest,
+        row.reason,
+    };
+    QString text;
+    for (const QString &field : fields) {
+        appendCsvField(text, field, u',');
+        text += u',';
+    }
+    text.chop(1);
+    text += u"\r\n";
+    return text;
+}
+
+} // namespace
+
+QString verifyOutcomeName(VerifyOutcome outcome)
+{
+    switch (outcome) {
+    case VerifyOutcome::Ok: return u"ok"_s;
+    case VerifyOutcome::Corrupted: return u"corrupted"_s;
+    case VerifyOutcome::Modified: return u"modified"_s;
+    case VerifyOutcome::Missing: return u"missing"_s;
+    case VerifyOutcome::Unreadable: return u"unreadable"_s;
+    case VerifyOutcome::Digested: return u"digested"_s;
+    case VerifyOutcome::Unchanged: return u"unchanged"_s;
+    case VerifyOutcome::New: return u"new"_s;
+    case VerifyOutcome::Moved: return u"moved"_s;
+    case VerifyOutcome::Catalogued: return u"catalogued"_s;
+    }
+    return {};
+}
+
+QByteArray verificationReport(const std::vector<ReportRow> &rows)
+{
+    QString text = u"outcome,place,real file,new file,stored size,found size,stored date,found date,"
+                   u"stored md5,found md5,reason\r\n"_s;
+    for (const ReportRow &row : rows)
+        text += reportRow(row);
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+void writeVerificationReport(const QString &path, const std::vector<ReportRow> &rows)
+{
+    const QByteArray bytes = verificationReport(rows);
+    ReplacementFile replacement(path);
+    QFile file(replacement.temporaryName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, file.errorString()));
+    writeAll(file, bytes.constData(), bytes.size());
+    if (!file.flush())
+        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, file.errorString()));
+    file.close();
+    replacement.finish();
+    replacement.commit();
+}

@@ -1,0 +1,539 @@
+// sumvane-cli verify on a catalogued tree changed in every way a disk changes, checked against
+// md5sum -c and hashdeep's audit of the lists exported before the changes.
+
+#include "catalogue/catalogue.h"
+#include "storage/cataloguefile.h"
+#include "storage/cataloguesave.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+
+    QStringList lines() const
+    {
+        QStringList sorted = out.split(u'\n', Qt::SkipEmptyParts);
+        sorted.sort();
+        return sorted;
+    }
+};
+
+CliRun finished(QProcess &process)
+{
+    CliRun run;
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+CliRun runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    process.start(program, arguments);
+    return finished(process);
+}
+
+CliRun runCli(const QStringList &arguments, const QString &workingFolder)
+{
+    return runProgram(QString::fromUtf8(SUMVANE_CLI_PATH), arguments, workingFolder);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString md5Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// Every record of a saved catalogue by its place: "digest state size real file".
+QHash<QString, QString> savedRecords(const QString &path)
+{
+    Catalogue catalogue;
+    CatalogueTotals totals;
+    readCatalogueFile(path, catalogue, totals);
+    QHash<QString, QString> records;
+    catalogue.forEachFolder([&](Folder *folder) {
+        for (const auto &record : folder->records()) {
+            records.insert(Catalogue::folderPath(folder) + record->name,
+                           u"%1 %2 %3 %4"_s.arg(record->md5.toString())
+                               .arg(record->state)
+                               .arg(record->size)
+                               .arg(record->realPath.isEmpty() ? QString() : record->filePath()));
+        }
+    });
+    return records;
+}
+
+// A disk catalogued by sumvane-cli add, one record's digest cleared and one record without a real
+// file added; then the disk changes in every way verification tells apart.
+struct ChangedDisk
+{
+    QTemporaryDir folder;
+    QString root;
+    QString disk;
+    QString catalogueFile;
+
+    ChangedDisk()
+    {
+        root = QDir(folder.path()).canonicalPath();
+        disk = root + u"/disk"_s;
+        catalogueFile = root + u"/cat.dat"_s;
+        const std::pair<const char *, QByteArray> files[] = {
+            {"same.txt", "left alone"},        {"rewritten.txt", "to be rewritten"},
+            {"rotten.txt", "bits that rot"},   {"gone.txt", "to be deleted"},
+            {"renamed.txt", "to be renamed"},  {"sub/wanderer.txt", "to another folder"},
+            {"nodigest.txt", "never digested"},
+        };
+        for (const auto &[name, content] : files)
+            QVERIFY(writeFile(disk + u'/' + QLatin1StringView(name), content));
+        QCOMPARE(runCli({u"add"_s, catalogueFile, disk}, root).exitCode, 0);
+        QVERIFY(forgetDigestAndAddFileless());
+        QFile::remove(root + u"/cat.bak"_s); // so that a save of the command shows
+    }
+
+    bool forgetDigestAndAddFileless()
+    {
+        Catalogue catalogue;
+        CatalogueTotals totals;
+        readCatalogueFile(catalogueFile, catalogue, totals);
+        Folder *top = catalogue.rootFolders().front().get();
+        for (const auto &record : top->records()) {
+            if (record->name == u"nodigest.txt")
+                catalogue.setRecordDigest(record.get(), QString(), StatePending);
+        }
+        auto fileless = std::make_unique<FileDat>();
+        fileless->name = u"fileless.txt"_s;
+        fileless->md5 = md5Of("elsewhere");
+        catalogue.appendRecord(top, std::move(fileless));
+        saveCatalogueFile(catalogue, catalogueFile, totals);
+        return true;
+    }
+
+    void change()
+    {
+        // A later date, other bytes and size.
+        QVERIFY(writeFile(disk + u"/rewritten.txt"_s, "rewritten, longer than before"));
+        setDate(disk + u"/rewritten.txt"_s, QDateTime::currentDateTime().addDays(1));
+        // The same size and date, one bit flipped: what a failing disk does.
+        const QString rotten = disk + u"/rotten.txt"_s;
+        const QDateTime date = QFileInfo(rotten).lastModified();
+        QByteArray bytes = readFile(rotten);
+        bytes[3] = char(bytes[3] ^ 0x10);
+        QVERIFY(writeFile(rotten, bytes));
+        setDate(rotten, date);
+        QVERIFY(QFile::remove(disk + u"/gone.txt"_s));
+        QVERIFY(QFile::rename(disk + u"/renamed.txt"_s, disk + u"/renamed now.txt"_s));
+        QVERIFY(QDir().mkpath(disk + u"/other"_s));
+        QVERIFY(QFile::rename(disk + u"/sub/wanderer.txt"_s, disk + u"/other/wanderer.txt"_s));
+        QVERIFY(writeFile(disk + u"/fresh.txt"_s, "never seen"));
+    }
+
+    static void setDate(const QString &path, const QDateTime &date)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(date, QFileDevice::FileModificationTime));
+    }
+
+    QString line(const char *outcome, const QString &name, const QString &file, const QString &newFile = {}) const
+    {
+        QString text = QLatin1StringView(outcome) + u'\t';
+        if (!name.isEmpty())
+            text += u"disk\\"_s + QString(name).replace(u'/', u'\\');
+        text += u'\t' + disk + u'/' + file;
+        if (!newFile.isEmpty())
+            text += u'\t' + disk + u'/' + newFile;
+        return text;
+    }
+};
+
+QStringList sorted(QStringList lines)
+{
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+class TestVerifyCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void outcomes_data()
+    {
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("summary");
+        // The lines, without the disk's path, as ChangedDisk::line makes them.
+        QTest::newRow("full") << false
+                              << QStringList{u"corrupted rotten.txt"_s, u"digested nodigest.txt"_s,
+                                             u"missing gone.txt"_s, u"modified rewritten.txt"_s,
+                                             u"moved renamed.txt > renamed now.txt"_s,
+                                             u"moved sub/wanderer.txt > other/wanderer.txt"_s, u"new fresh.txt"_s}
+                              << u"verified: 1 ok, 1 corrupted, 1 modified, 1 missing, 1 digested, 1 new, 2 moved, "
+                                 u"1 without a real file"_s;
+        // Size and date only: the rotten file and the one without digest look unchanged.
+        QTest::newRow("quick") << true
+                               << QStringList{u"missing gone.txt"_s, u"modified rewritten.txt"_s,
+                                              u"moved renamed.txt > renamed now.txt"_s,
+                                              u"moved sub/wanderer.txt > other/wanderer.txt"_s, u"new fresh.txt"_s}
+                               << u"verified: 1 modified, 1 missing, 3 unchanged, 1 new, 2 moved, 1 without a real file"_s;
+    }
+    void outcomes()
+    {
+        QFETCH(bool, quick);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, summary);
+        ChangedDisk d;
+        const CliRun before = runCli({u"verify"_s, d.catalogueFile}, d.root);
+        QCOMPARE(before.out, u"digested\tdisk\\nodigest.txt\t%1/nodigest.txt\n"_s.arg(d.disk));
+        QCOMPARE(before.exitCode, 1);
+        d.change();
+
+        QStringList arguments{u"verify"_s, d.catalogueFile};
+        if (quick)
+            arguments << u"--quick"_s;
+        const CliRun run = runCli(arguments, d.root);
+        QCOMPARE(run.exitCode, 1);
+        QStringList lines;
+        for (const QString &item : expected) {
+            const QStringList words = item.split(u' ');
+            const QStringList names = item.section(u' ', 1).split(u" > "_s);
+            const bool isNew = words[0] == u"new";
+            lines << d.line(qPrintable(words[0]), isNew ? QString() : names[0], names[0], names.value(1));
+        }
+        QCOMPARE(run.lines(), sorted(lines));
+        QVERIFY2(run.err.contains(summary), qPrintable(run.err));
+        // Reading saved nothing.
+        QVERIFY(!QFile::exists(d.root + u"/cat.bak"_s));
+    }
+
+    // Each kind applied alone changes its records only; the next verification no longer tells it.
+    void applyingEachKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("gone");    // outcomes of the first run's lines not in the second
+        QTest::addColumn<QStringList>("records"); // "place|md5 state size|real file below the disk"
+        QTest::addColumn<QStringList>("changed"); // every place whose record differs afterwards
+        const QString modified = u"rewritten.txt|%1 0 29|rewritten.txt"_s.arg(md5Of("rewritten, longer than before"));
+        QByteArray rotten("bits that rot");
+        rotten[3] = char(rotten[3] ^ 0x10);
+        const QString corrupted = u"rotten.txt|%1 0 13|rotten.txt"_s.arg(md5Of(rotten));
+        // The file is still gone and still told; the catalogue file keeps no mark of it.
+        const QString missing = u"gone.txt|%1 0 13|gone.txt"_s.arg(md5Of("to be deleted"));
+        // A record follows its file; one with a new name is that name's.
+        const QStringList moved{u"renamed now.txt|%1 0 13|renamed now.txt"_s.arg(md5Of("to be renamed")),
+                                u"sub\\wanderer.txt|%1 0 17|other/wanderer.txt"_s.arg(md5Of("to another folder"))};
+        const QString fresh = u"fresh.txt|%1 0 10|fresh.txt"_s.arg(md5Of("never seen"));
+        const QString digested = u"nodigest.txt|%1 0 14|nodigest.txt"_s.arg(md5Of("never digested"));
+        const QStringList movedPlaces{u"renamed.txt"_s, u"renamed now.txt"_s, u"sub\\wanderer.txt"_s};
+
+        QTest::newRow("modified") << u"modified"_s << QStringList{u"modified"_s} << QStringList{modified}
+                                  << QStringList{u"rewritten.txt"_s};
+        QTest::newRow("corrupted") << u"corrupted"_s << QStringList{u"corrupted"_s} << QStringList{corrupted}
+                                   << QStringList{u"rotten.txt"_s};
+        QTest::newRow("missing") << u"missing"_s << QStringList{} << QStringList{missing} << QStringList{};
+        QTest::newRow("moved") << u"moved"_s << QStringList{u"moved"_s, u"moved"_s} << moved << movedPlaces;
+        QTest::newRow("new") << u"new"_s << QStringList{u"new"_s} << QStringList{fresh} << QStringList{u"fresh.txt"_s};
+        QTest::newRow("digested") << u"digested"_s << QStringList{u"digested"_s} << QStringList{digested}
+                                  << QStringList{u"nodigest.txt"_s};
+        QTest::newRow("all kinds") << u"modified,corrupted,missing,moved,new,digested"_s
+                                   << QStringList{u"modified"_s, u"corrupted"_s, u"moved"_s, u"moved"_s, u"new"_s,
+                                                  u"digested"_s}
+                                   << QStringList{modified, corrupted, missing, fresh, digested} + moved
+                                   << QStringList{u"rewritten.txt"_s, u"rotten.txt"_s, u"fresh.txt"_s,
+                                                  u"nodigest.txt"_s} + movedPlaces;
+    }
+    void applyingEachKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, gone);
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, changed);
+        ChangedDisk d;
+        d.change();
+        const QHash<QString, QString> before = savedRecords(d.catalogueFile);
+        const CliRun first = runCli({u"verify"_s, d.catalogueFile, u"--apply"_s, kind}, d.root);
+        QCOMPARE(first.exitCode, 1); // the status tells what was found
+        QVERIFY2(first.err.contains(u"applied: "_s), qPrintable(first.err));
+        // Saved with the backup rule when anything changed.
+        QCOMPARE(QFile::exists(d.root + u"/cat.bak"_s), !changed.isEmpty());
+
+        const CliRun second = runCli({u"verify"_s, d.catalogueFile}, d.root);
+        QStringList left = first.lines();
+        for (const QString &outcome : gone) {
+            const auto found = std::find_if(left.begin(), left.end(),
+                                            [&](const QString &line) { return line.startsWith(outcome + u'\t'); });
+            QVERIFY2(found != left.end(), qPrintable(outcome));
+            left.erase(found);
+        }
+        QCOMPARE(second.lines(), left);
+
+        const QHash<QString, QString> after = savedRecords(d.catalogueFile);
+        for (const QString &expected : records) {
+            const QStringList fields = expected.split(u'|');
+            const QString place = u"disk\\"_s + fields[0];
+            QCOMPARE(after.value(place), fields[1] + u' ' + d.disk + u'/' + fields[2]);
+        }
+        QSet<QString> places(before.keyBegin(), before.keyEnd());
+        places.unite(QSet<QString>(after.keyBegin(), after.keyEnd()));
+        for (const QString &place : places) {
+            if (!changed.contains(place.mid(5)))
+                QCOMPARE(after.value(place), before.value(place));
+        }
+    }
+
+    // Update from disk: size and date, then what changed applied; only the rotten file and the
+    // record without digest are left for a full verification to find.
+    void quickUpdateLeavesOnlyWhatNeedsContent()
+    {
+        ChangedDisk d;
+        d.change();
+        const CliRun update =
+            runCli({u"verify"_s, d.catalogueFile, u"--quick"_s, u"--apply"_s, u"modified,missing,moved,new"_s}, d.root);
+        QCOMPARE(update.exitCode, 1);
+        const CliRun full = runCli({u"verify"_s, d.catalogueFile}, d.root);
+        QCOMPARE(full.lines(), sorted({d.line("corrupted", u"rotten.txt"_s, u"rotten.txt"_s),
+                                       d.line("digested", u"nodigest.txt"_s, u"nodigest.txt"_s),
+                                       d.line("missing", u"gone.txt"_s, u"gone.txt"_s)}));
+        // The rewritten file was digested after the update, and its record is done.
+        QVERIFY(savedRecords(d.catalogueFile).value(u"disk\\rewritten.txt"_s)
+                    .startsWith(md5Of("rewritten, longer than before") + u" 0 "_s));
+    }
+
+    void report()
+    {
+        ChangedDisk d;
+        d.change();
+        const QString reportFile = d.root + u"/report.csv"_s;
+        QCOMPARE(runCli({u"verify"_s, d.catalogueFile, u"--report"_s, reportFile}, d.root).exitCode, 1);
+        const QByteArray bytes = readFile(reportFile);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString text = QString::fromUtf8(bytes.mid(3));
+        QVERIFY(text.startsWith(u"outcome,place,real file,new file,stored size,found size,stored date,"
+                                u"found date,stored md5,found md5,reason\r\n"_s));
+        QByteArray rotten("bits that rot");
+        const QString storedMd5 = md5Of(rotten);
+        rotten[3] = char(rotten[3] ^ 0x10);
+        const QRegularExpression corrupted(
+            u"\r\ncorrupted,disk\\\\rotten\\.txt,%1/rotten\\.txt,,13,13,([^,]+),\\1,%2,%3,\r\n"_s.arg(
+                QRegularExpression::escape(d.disk), storedMd5, md5Of(rotten)));
+        QVERIFY2(corrupted.match(text).hasMatch(), qPrintable(text));
+        QVERIFY(text.contains(u"\r\nmoved,disk\\renamed.txt,%1/renamed.txt,%1/renamed now.txt,"_s.arg(d.disk)));
+        QVERIFY(text.contains(u"\r\nok,disk\\same.txt,"_s));
+        QCOMPARE(text.count(u"\r\n"_s), 1 + 8); // header, every record with a file, the new file
+    }
+
+    void usageAndErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown kind") << QStringList{u"--apply"_s, u"modified,rotten"_s} << u"\"rotten\" is no kind"_s;
+        QTest::newRow("no kind") << QStringList{u"--apply"_s, u","_s} << u"--apply needs"_s;
+        QTest::newRow("unknown folder") << QStringList{u"--folder"_s, u"nowhere\\"_s} << u"nowhere"_s;
+        QTest::newRow("report into a folder") << QStringList{u"--report"_s, u"."_s} << u"\".\""_s;
+    }
+    void usageAndErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        ChangedDisk d;
+        const QByteArray saved = readFile(d.catalogueFile);
+        const CliRun run = runCli(QStringList{u"verify"_s, d.catalogueFile} + arguments, d.root);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(readFile(d.catalogueFile), saved);
+    }
+
+    void allOkIsSilent()
+    {
+        ChangedDisk d;
+        QCOMPARE(runCli({u"verify"_s, d.catalogueFile, u"--apply"_s, u"digested"_s}, d.root).exitCode, 1);
+        const CliRun run = runCli({u"verify"_s, d.catalogueFile, u"--folder"_s, u"disk\\sub\\"_s}, d.root);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(u"verified: 1 ok"_s), qPrintable(run.err));
+        QCOMPARE(runCli({u"verify"_s, d.catalogueFile, u"--quick"_s}, d.root).exitCode, 0);
+    }
+
+    // A file that exists but cannot be read is told with its reason, and ends in status 2. Root
+    // reads whatever the permissions say, so the command runs as nobody there.
+    void unreadableFile()
+    {
+        ChangedDisk d;
+        QVERIFY(QFile::setPermissions(d.root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                  | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+        QVERIFY(::chmod(QFile::encodeName(d.disk + u"/same.txt"_s).constData(), 0) == 0);
+        QStringList arguments{u"verify"_s, d.catalogueFile, u"--folder"_s, u"disk\\"_s};
+        CliRun run;
+        if (geteuid() == 0) {
+            const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+            if (setpriv.isEmpty())
+                QSKIP("setpriv is needed to run as another user");
+            run = runProgram(setpriv,
+                             QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+                                         QString::fromUtf8(SUMVANE_CLI_PATH)}
+                                 + arguments,
+                             d.root);
+        } else {
+            run = runCli(arguments, d.root);
+        }
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.contains(d.line("unreadable", u"same.txt"_s, u"same.txt"_s) + u'\n'));
+        QVERIFY2(run.err.contains(u"cannot read \"%1/same.txt\""_s.arg(d.disk)), qPrintable(run.err));
+    }
+
+    // Ctrl-C while the files are read applies nothing and leaves the catalogue file as it was; a
+    // run that got to its end applied everything. Either way the file is whole.
+    void interruptedRunAppliesNothing()
+    {
+        ChangedDisk d;
+        d.change();
+        QByteArray big(64 * 1024 * 1024, 'x');
+        QVERIFY(writeFile(d.disk + u"/big.bin"_s, big));
+        QCOMPARE(runCli({u"verify"_s, d.catalogueFile, u"--apply"_s, u"new"_s}, d.root).exitCode, 1);
+        for (const int delayMs : {0, 20, 60}) {
+            const QByteArray content = big + QByteArray::number(delayMs); // modified each time
+            QVERIFY(writeFile(d.disk + u"/big.bin"_s, content));
+            const QByteArray before = readFile(d.catalogueFile);
+            QProcess process;
+            process.setWorkingDirectory(d.root);
+            process.start(QString::fromUtf8(SUMVANE_CLI_PATH),
+                          {u"verify"_s, d.catalogueFile, u"--apply"_s, u"modified"_s});
+            QVERIFY(process.waitForStarted());
+            QThread::msleep(delayMs);
+            ::kill(pid_t(process.processId()), SIGINT);
+            QVERIFY(process.waitForFinished(120'000));
+            const QString err = QString::fromUtf8(process.readAllStandardError());
+            // Before its handler is in place, the signal ends the program as usual.
+            if (process.exitStatus() == QProcess::CrashExit || process.exitCode() == 130) {
+                if (process.exitStatus() == QProcess::NormalExit)
+                    QVERIFY2(err.contains(u"interrupted: nothing applied"_s), qPrintable(err));
+                QCOMPARE(readFile(d.catalogueFile), before);
+            } else {
+                QCOMPARE(process.exitCode(), 1);
+                QVERIFY(savedRecords(d.catalogueFile).value(u"disk\\big.bin"_s).startsWith(md5Of(content)));
+            }
+        }
+    }
+
+    // md5sum -c and hashdeep's audit, run on the lists exported before the changes, agree with
+    // what verify tells.
+    void peersAgree()
+    {
+        for (const char *tool : {"md5sum", "hashdeep"}) {
+            if (QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty())
+                QSKIP("md5sum and hashdeep are needed (scripts/setup.sh installs them)");
+        }
+        ChangedDisk d;
+        QCOMPARE(runCli({u"export"_s, d.catalogueFile, u"list.md5"_s, u"--format"_s, u"md5sum"_s, u"--absolute"_s},
+                        d.root).exitCode, 0);
+        QCOMPARE(runCli({u"export"_s, d.catalogueFile, u"list.hd"_s, u"--format"_s, u"hashdeep"_s, u"--absolute"_s},
+                        d.root).exitCode, 0);
+        d.change();
+        const CliRun verify = runCli({u"verify"_s, d.catalogueFile, u"--report"_s, u"report.csv"_s}, d.root);
+        QCOMPARE(verify.exitCode, 1);
+
+        // Every record with a digest and its outcome, from the report: real file -> outcome.
+        QHash<QString, QString> outcomes;
+        QStringList moved, fresh;
+        const QStringList rows = QString::fromUtf8(readFile(d.root + u"/report.csv"_s)).split(u"\r\n"_s, Qt::SkipEmptyParts).mid(1);
+        for (const QString &row : rows) {
+            const QStringList fields = row.split(u',');
+            if (fields[0] == u"moved")
+                moved << fields[2] + u" -> "_s + fields[3];
+            else if (fields[0] == u"new")
+                fresh << fields[2];
+            if (!fields[8].isEmpty()) // a stored digest: the md5sum list names it
+                outcomes.insert(fields[2], fields[0]);
+        }
+        QCOMPARE(outcomes.size(), 6);
+
+        const CliRun md5sum = runProgram(u"md5sum"_s, {u"-c"_s, u"list.md5"_s}, d.root);
+        int told = 0;
+        for (const QString &line : md5sum.out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString file = line.section(u": "_s, 0, -2);
+            const QString verdict = line.section(u": "_s, -1);
+            const QString outcome = outcomes.value(file);
+            ++told;
+            if (verdict == u"OK")
+                QCOMPARE(outcome, u"ok"_s);
+            else if (verdict == u"FAILED")
+                QVERIFY2(outcome == u"corrupted" || outcome == u"modified", qPrintable(line));
+            else if (verdict == u"FAILED open or read")
+                QVERIFY2(outcome == u"missing" || outcome == u"moved", qPrintable(line));
+            else
+                QFAIL(qPrintable(u"md5sum told: "_s + line));
+        }
+        QCOMPARE(told, outcomes.size());
+
+        const CliRun audit =
+            runProgram(u"hashdeep"_s, {u"-c"_s, u"md5"_s, u"-r"_s, u"-a"_s, u"-vv"_s, u"-k"_s, u"list.hd"_s, d.disk}, d.root);
+        QStringList auditMoved, auditNoMatch, auditNotUsed;
+        for (const QString &line : audit.out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString file = line.section(u": "_s, 0, -2);
+            const QString verdict = line.section(u": "_s, -1);
+            if (verdict.startsWith(u"Moved from "))
+                auditMoved << verdict.mid(11) + u" -> "_s + file;
+            else if (verdict == u"No match")
+                auditNoMatch << file;
+            else if (verdict == u"Known file not used")
+                auditNotUsed << file;
+        }
+        QCOMPARE(sorted(auditMoved), sorted(moved));
+        for (const QString &file : fresh)
+            QVERIFY2(auditNoMatch.contains(file), qPrintable(file));
+        for (const QString &file : auditNoMatch) {
+            const QString outcome = outcomes.value(file, u"new"_s);
+            QVERIFY2(outcome == u"new" || outcome == u"modified" || outcome == u"corrupted", qPrintable(file));
+        }
+        for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
+            if (it.value() == u"missing")
+                QVERIFY2(auditNotUsed.contains(it.key()), qPrintable(it.key()));
+        }
+        for (const QString &file : auditNotUsed) {
+            const QString outcome = outcomes.value(file);
+            QVERIFY2(outcome == u"missing" || outcome == u"modified" || outcome == u"corrupted", qPrintable(file));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVerifyCli)
+#include "tst_verifycli.moc"

@@ -1,0 +1,223 @@
+// Searching the catalogue's records: the criteria as they are written, and the walk.
+
+#include "searchcases.h"
+
+#include "search/recordsearch.h"
+
+#include <QSemaphore>
+#include <QTest>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString place(const FileDat &record)
+{
+    return Catalogue::folderPath(record.folder) + record.name;
+}
+
+// A catalogue of count records named r0, r1, ... in folders of a hundred.
+void buildLargeCatalogue(Catalogue &catalogue, int count)
+{
+    Folder *folder = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i % 100 == 0)
+            folder = catalogue.addFolder(nullptr, u"f%1"_s.arg(i / 100));
+        auto record = std::make_unique<FileDat>();
+        record->name = u"r%1"_s.arg(i);
+        catalogue.appendRecord(folder, std::move(record));
+    }
+}
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findsTheRecords_data();
+    void findsTheRecords();
+    void refusesTermsThatDoNotRead_data();
+    void refusesTermsThatDoNotRead();
+    void acceptsTheEdgesOfTheRanges();
+    void readsMd5CodesAsPeoplePasteThem_data();
+    void readsMd5CodesAsPeoplePasteThem();
+    void aStopFromTheFoundHookEndsTheWalk();
+    void aStopFromAnotherThreadEndsTheWalk();
+    void aStopAlreadyAskedForFindsNothing();
+};
+
+void TestSearch::findsTheRecords_data()
+{
+    QTest::addColumn<SearchTerms>("terms");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("expected");
+    for (const searchcases::Case &row : searchcases::cases())
+        QTest::newRow(row.tag) << row.terms << row.folder << row.expected;
+}
+
+// Every match is told once, in catalogue order, before the walk returns.
+void TestSearch::findsTheRecords()
+{
+    QFETCH(SearchTerms, terms);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, expected);
+    Catalogue catalogue;
+    searchcases::buildCatalogue(catalogue);
+    const Folder *top = folder.isEmpty() ? nullptr : searchcases::folderAt(catalogue, folder);
+    QVERIFY(folder.isEmpty() || top);
+
+    const RecordSearch search(parseSearchTerms(terms));
+    QStringList found;
+    const std::atomic<bool> noStop{false};
+    QVERIFY(search.run(catalogue, top, [&](FileDat &record) { found << place(record); }, noStop));
+    QCOMPARE(found, expected);
+}
+
+void TestSearch::refusesTermsThatDoNotRead_data()
+{
+    QTest::addColumn<SearchTerms>("terms");
+    QTest::addColumn<QString>("message");
+
+    using namespace searchcases;
+    const QString sizeHelp = u"write a whole number of bytes, or one with K, M or G for KiB, MiB or GiB, as in 700M"_s;
+    const QString dateHelp = u"write it as 2024-05-01 for the whole day, or as 2024-05-01T13:45:00 for a moment"_s;
+    QTest::newRow("unknown unit") << sized(u"12X"_s, QString()) << u"\"12X\" is not a size: "_s + sizeHelp;
+    QTest::newRow("negative size") << sized(QString(), u"-5"_s) << u"\"-5\" is not a size: "_s + sizeHelp;
+    QTest::newRow("fraction") << sized(u"1.5M"_s, QString()) << u"\"1.5M\" is not a size: "_s + sizeHelp;
+    QTest::newRow("unit alone") << sized(u"K"_s, QString()) << u"\"K\" is not a size: "_s + sizeHelp;
+    QTest::newRow("too large") << sized(u"8589934592G"_s, QString()) << u"\"8589934592G\" is not a size: "_s + sizeHelp;
+    QTest::newRow("too many digits") << sized(u"99999999999999999999"_s, QString())
+                                     << u"\"99999999999999999999\" is not a size: "_s + sizeHelp;
+    QTest::newRow("sizes the wrong way round")
+        << sized(u"2K"_s, u"2047"_s) << u"no size lies between 2K and 2047: the smallest size is larger than the largest"_s;
+    QTest::newRow("no such month") << dated(u"2024-13-01"_s, QString()) << u"\"2024-13-01\" is not a date: "_s + dateHelp;
+    QTest::newRow("digits left out") << dated(u"2024-5-1"_s, QString()) << u"\"2024-5-1\" is not a date: "_s + dateHelp;
+    QTest::newRow("no such hour") << dated(QString(), u"2024-05-01T25:00"_s)
+                                  << u"\"2024-05-01T25:00\" is not a date: "_s + dateHelp;
+    QTest::newRow("words") << dated(QString(), u"yesterday"_s) << u"\"yesterday\" is not a date: "_s + dateHelp;
+    QTest::newRow("dates the wrong way round")
+        << dated(u"2024-05-02"_s, u"2024-05-01"_s) << u"no date lies between 2024-05-02 and 2024-05-01: the first comes after the second"_s;
+    QTest::newRow("moment after the day")
+        << dated(u"2024-05-02T00:00:00"_s, u"2024-05-01"_s)
+        << u"no date lies between 2024-05-02T00:00:00 and 2024-05-01: the first comes after the second"_s;
+    QTest::newRow("unclosed group") << named(u"IMG_(\\d+"_s, NameSyntax::RegularExpression)
+                                    << u"the regular expression \"IMG_(\\d+\" is not valid: missing closing parenthesis at character 9"_s;
+    QTest::newRow("unclosed set") << named(u"IMG[0-9"_s, NameSyntax::Wildcard)
+                                  << u"the wildcard pattern \"IMG[0-9\" is not valid: check its [...] sets"_s;
+    QTest::newRow("code too short") << coded(codeA.left(31)) << u"\"%1\" is not an MD5 code of 32 hexadecimal digits"_s.arg(codeA.left(31));
+    QTest::newRow("code not hexadecimal") << coded(QString(32, u'g')) << u"\"%1\" is not an MD5 code of 32 hexadecimal digits"_s.arg(QString(32, u'g'));
+    QTest::newRow("unknown state") << inState(u"computing"_s) << u"\"computing\" is not a state: done, pending or missing"_s;
+}
+
+void TestSearch::refusesTermsThatDoNotRead()
+{
+    QFETCH(SearchTerms, terms);
+    QFETCH(QString, message);
+    try {
+        parseSearchTerms(terms);
+        QFAIL("the terms were taken");
+    } catch (const SearchTermsError &failure) {
+        QCOMPARE(failure.message(), message);
+    }
+}
+
+// The bounds that just make a range: equal sizes, one moment, the largest size there is.
+void TestSearch::acceptsTheEdgesOfTheRanges()
+{
+    using namespace searchcases;
+    QCOMPARE(parseSearchTerms(sized(u"1024"_s, u"1K"_s)).maxSize, std::optional<qint64>(1024));
+    QCOMPARE(parseSearchTerms(sized(u"8589934591G"_s, QString())).minSize, std::optional<qint64>(8589934591LL << 30));
+    QCOMPARE(parseSearchTerms(sized(u" 3m "_s, QString())).minSize, std::optional<qint64>(3 << 20));
+    const SearchCriteria moment = parseSearchTerms(dated(u"2024-05-01T12:00"_s, u"2024-05-01T12:00:00"_s));
+    QCOMPARE(moment.after->days, localDays(2024, 5, 1, 12));
+    QCOMPARE(moment.before->days, localDays(2024, 5, 1, 12));
+    QVERIFY(moment.after->inclusive && moment.before->inclusive);
+    const SearchCriteria day = parseSearchTerms(dated(u"2024-05-01"_s, u"2024-05-01"_s));
+    QCOMPARE(day.after->days, localDays(2024, 5, 1));
+    QVERIFY(day.after->inclusive);
+    QCOMPARE(day.before->days, localDays(2024, 5, 2));
+    QVERIFY(!day.before->inclusive);
+}
+
+void TestSearch::readsMd5CodesAsPeoplePasteThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("code"); // empty: refused
+
+    QTest::newRow("as stored") << searchcases::codeA << searchcases::codeA;
+    QTest::newRow("upper case in groups") << u"  0123456789ABCDEF 01234567 89abcdef"_s << searchcases::codeA;
+    QTest::newRow("33 digits") << searchcases::codeA + u'0' << QString();
+    QTest::newRow("a tab is no blank") << searchcases::codeA.left(16) + u'\t' + searchcases::codeA.mid(16) << QString();
+    QTest::newRow("not hexadecimal") << u"0123456789abcdef0123456789abcdeg"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestSearch::readsMd5CodesAsPeoplePasteThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+    QCOMPARE(md5CodeFromText(text).value_or(QString()), code);
+}
+
+void TestSearch::aStopFromTheFoundHookEndsTheWalk()
+{
+    Catalogue catalogue;
+    const int total = int(3 * RecordSearch::StopInterval);
+    buildLargeCatalogue(catalogue, total);
+    const RecordSearch search(parseSearchTerms(SearchTerms()));
+    std::atomic<bool> stop{false};
+    int found = 0;
+    const bool finished = search.run(catalogue, nullptr, [&](FileDat &) {
+        ++found;
+        stop = true;
+    }, stop);
+    QVERIFY(!finished);
+    QVERIFY2(found >= 1 && found <= RecordSearch::StopInterval, qPrintable(QString::number(found)));
+}
+
+// As a window stops a search that runs on a worker: the walk notices between two records and
+// returns, having told nothing after that.
+void TestSearch::aStopFromAnotherThreadEndsTheWalk()
+{
+    Catalogue catalogue;
+    const int total = int(3 * RecordSearch::StopInterval);
+    buildLargeCatalogue(catalogue, total);
+    const RecordSearch search(parseSearchTerms(searchcases::named(u"^r\\d+$"_s, NameSyntax::RegularExpression)));
+    std::atomic<bool> stop{false};
+    QSemaphore firstFound;
+    QSemaphore stopAsked;
+    std::atomic<int> found{0};
+    bool finished = true;
+    std::thread worker([&] {
+        finished = search.run(catalogue, nullptr, [&](FileDat &) {
+            if (found++ == 0) {
+                firstFound.release();
+                stopAsked.acquire(); // the walk holds still until the stop is asked for
+            }
+        }, stop);
+    });
+    firstFound.acquire();
+    stop = true;
+    stopAsked.release();
+    worker.join();
+    QVERIFY(!finished);
+    QVERIFY2(found >= 1 && found <= RecordSearch::StopInterval, qPrintable(QString::number(found)));
+}
+
+void TestSearch::aStopAlreadyAskedForFindsNothing()
+{
+    Catalogue catalogue;
+    searchcases::buildCatalogue(catalogue);
+    const RecordSearch search(parseSearchTerms(SearchTerms()));
+    const std::atomic<bool> stop{true};
+    int found = 0;
+    QVERIFY(!search.run(catalogue, nullptr, [&](FileDat &) { ++found; }, stop));
+    QCOMPARE(found, 0);
+}
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"
