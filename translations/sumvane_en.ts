@@ -217,6 +217,168 @@
     </message>
 </context>
 <context>
+    <name>SearchResultsModel</name>
+    <message>
+        <source>真实文件</source>
+        <translation>Real file</translation>
+    </message>
+</context>
+<context>
+    <name>SearchWindow</name>
+    <message>
+        <source>查找文件</source>
+        <translation>Find files</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>文件名的一部分</source>
+        <translation>Part of the file name</translation>
+    </message>
+    <message>
+        <source>包含文字</source>
+        <translation>Contains text</translation>
+    </message>
+    <message>
+        <source>通配符 (* ?)</source>
+        <translation>Wildcard (* ?)</translation>
+    </message>
+    <message>
+        <source>正则表达式</source>
+        <translation>Regular expression</translation>
+    </message>
+    <message>
+        <source>文件名:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>最小, 如 700M</source>
+        <translation>Smallest, e.g. 700M</translation>
+    </message>
+    <message>
+        <source>最大, 如 2G</source>
+        <translation>Largest, e.g. 2G</translation>
+    </message>
+    <message>
+        <source>大小:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>从, 如 2024-05-01</source>
+        <translation>From, e.g. 2024-05-01</translation>
+    </message>
+    <message>
+        <source>到, 如 2024-05-31</source>
+        <translation>To, e.g. 2024-05-31</translation>
+    </message>
+    <message>
+        <source>日期:</source>
+        <translation>Date:</translation>
+    </message>
+    <message>
+        <source>备注中的文字</source>
+        <translation>Text in the comment</translation>
+    </message>
+    <message>
+        <source>备注:</source>
+        <translation>Comment:</translation>
+    </message>
+    <message>
+        <source>32 位十六进制代码</source>
+        <translation>32 hexadecimal digits</translation>
+    </message>
+    <message>
+        <source>任何状态</source>
+        <translation>Any state</translation>
+    </message>
+    <message>
+        <source>已计算</source>
+        <translation>Digested</translation>
+    </message>
+    <message>
+        <source>等待计算</source>
+        <translation>Waiting for its digest</translation>
+    </message>
+    <message>
+        <source>文件缺失</source>
+        <translation>File missing</translation>
+    </message>
+    <message>
+        <source>MD5 码:</source>
+        <translation>MD5 code:</translation>
+    </message>
+    <message>
+        <source>只在当前文件夹及其子文件夹中查找</source>
+        <translation>Only in the current folder and its subfolders</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>在目录中显示</source>
+        <translation>Show in catalogue</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>复制 MD5 码</source>
+        <translation>Copy MD5 code</translation>
+    </message>
+    <message>
+        <source>检查文件是否存在</source>
+        <translation>Check existence</translation>
+    </message>
+    <message>
+        <source>导出 CSV...</source>
+        <translation>Export CSV...</translation>
+    </message>
+    <message>
+        <source>请选择文件夹并重试</source>
+        <translation>Select a folder and try again</translation>
+    </message>
+    <message>
+        <source>无法查找: %1</source>
+        <translation>Cannot search: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>找到 %n 个文件</source>
+        <translation><numerusform>Found %n file</numerusform><numerusform>Found %n files</numerusform></translation>
+    </message>
+    <message>
+        <source>请选择文件并重试</source>
+        <translation>Select files and try again</translation>
+    </message>
+    <message>
+        <source>没有可导出的结果</source>
+        <translation>There are no results to export</translation>
+    </message>
+    <message>
+        <source>导出查找结果</source>
+        <translation>Export search results</translation>
+    </message>
+    <message>
+        <source>UTF-8 CSV 文件 (*.csv)</source>
+        <translation>UTF-8 CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>查找结果</source>
+        <translation>Search results</translation>
+    </message>
+</context>
+<context>
     <name>SumvaneForm</name>
     <message>
         <source>最小化</source>
@@ -1055,6 +1217,10 @@ Continue?</numerusform></translation>
     <message numerus="yes">
         <source>已更改 %n 个文件的真实路径</source>
         <translation><numerusform>Changed the real path of %n file</numerusform><numerusform>Changed the real paths of %n files</numerusform></translation>
+    </message>
+    <message>
+        <source>查找文件...</source>
+        <translation>Find files...</translation>
     </message>
 </context>
 <context>

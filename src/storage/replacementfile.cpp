@@ -85,3 +85,17 @@ void ReplacementFile::commit()
     m_temporary.setAutoRemove(false); // it has become the target
     syncToDisk(m_folder, true); // the new name reaches the disk; the file is in place either way
 }
+
+void writeFileReplacing(const QString &path, const QByteArray &bytes)
+{
+    ReplacementFile replacement(path);
+    QFile file(replacement.temporaryName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, file.errorString()));
+    writeAll(file, bytes.constData(), bytes.size());
+    if (!file.flush())
+        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, file.errorString()));
+    file.close();
+    replacement.finish();
+    replacement.commit();
+}

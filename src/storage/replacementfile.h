@@ -42,3 +42,7 @@ private:
     QString m_folder;
     QTemporaryFile m_temporary;
 };
+
+// Writes the bytes as the file at path through a ReplacementFile: the name holds the previous
+// file until the new one is complete. Throws FileError.
+void writeFileReplacing(const QString &path, const QByteArray &bytes);

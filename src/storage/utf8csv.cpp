@@ -1,5 +1,6 @@
 #include "storage/utf8csv.h"
 
+#include "catalogue/catalogue.h"
 #include "catalogue/support.h"
 #include "storage/csvfield.h"
 
@@ -45,4 +46,12 @@ QString utf8CsvRow(const FileDat &record, const QString &folderPath)
     row.chop(1);
     row += u"\r\n";
     return row;
+}
+
+QByteArray utf8CsvOf(const std::vector<FileDat *> &records)
+{
+    QString rows;
+    for (const FileDat *record : records)
+        rows += utf8CsvRow(*record, Catalogue::folderPath(record->folder));
+    return utf8CsvHeader() + rows.toUtf8();
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 // The catalogue as a CSV file in UTF-8 that spreadsheets open as it is: a byte-order mark, a
 // header row, one row per record; RFC 4180: rows end with CR LF, and a field holding a comma, a
 // quote, a CR or an LF is quoted, its quotes doubled. The columns: catalogue folder path, name,
@@ -15,3 +17,5 @@
 QByteArray utf8CsvHeader();
 // A record's row with its line end; folderPath is its folder's catalogue path.
 QString utf8CsvRow(const FileDat &record, const QString &folderPath);
+// The whole file for the records given, in their order.
+QByteArray utf8CsvOf(const std::vector<FileDat *> &records);

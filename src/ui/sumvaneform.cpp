@@ -15,6 +15,7 @@
 #include "ui/language.h"
 #include "ui/look.h"
 #include "ui/recordcolumns.h"
+#include "ui/searchwindow.h"
 #include "ui/prompts.h"
 
 #include <QActionGroup>
@@ -135,6 +136,7 @@ SumvaneForm::~SumvaneForm()
     // Whatever watches the catalogue goes before the document that holds it, and a reading of
     // the disk before the digest queue it holds paused.
     closeVerifyWindows();
+    delete m_searchWindow;
     delete m_digestQueue;
     delete m_fileListModel;
     delete m_folderTreeModel;
@@ -460,6 +462,10 @@ void SumvaneForm::buildMenus()
                 &SumvaneForm::morExportlistClick);
     addMenuItem(m_optionsPopup, "MorImportlist", tr("导入校验列表..."), Picture::AddFiles,
                 &SumvaneForm::morImportlistClick);
+    QAction *findFiles =
+        addMenuItem(m_optionsPopup, "MorFindfiles", tr("查找文件..."), Picture::SearchMd5, &SumvaneForm::morFindfilesClick);
+    findFiles->setShortcut(QKeySequence::Find);
+    addAction(findFiles); // Ctrl+F works while the menu is closed
     buildVerifyMenus();
     buildLanguageMenu();
 }

@@ -30,6 +30,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTableView;
+class SearchWindow;
 class QTimer;
 class QToolButton;
 class VerifyWindow;
@@ -50,6 +51,7 @@ public:
     ~SumvaneForm() override;
 
     CatalogueDocument &document() { return *m_document; }
+    Prompts &prompts() { return m_prompts; }
     Catalogue &catalogue();
     const Catalogue &catalogue() const;
     DigestQueue &digestQueue() { return *m_digestQueue; }
@@ -90,6 +92,18 @@ public:
     bool isDragging() const;
     // A drop onto a folder of the tree (none: beside every folder).
     void foldersTreeDragDrop(Folder *target, DragSource source);
+    // Whether an export would write over the current catalogue file; says so to the user then.
+    bool isCatalogueFile(const QString &target);
+    // Shows a record: its folder revealed and chosen, its row of the file list selected and
+    // scrolled to.
+    void showRecord(FileDat *record);
+    // The file list's commands on records that another window lists: open the first one's real
+    // file or its folder, copy its MD5 code, check that each real file exists (fromFileList: the
+    // file list's selection, which is let go).
+    void openRealFile(const std::vector<FileDat *> &records);
+    void openRealFolder(const std::vector<FileDat *> &records);
+    void copyMd5(const std::vector<FileDat *> &records);
+    void checkRecordsExistence(const std::vector<FileDat *> &records, bool fromFileList = false);
     // Shows the window of a duplicate search that found sets; none: modally, as the user sees it.
     void setDuplicatesViewer(std::function<void(DupFilesForm &)> viewer) { m_showDuplicates = std::move(viewer); }
 
@@ -148,6 +162,7 @@ public Q_SLOTS:
     void morUpdateClick();
     void morRelocateClick();
     void morCheckdiskClick();
+    void morFindfilesClick();
 
 protected:
     friend class LongOperation;
@@ -184,8 +199,6 @@ private:
     void setSubtreeExpanded(bool expanded);
     void moveFolder(Folder *folder, Folder *target);
     void saveCatalogue();
-    // Whether an export would write over the current catalogue file; says so to the user then.
-    bool isCatalogueFile(const QString &target);
     // Checksum lists of top and every folder below it; of the whole catalogue when top is null.
     void exportChecksumLists(const Folder *top);
     void exportChecksumFile(const Folder *top);
@@ -287,4 +300,5 @@ private:
     QMenu *m_foldersMenu;
     QMenu *m_optionsPopup;
     QAction *m_folChangename;
+    SearchWindow *m_searchWindow = nullptr;
 };

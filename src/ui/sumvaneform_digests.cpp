@@ -170,9 +170,14 @@ void SumvaneForm::morSearchmd5Click()
         m_prompts.information(tr("MD5 代码无法在效验值中找到."));
         return;
     }
-    revealFolder(found->folder);
-    selectFolder(found->folder);
-    const int row = findListIndexOfRecord(found);
+    showRecord(found);
+}
+
+void SumvaneForm::showRecord(FileDat *record)
+{
+    revealFolder(record->folder);
+    selectFolder(record->folder);
+    const int row = findListIndexOfRecord(record);
     if (row >= 0) {
         const QModelIndex index = m_fileListModel->index(row, 0);
         m_filesList->scrollTo(index);

@@ -211,14 +211,19 @@ QString resultReport(const ResultLines &lines, int selected, int withoutPath, in
 
 void SumvaneForm::filCheckexistenceClick()
 {
-    const std::vector<FileDat *> selected = selectedRecords();
-    if (selected.empty()) {
+    checkRecordsExistence(selectedRecords(), true);
+}
+
+void SumvaneForm::checkRecordsExistence(const std::vector<FileDat *> &records, bool fromFileList)
+{
+    if (records.empty()) {
         m_prompts.information(tr("请选择文件并重试"));
         return;
     }
-    const RealFileSorting sorting = checkExistence(catalogue(), selected);
-    m_filesList->clearSelection();
-    const int checked = int(selected.size());
+    const RealFileSorting sorting = checkExistence(catalogue(), records);
+    if (fromFileList)
+        m_filesList->clearSelection();
+    const int checked = int(records.size());
     const int missing = int(sorting.missing.size());
     const ResultLines lines{tr("结果为%n 分析文件:", nullptr, checked),
                             tr("%n 由于没有真实的文件路径，文件无法检查", nullptr, sorting.withoutPath),
@@ -228,12 +233,16 @@ void SumvaneForm::filCheckexistenceClick()
 
 void SumvaneForm::filShellopenClick()
 {
-    const std::vector<FileDat *> selected = selectedRecords();
-    if (selected.empty()) {
+    openRealFile(selectedRecords());
+}
+
+void SumvaneForm::openRealFile(const std::vector<FileDat *> &records)
+{
+    if (records.empty()) {
         m_prompts.information(tr("请选择文件夹并重试"));
         return;
     }
-    const FileDat *record = selected.front();
+    const FileDat *record = records.front();
     if (record->realPath.isEmpty()) {
         m_prompts.information(tr("已选文件无真实路径"));
         return;
@@ -247,12 +256,16 @@ void SumvaneForm::filShellopenClick()
 
 void SumvaneForm::filOpenfolderClick()
 {
-    const std::vector<FileDat *> selected = selectedRecords();
-    if (selected.empty()) {
+    openRealFolder(selectedRecords());
+}
+
+void SumvaneForm::openRealFolder(const std::vector<FileDat *> &records)
+{
+    if (records.empty()) {
         m_prompts.information(tr("请选择文件并重试"));
         return;
     }
-    const FileDat *record = selected.front();
+    const FileDat *record = records.front();
     if (record->realPath.isEmpty()) {
         m_prompts.information(tr("已选文件无真实路径"));
         return;
@@ -321,12 +334,16 @@ void SumvaneForm::filTipClick()
 
 void SumvaneForm::filCopymd5Click()
 {
-    const std::vector<FileDat *> selected = selectedRecords();
-    if (selected.empty()) {
+    copyMd5(selectedRecords());
+}
+
+void SumvaneForm::copyMd5(const std::vector<FileDat *> &records)
+{
+    if (records.empty()) {
         m_prompts.information(tr("清选择文件并重试"));
         return;
     }
-    const QString code = selected.front()->md5.toString();
+    const QString code = records.front()->md5.toString();
     if (code.isEmpty())
         m_prompts.information(tr("已选文件不含MD5 代码."));
     else

@@ -1,12 +1,10 @@
 #include "verify/verificationreport.h"
 
-#include "catalogue/errors.h"
 #include "catalogue/support.h"
 #include "storage/csvfield.h"
 #include "storage/replacementfile.h"
 
 #include <QDateTime>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -81,15 +79,5 @@ QByteArray verificationReport(const std::vector<ReportRow> &rows)
 
 void writeVerificationReport(const QString &path, const std::vector<ReportRow> &rows)
 {
-    const QByteArray bytes = verificationReport(rows);
-    ReplacementFile replacement(path);
-    QFile file(replacement.temporaryName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, file.errorString()));
-    writeAll(file, bytes.constData(), bytes.size());
-    if (!file.flush())
-        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, file.errorString()));
-    file.close();
-    replacement.finish();
-    replacement.commit();
+    writeFileReplacing(path, verificationReport(rows));
 }

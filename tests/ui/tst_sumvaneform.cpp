@@ -141,7 +141,8 @@ private Q_SLOTS:
                            u"MorSkipfilecalculated=跳出已计算的文件"_s,
                            u"MorStopmd5calculation=停止所有 MD5 计算"_s,
                            u"MorExportregistry=导出效验值 (CSV 格式)"_s, u"MorExportlist=导出校验列表..."_s,
-                           u"MorImportlist=导入校验列表..."_s, u"N6="_s, u"MorVerify=校验文件..."_s,
+                           u"MorImportlist=导入校验列表..."_s, u"MorFindfiles=查找文件..."_s, u"N6="_s,
+                           u"MorVerify=校验文件..."_s,
                            u"MorQuickcheck=快速检查..."_s, u"MorUpdate=从磁盘更新"_s, u"MorRelocate=更改真实路径..."_s,
                            u"MorCheckdisk=检查磁盘文件是否已在目录中..."_s, u"N3="_s, u"MorLanguage=语言"_s,
                            u">LanFollowsystem=跟随系统"_s, u">LanChinese=中文"_s, u">LanEnglish=English"_s};

@@ -1,0 +1,364 @@
+#include "ui/searchwindow.h"
+
+#include "catalogue/errors.h"
+#include "controls/imagebt.h"
+#include "controls/panel.h"
+#include "search/recordsearch.h"
+#include "search/searchcriteria.h"
+#include "storage/replacementfile.h"
+#include "storage/utf8csv.h"
+#include "ui/borderlesswindow.h"
+#include "ui/look.h"
+#include "ui/prompts.h"
+#include "ui/searchresultsmodel.h"
+#include "ui/sumvaneform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <unordered_set>
+
+using namespace Qt::StringLiterals;
+using Pictures::Picture;
+
+namespace {
+
+constexpr QSize ClientSize(820, 540);
+
+// The state box's entries, in order, as the search's terms name them.
+const QString StateNames[] = {QString(), u"done"_s, u"pending"_s, u"missing"_s};
+
+QLineEdit *newEdit(const char *name, const QString &placeholder, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1StringView(name));
+    edit->setPlaceholderText(placeholder);
+    edit->setClearButtonEnabled(true);
+    return edit;
+}
+
+} // namespace
+
+SearchWindow::SearchWindow(SumvaneForm &form, const QString &dateCaption, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_form(form),
+      m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, tr("查找文件")})),
+      m_model(new SearchResultsModel(dateCaption, this)),
+      m_sorted(new QSortFilterProxyModel(this))
+{
+    setObjectName(u"SearchWindow"_s);
+    setWindowTitle(tr("查找文件"));
+    Look::setColour(this, QPalette::Window, Look::WindowColour);
+    setAutoFillBackground(true);
+    m_sorted->setSourceModel(m_model);
+    m_sorted->setSortRole(SearchResultsModel::SortRole);
+    m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
+
+    Panel *panel = m_borderless->title().panel;
+    ImageBt *closeBt = Look::newTitleButton("CloseBt", {ClientSize.width() - 25, 6}, tr("关闭"), Picture::Close, panel);
+    panel->anchor(closeBt, Qt::TopEdge | Qt::RightEdge);
+    connect(closeBt, &ImageBt::clicked, this, &QWidget::close);
+
+    auto *content = new QWidget(this);
+    auto *box = new QVBoxLayout(content);
+    box->setContentsMargins(8, 6, 8, 8);
+    box->setSpacing(5);
+    box->addWidget(buildCriteria());
+    box->addWidget(buildTable(), 1);
+    m_countLabel = new QLabel(content);
+    m_countLabel->setObjectName(u"CountLabel"_s);
+    box->addWidget(m_countLabel);
+    box->addWidget(buildCommandButtons());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+    layout->addWidget(content, 1);
+
+    m_form.catalogue().addObserver(this);
+    m_nameEdit->setFocus();
+}
+
+SearchWindow::~SearchWindow()
+{
+    m_form.catalogue().removeObserver(this);
+}
+
+QWidget *SearchWindow::buildCriteria()
+{
+    auto *area = new QWidget(this);
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    const auto label = [&](const QString &text, int row, int column) {
+        grid->addWidget(new QLabel(text, area), row, column);
+    };
+
+    m_nameEdit = newEdit("NameEdit", tr("文件名的一部分"), area);
+    m_nameSyntaxBox = new QComboBox(area);
+    m_nameSyntaxBox->setObjectName(u"NameSyntaxBox"_s);
+    m_nameSyntaxBox->addItems({tr("包含文字"), tr("通配符 (* ?)"), tr("正则表达式")});
+    label(tr("文件名:"), 0, 0);
+    grid->addWidget(m_nameEdit, 0, 1, 1, 3);
+    grid->addWidget(m_nameSyntaxBox, 0, 4);
+
+    m_minSizeEdit = newEdit("MinSizeEdit", tr("最小, 如 700M"), area);
+    m_maxSizeEdit = newEdit("MaxSizeEdit", tr("最大, 如 2G"), area);
+    label(tr("大小:"), 1, 0);
+    grid->addWidget(m_minSizeEdit, 1, 1);
+    label(tr("至"), 1, 2);
+    grid->addWidget(m_maxSizeEdit, 1, 3);
+
+    m_afterEdit = newEdit("AfterEdit", tr("从, 如 2024-05-01"), area);
+    m_beforeEdit = newEdit("BeforeEdit", tr("到, 如 2024-05-31"), area);
+    label(tr("日期:"), 2, 0);
+    grid->addWidget(m_afterEdit, 2, 1);
+    label(tr("至"), 2, 2);
+    grid->addWidget(m_beforeEdit, 2, 3);
+
+    m_commentEdit = newEdit("CommentEdit", tr("备注中的文字"), area);
+    label(tr("备注:"), 3, 0);
+    grid->addWidget(m_commentEdit, 3, 1, 1, 3);
+
+    m_md5Edit = newEdit("Md5Edit", tr("32 位十六进制代码"), area);
+    m_stateBox = new QComboBox(area);
+    m_stateBox->setObjectName(u"StateBox"_s);
+    m_stateBox->addItems({tr("任何状态"), tr("已计算"), tr("等待计算"), tr("文件缺失")});
+    label(tr("MD5 码:"), 4, 0);
+    grid->addWidget(m_md5Edit, 4, 1, 1, 3);
+    grid->addWidget(m_stateBox, 4, 4);
+
+    m_currentFolderBox = new QCheckBox(tr("只在当前文件夹及其子文件夹中查找"), area);
+    m_currentFolderBox->setObjectName(u"CurrentFolderBox"_s);
+    auto *findBt = new QPushButton(tr("查找"), area);
+    findBt->setObjectName(u"FindBt"_s);
+    findBt->setIcon(Pictures::commandIcon(Picture::SearchMd5));
+    findBt->setDefault(true);
+    connect(findBt, &QPushButton::clicked, this, &SearchWindow::search);
+    grid->addWidget(m_currentFolderBox, 5, 1, 1, 3);
+    grid->addWidget(findBt, 5, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    for (QLineEdit *edit : {m_nameEdit, m_minSizeEdit, m_maxSizeEdit, m_afterEdit, m_beforeEdit, m_commentEdit, m_md5Edit})
+        connect(edit, &QLineEdit::returnPressed, this, &SearchWindow::search);
+    return area;
+}
+
+QTableView *SearchWindow::buildTable()
+{
+    m_table = new QTableView(this);
+    m_table->setObjectName(u"ResultsList"_s);
+    m_table->setModel(m_sorted);
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(-1, Qt::AscendingOrder); // the order they were found in, until a header is clicked
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(17);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Look::setColour(m_table, QPalette::Base, Look::ListColour);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setStretchLastSection(true);
+    header->resizeSection(SearchResultsModel::NameColumn, 170);
+    header->resizeSection(SearchResultsModel::FolderColumn, 160);
+    header->resizeSection(SearchResultsModel::SizeColumn, 80);
+    header->resizeSection(SearchResultsModel::DateColumn, 120);
+    header->resizeSection(SearchResultsModel::Md5Column, 230);
+    connect(m_table, &QTableView::doubleClicked, this, &SearchWindow::showRecordClick);
+    return m_table;
+}
+
+void SearchWindow::addButton(QWidget *row, const char *name, const QString &caption, void (SearchWindow::*handler)())
+{
+    auto *button = new QPushButton(caption, row);
+    button->setObjectName(QLatin1StringView(name));
+    button->setAutoDefault(false);
+    row->layout()->addWidget(button);
+    connect(button, &QPushButton::clicked, this, handler);
+}
+
+QWidget *SearchWindow::buildCommandButtons()
+{
+    auto *row = new QWidget(this);
+    auto *box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(4);
+    addButton(row, "ShowRecordBt", tr("在目录中显示"), &SearchWindow::showRecordClick);
+    addButton(row, "OpenBt", tr("打开文件"), &SearchWindow::openClick);
+    addButton(row, "OpenFolderBt", tr("打开文件夹"), &SearchWindow::openFolderClick);
+    addButton(row, "CopyMd5Bt", tr("复制 MD5 码"), &SearchWindow::copyMd5Click);
+    addButton(row, "CheckExistenceBt", tr("检查文件是否存在"), &SearchWindow::checkExistenceClick);
+    box->addStretch(1);
+    addButton(row, "ExportBt", tr("导出 CSV..."), &SearchWindow::exportClick);
+    return row;
+}
+
+SearchTerms SearchWindow::terms() const
+{
+    SearchTerms terms;
+    terms.name = m_nameEdit->text().trimmed();
+    terms.nameSyntax = NameSyntax(m_nameSyntaxBox->currentIndex());
+    terms.minSize = m_minSizeEdit->text().trimmed();
+    terms.maxSize = m_maxSizeEdit->text().trimmed();
+    terms.after = m_afterEdit->text().trimmed();
+    terms.before = m_beforeEdit->text().trimmed();
+    terms.comment = m_commentEdit->text().trimmed();
+    terms.md5 = m_md5Edit->text().trimmed();
+    terms.state = StateNames[qBound(0, m_stateBox->currentIndex(), int(std::size(StateNames)) - 1)];
+    return terms;
+}
+
+void SearchWindow::setTerms(const SearchTerms &terms)
+{
+    m_nameEdit->setText(terms.name);
+    m_nameSyntaxBox->setCurrentIndex(int(terms.nameSyntax));
+    m_minSizeEdit->setText(terms.minSize);
+    m_maxSizeEdit->setText(terms.maxSize);
+    m_afterEdit->setText(terms.after);
+    m_beforeEdit->setText(terms.before);
+    m_commentEdit->setText(terms.comment);
+    m_md5Edit->setText(terms.md5);
+    m_stateBox->setCurrentIndex(int(std::find(std::begin(StateNames), std::end(StateNames), terms.state) - std::begin(StateNames)));
+}
+
+void SearchWindow::search()
+{
+    const Folder *top = nullptr;
+    if (m_currentFolderBox->isChecked()) {
+        top = m_form.currentFolder();
+        if (!top) {
+            m_form.prompts().information(tr("请选择文件夹并重试"));
+            return;
+        }
+    }
+    std::optional<RecordSearch> searching;
+    try {
+        searching.emplace(parseSearchTerms(terms()));
+    } catch (const SearchTermsError &error) {
+        m_form.prompts().error(tr("无法查找: %1").arg(error.message()));
+        return;
+    }
+    // Quick enough to run here at once: a million records take a fraction of a second.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<FileDat *> found;
+    const std::atomic<bool> never{false};
+    searching->run(m_form.catalogue(), top, [&](FileDat &record) { found.push_back(&record); }, never);
+    QGuiApplication::restoreOverrideCursor();
+    m_model->clear();
+    m_model->append(found);
+    showCount();
+    if (!found.empty())
+        m_table->selectRow(0);
+}
+
+void SearchWindow::showCount()
+{
+    m_countLabel->setText(tr("找到 %n 个文件", nullptr, m_model->rowCount()));
+}
+
+std::vector<FileDat *> SearchWindow::selectedRecords() const
+{
+    std::vector<FileDat *> records;
+    QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty() && m_table->currentIndex().isValid())
+        rows << m_table->currentIndex();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    for (const QModelIndex &row : rows)
+        records.push_back(m_model->recordAt(m_sorted->mapToSource(row).row()));
+    return records;
+}
+
+void SearchWindow::showRecordClick()
+{
+    const std::vector<FileDat *> records = selectedRecords();
+    if (records.empty()) {
+        m_form.prompts().information(tr("请选择文件并重试"));
+        return;
+    }
+    m_form.showRecord(records.front());
+    m_form.activateWindow();
+    m_form.raise();
+}
+
+void SearchWindow::openClick()
+{
+    m_form.openRealFile(selectedRecords());
+}
+
+void SearchWindow::openFolderClick()
+{
+    m_form.openRealFolder(selectedRecords());
+}
+
+void SearchWindow::copyMd5Click()
+{
+    m_form.copyMd5(selectedRecords());
+}
+
+void SearchWindow::checkExistenceClick()
+{
+    m_form.checkRecordsExistence(selectedRecords());
+}
+
+void SearchWindow::exportClick()
+{
+    if (m_model->rowCount() == 0) {
+        m_form.prompts().information(tr("没有可导出的结果"));
+        return;
+    }
+    FileDialogRequest request{tr("导出查找结果"), tr("UTF-8 CSV 文件 (*.csv)"), {}, tr("查找结果") + u".csv"_s, u"csv"_s};
+    if (!m_form.fileName().isEmpty()) // beside the catalogue
+        request.directory = QFileInfo(m_form.fileName()).absolutePath();
+    const FileDialogAnswer answer = m_form.prompts().saveFileName(request);
+    if (!answer.accepted() || m_form.isCatalogueFile(answer.fileName))
+        return;
+    // The rows as the table shows them, in its order.
+    std::vector<FileDat *> rows;
+    for (int row = 0; row < m_sorted->rowCount(); ++row)
+        rows.push_back(m_model->recordAt(m_sorted->mapToSource(m_sorted->index(row, 0)).row()));
+    try {
+        writeFileReplacing(answer.fileName, utf8CsvOf(rows));
+    } catch (const Error &error) {
+        m_form.prompts().error(error.message());
+    }
+}
+
+void SearchWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_table->hasFocus())
+        showRecordClick();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void SearchWindow::recordsAboutToBeRemoved(const std::vector<FileDat *> &records)
+{
+    m_model->remove({records.begin(), records.end()});
+    showCount();
+}
+
+void SearchWindow::catalogueAboutToBeReset()
+{
+    m_model->clear();
+    showCount();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "catalogue/catalogue.h"
+
+#include <QWidget>
+
+class BorderlessWindow;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSortFilterProxyModel;
+class QTableView;
+class SearchResultsModel;
+class SumvaneForm;
+struct SearchTerms;
+
+// The find-files window: criteria (name as text, wildcard or regular expression, size and date
+// ranges, comment, MD5 code, state, the current folder or the whole catalogue) and the records
+// that meet them all, sortable. A result leads to its record in the main window, and the file
+// list's commands work on the selected results. It stays open beside the main window; records
+// the catalogue disposes of leave its list.
+class SearchWindow : public QWidget, private CatalogueObserver
+{
+    Q_OBJECT
+
+public:
+    SearchWindow(SumvaneForm &form, const QString &dateCaption, QWidget *parent);
+    ~SearchWindow() override;
+
+    // Runs the search the criteria describe; a criterion that does not read is told, and the
+    // results stay as they were.
+    void search();
+    // The terms as the fields hold them.
+    SearchTerms terms() const;
+    // Fills the fields from terms.
+    void setTerms(const SearchTerms &terms);
+    SearchResultsModel &results() { return *m_model; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *buildCriteria();
+    QTableView *buildTable();
+    QWidget *buildCommandButtons();
+    void addButton(QWidget *row, const char *name, const QString &caption, void (SearchWindow::*handler)());
+
+    // The selected results in the table's order; the current one when none is selected.
+    std::vector<FileDat *> selectedRecords() const;
+    void showCount();
+
+    void showRecordClick();
+    void openClick();
+    void openFolderClick();
+    void copyMd5Click();
+    void checkExistenceClick();
+    void exportClick();
+
+    void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
+    void catalogueAboutToBeReset() override;
+
+    SumvaneForm &m_form;
+    BorderlessWindow *m_borderless;
+    SearchResultsModel *m_model;
+    QSortFilterProxyModel *m_sorted;
+    QLineEdit *m_nameEdit;
+    QComboBox *m_nameSyntaxBox;
+    QLineEdit *m_minSizeEdit;
+    QLineEdit *m_maxSizeEdit;
+    QLineEdit *m_afterEdit;
+    QLineEdit *m_beforeEdit;
+    QLineEdit *m_commentEdit;
+    QLineEdit *m_md5Edit;
+    QComboBox *m_stateBox;
+    QCheckBox *m_currentFolderBox;
+    QTableView *m_table;
+    QLabel *m_countLabel;
+};

@@ -1,0 +1,14 @@
+// Finding records by name, size, date, comment, code and state, in a window of its own.
+
+#include "ui/sumvaneform.h"
+
+#include "ui/searchwindow.h"
+
+void SumvaneForm::morFindfilesClick()
+{
+    if (!m_searchWindow)
+        m_searchWindow = new SearchWindow(*this, dateColumnCaption(), this);
+    m_searchWindow->show();
+    m_searchWindow->raise();
+    m_searchWindow->activateWindow();
+}

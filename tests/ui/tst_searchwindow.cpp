@@ -1,0 +1,223 @@
+// The find-files window: the same answers as the core's search, records shown in the main window,
+// the file list's commands on results, the CSV export, and results that follow the catalogue.
+
+#include "../search/searchcases.h"
+#include "formfixture.h"
+#include "storage/utf8csv.h"
+#include "ui/filelistmodel.h"
+#include "ui/searchresultsmodel.h"
+#include "ui/searchwindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Kind = ScriptedPrompts::Kind;
+
+namespace {
+
+struct Fixture : FormFixture
+{
+    SearchWindow *window = nullptr;
+
+    Fixture()
+    {
+        searchcases::buildCatalogue(form->catalogue());
+        QAction *find = child<QAction>(u"MorFindfiles"_s);
+        QCOMPARE(find->shortcut(), QKeySequence(QKeySequence::Find));
+        find->trigger();
+        window = form->findChild<SearchWindow *>(u"SearchWindow"_s);
+    }
+
+    QTableView *table() const { return window->findChild<QTableView *>(u"ResultsList"_s); }
+    void click(const char *button) const { window->findChild<QPushButton *>(QLatin1StringView(button))->click(); }
+
+    // Folder path and name of every row, in the table's order.
+    QStringList shown() const
+    {
+        QStringList rows;
+        QAbstractItemModel *model = table()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, SearchResultsModel::FolderColumn).data().toString()
+                        + model->index(row, SearchResultsModel::NameColumn).data().toString();
+        return rows;
+    }
+
+    FileDat *record(const QString &name) const
+    {
+        return form->catalogue().findFirstRecord([&](const FileDat &record) { return record.name == name; });
+    }
+
+    void search(const SearchTerms &terms, const QString &folder = {})
+    {
+        window->setTerms(terms);
+        window->findChild<QCheckBox *>(u"CurrentFolderBox"_s)->setChecked(!folder.isEmpty());
+        if (!folder.isEmpty())
+            selectFolder(searchcases::folderAt(form->catalogue(), folder));
+        click("FindBt");
+    }
+};
+
+} // namespace
+
+class TestSearchWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameAnswersAsTheCore_data()
+    {
+        QTest::addColumn<SearchTerms>("terms");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("expected");
+        for (const searchcases::Case &c : searchcases::cases())
+            QTest::newRow(c.tag) << c.terms << c.folder << c.expected;
+    }
+    void sameAnswersAsTheCore()
+    {
+        QFETCH(SearchTerms, terms);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        QVERIFY(f.window && f.window->isVisible());
+        // The fields give back what they were given.
+        f.window->setTerms(terms);
+        const SearchTerms read = f.window->terms();
+        QCOMPARE(read.name, terms.name);
+        QCOMPARE(read.nameSyntax, terms.nameSyntax);
+        QCOMPARE(read.state, terms.state);
+        f.search(terms, folder);
+        QCOMPARE(f.prompts.messages, {});
+        QCOMPARE(f.shown(), expected);
+    }
+
+    void badTermsAreToldAndKeepTheResults_data()
+    {
+        QTest::addColumn<SearchTerms>("terms");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("size") << searchcases::sized(u"12X"_s, {}) << u"\"12X\""_s;
+        QTest::newRow("date") << searchcases::dated(u"2024-13-01"_s, {}) << u"2024-13-01"_s;
+        QTest::newRow("regular expression") << searchcases::named(u"a("_s, NameSyntax::RegularExpression) << u"a("_s;
+        QTest::newRow("code") << searchcases::coded(u"abc"_s) << u"abc"_s;
+        QTest::newRow("empty range") << searchcases::sized(u"2K"_s, u"1K"_s) << u"2K"_s;
+    }
+    void badTermsAreToldAndKeepTheResults()
+    {
+        QFETCH(SearchTerms, terms);
+        QFETCH(QString, told);
+        Fixture f;
+        f.search(searchcases::named(u"海边"_s));
+        QCOMPARE(f.shown().size(), 2);
+        f.search(terms);
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages.front().kind, Kind::Error);
+        QVERIFY2(f.prompts.messages.front().text.contains(told), qPrintable(f.prompts.messages.front().text));
+        QCOMPARE(f.shown().size(), 2);
+    }
+
+    void aFolderMustBeChosenForTheFolderScope()
+    {
+        Fixture f;
+        f.window->findChild<QCheckBox *>(u"CurrentFolderBox"_s)->setChecked(true);
+        f.click("FindBt");
+        QCOMPARE(f.prompts.texts(), QStringList{u"请选择文件夹并重试"_s});
+    }
+
+    // A result leads to its record: its folder is chosen and its row selected in the file list.
+    void showsTheRecordInTheMainWindow()
+    {
+        Fixture f;
+        f.search(searchcases::named(u"scan_002"_s));
+        QCOMPARE(f.shown(), QStringList{u"照片\\旧照片\\scan_002.tif"_s});
+        f.table()->selectRow(0);
+        f.click("ShowRecordBt");
+        FileDat *scan = f.record(u"scan_002.tif"_s);
+        QCOMPARE(f.form->currentFolder(), scan->folder);
+        const QModelIndexList selected = f.list()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(f.listModel()->recordAt(selected.front().row()), scan);
+    }
+
+    // Sorted by a column, the table and the export follow that order; sizes sort as numbers.
+    void sortingAndExport()
+    {
+        Fixture f;
+        QTemporaryDir dir;
+        f.search(searchcases::sized(u"1000"_s, u"5000"_s));
+        f.table()->sortByColumn(SearchResultsModel::SizeColumn, Qt::DescendingOrder);
+        const QStringList bySize{u"文档\\report-final.docx"_s, u"照片\\cover.jpg"_s, u"文档\\a+b[1].txt"_s,
+                                 u"照片\\2024年5月\\山顶.png"_s, u"照片\\2024年5月\\海边 (2).jpg"_s,
+                                 u"照片\\2024年5月\\海边.JPG"_s};
+        QCOMPARE(f.shown(), bySize);
+
+        const QString file = dir.filePath(u"found.csv"_s);
+        f.prompts.answerFile({file, 0});
+        f.click("ExportBt");
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        std::vector<FileDat *> expected;
+        for (const QString &place : bySize)
+            expected.push_back(f.record(place.section(u'\\', -1)));
+        QCOMPARE(written.readAll(), utf8CsvOf(expected));
+    }
+
+    // Open, open folder, copy MD5 and check existence act on the selected results as the file
+    // list's commands act on its rows.
+    void fileListCommandsOnResults()
+    {
+        Fixture f;
+        QTemporaryDir dir;
+        FileDat *cover = f.record(u"cover.jpg"_s);
+        f.form->catalogue().setRecordRealPath(cover, dir.path());
+        QFile file(cover->filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QList<QUrl> opened;
+        f.form->setUrlOpener([&](const QUrl &url) { opened << url; return true; });
+
+        f.search(searchcases::named(u"cover"_s));
+        f.table()->selectRow(0);
+        f.click("OpenBt");
+        f.click("OpenFolderBt");
+        QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(cover->filePath()), QUrl::fromLocalFile(dir.path())}));
+        f.click("CopyMd5Bt");
+        QCOMPARE(QGuiApplication::clipboard()->text(), searchcases::codeC);
+
+        // Two results: the one whose file is there stays done, the other turns missing.
+        f.search(searchcases::named(u"*.j*g"_s, NameSyntax::Wildcard));
+        f.table()->selectAll();
+        f.click("CheckExistenceBt");
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(cover->state, quint8(StateDone));
+        QCOMPARE(f.record(u"海边.JPG"_s)->state, quint8(StateMissing));
+    }
+
+    // Records the catalogue lets go leave the results; a new catalogue empties them.
+    void resultsFollowTheCatalogue()
+    {
+        Fixture f;
+        f.search(searchcases::coded(searchcases::codeA));
+        QCOMPARE(f.shown().size(), 3);
+        f.form->catalogue().disposeRecords({f.record(u"海边.JPG"_s)});
+        QCOMPARE(f.shown(), (QStringList{u"照片\\2024年5月\\海边 (2).jpg"_s, u"照片\\旧照片\\scan_001.tif"_s}));
+        f.table()->selectAll();
+        f.form->clearCatalogue();
+        QCOMPARE(f.shown(), QStringList{});
+        f.click("ShowRecordBt"); // nothing left to show
+        QCOMPARE(f.prompts.texts(), QStringList{u"请选择文件并重试"_s});
+        // The window goes with the main window, before the catalogue it watches.
+        f.form.reset();
+    }
+};
+
+QTEST_MAIN(TestSearchWindow)
+#include "tst_searchwindow.moc"
