@@ -21,4 +21,5 @@ public:
     FileDialogAnswer saveFileName(const FileDialogRequest &) override { return {}; }
     QStringList chooseFiles() override { return {}; }
     QStringList chooseFolders() override { return folders; }
+    Folder *chooseCatalogueFolder(Catalogue &, const QString &) override { return nullptr; }
 };

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CatalogueFolderDialog</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>DupFilesForm</name>
     <message>
         <source>Please select the file(s) and try again.</source>
@@ -85,12 +96,148 @@
         <source>All selected files deleted.</source>
         <translation>All selected files deleted.</translation>
     </message>
+    <message>
+        <source>大小已改变</source>
+        <translation>its size has changed</translation>
+    </message>
+    <message>
+        <source>内容已改变</source>
+        <translation>its content has changed</translation>
+    </message>
+    <message>
+        <source>无法读取: %1</source>
+        <translation>cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>磁盘上没有另一份相同的副本</source>
+        <translation>no other copy of it on disk</translation>
+    </message>
+    <message numerus="yes">
+        <source>另有 %n 个文件</source>
+        <translation><numerusform>and %n more file</numerusform><numerusform>and %n more files</numerusform></translation>
+    </message>
+    <message>
+        <source>移到回收站</source>
+        <translation>Move to trash</translation>
+    </message>
+    <message>
+        <source>每组保留一个</source>
+        <translation>Keep one per set</translation>
+    </message>
+    <message>
+        <source>保留目录顺序中的第一个</source>
+        <translation>Keep the first in catalogue order</translation>
+    </message>
+    <message>
+        <source>保留最新的</source>
+        <translation>Keep the newest</translation>
+    </message>
+    <message>
+        <source>保留最旧的</source>
+        <translation>Keep the oldest</translation>
+    </message>
+    <message>
+        <source>保留路径最短的</source>
+        <translation>Keep the shortest path</translation>
+    </message>
+    <message>
+        <source>保留某个目录文件夹中的文件...</source>
+        <translation>Keep those in a catalogue folder...</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>忽略空文件</source>
+        <translation>Ignore empty files</translation>
+    </message>
+    <message>
+        <source>大小为 0 的文件不列入各组</source>
+        <translation>Files of size 0 are left out of the sets</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 组副本, 浪费 %1</source>
+        <translation><numerusform>%n duplicate set, %1 wasted</numerusform><numerusform>%n duplicate sets, %1 wasted</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>已选择 %n 个文件 (%1)</source>
+        <translation><numerusform>%n file selected (%1)</numerusform><numerusform>%n files selected (%1)</numerusform></translation>
+    </message>
+    <message>
+        <source>文件 "%1" 将移到回收站, 是否继续?</source>
+        <translation>File "%1" will be moved to the trash. Continue?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件将移到回收站, 是否继续?</source>
+        <translation><numerusform>%n file will be moved to the trash. Continue?</numerusform><numerusform>%n files will be moved to the trash. Continue?</numerusform></translation>
+    </message>
+    <message>
+        <source>正在核对 %1/%2: %3</source>
+        <translation>Checking %1/%2: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>分析了 %n 个文件:</source>
+        <translation><numerusform>Results for %n analysed file:</numerusform><numerusform>Results for %n analysed files:</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件没有真实路径, 未移到回收站。</source>
+        <translation><numerusform>%n file was not moved to the trash because it has no real path.</numerusform><numerusform>%n files were not moved to the trash because they have no real path.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件不存在, 已做标记。</source>
+        <translation><numerusform>%n file doesn't exist; it is marked.</numerusform><numerusform>%n files don't exist; they are marked.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件与该组另一文件是同一个硬盘文件, 未移到回收站。</source>
+        <translation><numerusform>%n file was not moved to the trash because another file of the set is the same disk file.</numerusform><numerusform>%n files were not moved to the trash because another file of the set is the same disk file.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件核对未通过, 保持原样:</source>
+        <translation><numerusform>%n file failed the check and was left as it is:</numerusform><numerusform>%n files failed the check and were left as they are:</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>桌面没有可用的回收站: %n 个文件和它们的记录都保持原样。</source>
+        <translation><numerusform>The desktop has no trash to use: %n file and its record were left as they are.</numerusform><numerusform>The desktop has no trash to use: %n files and their records were left as they are.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件无法移到回收站, 文件和记录都保持原样:</source>
+        <translation><numerusform>%n file could not be moved to the trash; the file and its record were left as they are:</numerusform><numerusform>%n files could not be moved to the trash; the files and their records were left as they are:</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>已停止: %n 个文件未处理。</source>
+        <translation><numerusform>Stopped: %n file was not processed.</numerusform><numerusform>Stopped: %n files were not processed.</numerusform></translation>
+    </message>
+    <message>
+        <source>所有选中的文件都已移到回收站。</source>
+        <translation>All selected files moved to the trash.</translation>
+    </message>
+    <message>
+        <source>选择一个目录文件夹: 其中和其下的文件都保留</source>
+        <translation>Choose a catalogue folder: the files in it and below it are kept</translation>
+    </message>
+    <message>
+        <source>桌面没有可用的回收站, 文件没有移动。</source>
+        <translation>The desktop has no trash to use; no file was moved.</translation>
+    </message>
 </context>
 <context>
     <name>DuplicateSetsModel</name>
     <message>
         <source>设置</source>
         <translation>Set</translation>
+    </message>
+    <message>
+        <source>文件数</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>浪费空间</source>
+        <translation>Wasted</translation>
     </message>
 </context>
 <context>

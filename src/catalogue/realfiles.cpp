@@ -92,11 +92,17 @@ std::vector<FileDat *> possibleSharers(const Catalogue &catalogue, const std::ve
     return sharers;
 }
 
-RealFileSorting deleteRealFiles(const std::vector<FileDat *> &records, const std::vector<FileDat *> &members,
-                                const ProgressReport &progress)
+RealFileSorting sortForDeletion(const std::vector<FileDat *> &records, const std::vector<FileDat *> &members)
 {
     RealFileSorting sorting = sortByRealFile(records);
     refuseSharedFiles(sorting, members);
+    return sorting;
+}
+
+RealFileSorting deleteRealFiles(const std::vector<FileDat *> &records, const std::vector<FileDat *> &members,
+                                const ProgressReport &progress)
+{
+    RealFileSorting sorting = sortForDeletion(records, members);
     progress.setTotal(qint64(sorting.present.size()));
     for (size_t step = 0; step < sorting.present.size(); ++step) {
         QFile::remove(sorting.present[step]->filePath());

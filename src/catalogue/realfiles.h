@@ -29,11 +29,15 @@ RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const Prog
 // done as its digest says. Returns the sorting.
 RealFileSorting checkExistence(Catalogue &catalogue, const std::vector<FileDat *> &records);
 
-// Deletes the present files from disk. Every record whose file was there is listed in present,
-// whether or not the deletion succeeded: its entry leaves the catalogue all the same. A record
-// whose real file is the same disk file (device and inode, through a link or a second name) as
-// the real file of another of the members is refused and listed in shared instead: deleting it
-// would take the other member's only copy or leave it pointing nowhere.
+// Sorts records that are to be deleted: as sortByRealFile does, but a record whose real file is the
+// same disk file (device and inode, through a link or a second name) as the real file of another
+// of the members is refused and listed in shared instead of present: deleting it would take the
+// other member's only copy or leave it pointing nowhere.
+RealFileSorting sortForDeletion(const std::vector<FileDat *> &records, const std::vector<FileDat *> &members);
+
+// Deletes the present files from disk, sorted as sortForDeletion does. Every record whose file was
+// there is listed in present, whether or not the deletion succeeded: its entry leaves the
+// catalogue all the same.
 RealFileSorting deleteRealFiles(const std::vector<FileDat *> &records, const std::vector<FileDat *> &members,
                                 const ProgressReport &progress = {});
 

@@ -25,3 +25,17 @@ inline void appendCsvField(QString &row, QStringView field, QChar separator)
     }
     row += u'"';
 }
+
+// A whole row: the fields, each as appendCsvField writes it, between separators, and CR LF.
+template <typename Fields>
+QString csvRow(const Fields &fields, QChar separator)
+{
+    QString row;
+    for (const QString &field : fields) {
+        appendCsvField(row, field, separator);
+        row += separator;
+    }
+    row.chop(1);
+    row += u"\r\n";
+    return row;
+}

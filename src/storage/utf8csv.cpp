@@ -38,14 +38,7 @@ QString utf8CsvRow(const FileDat &record, const QString &folderPath)
         record.comment,
         record.realPath.isEmpty() ? QString() : record.filePath(),
     };
-    QString row;
-    for (const QString &field : fields) {
-        appendCsvField(row, field, u',');
-        row += u',';
-    }
-    row.chop(1);
-    row += u"\r\n";
-    return row;
+    return csvRow(fields, u',');
 }
 
 QByteArray utf8CsvOf(const std::vector<FileDat *> &records)

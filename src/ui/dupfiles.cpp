@@ -1,7 +1,6 @@
 #include "ui/dupfiles.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/realfiles.h"
 #include "catalogue/support.h"
 #include "controls/imagebt.h"
 #include "controls/panel.h"
@@ -15,20 +14,27 @@
 #include "ui/prompts.h"
 #include "ui/recordcolumns.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFile>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableView>
-#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -37,15 +43,49 @@ using Pictures::Picture;
 namespace {
 
 constexpr QSize ClientSize(680, 350);
-constexpr int SetsListWidth = 100;
+constexpr int SetsListWidth = 285;
 constexpr int RowHeight = 17;
 constexpr int PathColumnMinimum = 160;
 constexpr int OtherColumnsAllowance = 377;
 const QColor FocusMarkColour(0x80, 0x80, 0xFF);
 const QString LineBreak = u"\n"_s;
+// While files are read, events run this often: the window answers without the reading slowing.
+constexpr qint64 EventsIntervalMs = 30;
+// A summary names this many refused files; it counts the rest.
+constexpr int ListedRefusals = 10;
+
 QString selectFilesFirstText()
 {
     return DupFilesForm::tr("Please select the file(s) and try again.");
+}
+
+// Why the check kept a file, for the summary; empty for what the summary counts otherwise.
+QString refusalText(const RemovalResult &result)
+{
+    switch (result.refusal) {
+    case CopyRefusal::SizeChanged: return DupFilesForm::tr("大小已改变");
+    case CopyRefusal::ContentChanged: return DupFilesForm::tr("内容已改变");
+    case CopyRefusal::Unreadable: return DupFilesForm::tr("无法读取: %1").arg(result.reason);
+    case CopyRefusal::NoOtherCopy: return DupFilesForm::tr("磁盘上没有另一份相同的副本");
+    case CopyRefusal::NotMoved: return result.reason;
+    case CopyRefusal::None:
+    case CopyRefusal::BeingDigested:
+    case CopyRefusal::Gone:
+    case CopyRefusal::NoTrash:
+    case CopyRefusal::Stopped: break;
+    }
+    return {};
+}
+
+// The files, one a line with why they stayed, the first few of them.
+QString refusalLines(const std::vector<const RemovalResult *> &refused)
+{
+    QString lines;
+    for (size_t i = 0; i < refused.size() && i < size_t(ListedRefusals); ++i)
+        lines += LineBreak + u"    "_s + refused[i]->record->filePath() + u"  ("_s + refusalText(*refused[i]) + u')';
+    if (refused.size() > size_t(ListedRefusals))
+        lines += LineBreak + u"    "_s + DupFilesForm::tr("另有 %n 个文件", nullptr, int(refused.size()) - ListedRefusals);
+    return lines;
 }
 
 QTableView *newList(const QString &name, QAbstractItemModel *model, QWidget *parent)
@@ -98,6 +138,7 @@ DupFilesForm::DupFilesForm(Prompts &prompts, CatalogueDocument &document, const 
       m_document(document),
       m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, tr("副本文件")})),
       m_setsModel(new DuplicateSetsModel(this)),
+      m_listedSets(new ListedSetsModel(m_setsModel, this)),
       m_filesModel(new DuplicateFilesModel(dateCaption, this))
 {
     setObjectName(u"DupFilesForm"_s);
@@ -113,6 +154,10 @@ DupFilesForm::DupFilesForm(Prompts &prompts, CatalogueDocument &document, const 
     box->setSpacing(0);
     box->addWidget(m_topPanel);
     box->addWidget(m_splitter, 1);
+    box->addWidget(buildProgressPanel());
+    box->addWidget(buildBottomPanel());
+    showTotals();
+    showSelectionTotals();
 
     // The window sees the keys before its controls do.
     for (QObject *control : {static_cast<QObject *>(this), static_cast<QObject *>(m_setsList),
@@ -138,11 +183,15 @@ void DupFilesForm::buildLists()
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(3);
 
-    m_setsList = newList(u"SetsList"_s, m_setsModel, m_splitter);
+    m_setsList = newList(u"SetsList"_s, m_listedSets, m_splitter);
     m_setsList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_setsList->setShowGrid(false);
     m_setsList->setItemDelegate(new FocusMarkDelegate(m_setsList, FocusMarkColour));
-    setColumnWidths(m_setsList->horizontalHeader(), {{70, 70}});
+    setColumnWidths(m_setsList->horizontalHeader(), {{70, 70}, {45, 20}, {75, 20}, {75, 20}});
+    // Sorted by the column the user clicks; by their numbers at first, in the order they came.
+    m_setsList->setSortingEnabled(true);
+    m_setsList->horizontalHeader()->setSectionsClickable(true);
+    m_setsList->sortByColumn(DuplicateSetsModel::NumberColumn, Qt::AscendingOrder);
     m_setsList->viewport()->installEventFilter(this);
     connect(m_setsList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DupFilesForm::setsListSelectItem);
@@ -159,7 +208,12 @@ void DupFilesForm::buildLists()
                     {{160, 160}, {160, PathColumnMinimum}, {90, 90}, {100, 100}, {250, 0}, {80, 0}, {80, 0}});
     RecordColumns::fitCaptionIfTranslated(m_filesList->horizontalHeader(), DuplicateFilesModel::DateColumn);
     m_filesList->viewport()->installEventFilter(this);
-    new HotTracking(m_filesList);
+    // Resting the pointer on a row selects it, as long as that throws away no selection but that
+    // of one file of the set shown.
+    new HotTracking(m_filesList, [this] {
+        const qsizetype here = m_shownSet ? m_shownSet->chosen.size() : 0;
+        return m_removing || m_chosenCount > 1 || m_chosenCount != here;
+    });
     connect(m_filesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DupFilesForm::filesListSelectItem);
     connect(m_filesList, &QWidget::customContextMenuRequested, this,
@@ -177,19 +231,101 @@ void DupFilesForm::buildMenu()
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(u"PopupMenu1"_s);
     m_popupMenu->setStyleSheet(Look::menuStyle());
-    const auto addItem = [this](const QString &name, const QString &caption, Picture picture,
+    const auto addItem = [this](const QString &name, const QString &caption, const QIcon &icon,
                                 void (DupFilesForm::*handler)()) {
-        QAction *action = m_popupMenu->addAction(Pictures::commandIcon(picture), caption);
+        QAction *action = m_popupMenu->addAction(icon, caption);
         action->setObjectName(name);
         action->setIconVisibleInMenu(true);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    addItem(u"Shellopen"_s, tr("外壳打开"), Picture::ShellOpen, &DupFilesForm::shellopenClick);
-    addItem(u"SelectallBt"_s, tr("选择所有文件"), Picture::SelectAll, &DupFilesForm::selectallBtClick);
-    m_removefilesBt = addItem(u"RemovefilesBt"_s, tr("从主列表中移除已选文件"), Picture::RemoveFiles,
+    using Pictures::commandIcon;
+    addItem(u"Shellopen"_s, tr("外壳打开"), commandIcon(Picture::ShellOpen), &DupFilesForm::shellopenClick);
+    addItem(u"SelectallBt"_s, tr("选择所有文件"), commandIcon(Picture::SelectAll), &DupFilesForm::selectallBtClick);
+    m_removefilesBt = addItem(u"RemovefilesBt"_s, tr("从主列表中移除已选文件"), commandIcon(Picture::RemoveFiles),
                               &DupFilesForm::removefilesBtClick);
-    addItem(u"Deletefiles"_s, tr("删除硬盘文件"), Picture::DeleteFiles, &DupFilesForm::deletefilesClick);
+    addItem(u"Deletefiles"_s, tr("删除硬盘文件"), commandIcon(Picture::DeleteFiles), &DupFilesForm::deletefilesClick);
+    addItem(u"Trashfiles"_s, tr("移到回收站"),
+            QIcon::fromTheme(u"user-trash"_s, commandIcon(Picture::DeleteFiles)), &DupFilesForm::trashfilesClick);
+    m_popupMenu->addSeparator();
+
+    m_keepMenu = new QMenu(tr("每组保留一个"), this);
+    m_keepMenu->setObjectName(u"KeepMenu"_s);
+    m_keepMenu->setStyleSheet(Look::menuStyle());
+    m_keepMenu->setIcon(commandIcon(Picture::SelectAll));
+    m_keepMenu->menuAction()->setObjectName(u"KeeponeBt"_s);
+    m_keepMenu->menuAction()->setIconVisibleInMenu(true);
+    const std::pair<const char *, std::pair<QString, KeepRule>> rules[] = {
+        {"KeepFirst", {tr("保留目录顺序中的第一个"), KeepRule::First}},
+        {"KeepNewest", {tr("保留最新的"), KeepRule::Newest}},
+        {"KeepOldest", {tr("保留最旧的"), KeepRule::Oldest}},
+        {"KeepShortestpath", {tr("保留路径最短的"), KeepRule::ShortestPath}},
+        {"KeepInfolder", {tr("保留某个目录文件夹中的文件..."), KeepRule::InFolder}},
+    };
+    for (const auto &[name, rule] : rules) {
+        QAction *action = m_keepMenu->addAction(rule.first);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, keep = rule.second] { keepOnePerSet(keep); });
+    }
+    m_popupMenu->addMenu(m_keepMenu);
+}
+
+QWidget *DupFilesForm::buildProgressPanel()
+{
+    m_progressPanel = new QWidget(this);
+    m_progressPanel->setObjectName(u"ProgressPanel"_s);
+    auto *row = new QHBoxLayout(m_progressPanel);
+    row->setContentsMargins(6, 3, 6, 0);
+    m_removalLabel = new QLabel(m_progressPanel);
+    m_removalLabel->setObjectName(u"RemovalLabel"_s);
+    // A long path is shortened to the label, never the window widened to the path.
+    m_removalLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_removalProgress = new QProgressBar(m_progressPanel);
+    m_removalProgress->setObjectName(u"RemovalProgress"_s);
+    m_removalProgress->setMaximumWidth(160);
+    m_stopBt = new QPushButton(Pictures::commandIcon(Picture::Stop), tr("停止"), m_progressPanel);
+    m_stopBt->setObjectName(u"StopBt"_s);
+    connect(m_stopBt, &QPushButton::clicked, this, [this] {
+        m_stopRequested = true;
+        m_stopBt->setEnabled(false);
+    });
+    row->addWidget(m_removalLabel, 1);
+    row->addWidget(m_removalProgress);
+    row->addWidget(m_stopBt);
+    m_progressPanel->hide();
+    return m_progressPanel;
+}
+
+QWidget *DupFilesForm::buildBottomPanel()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"BottomPanel"_s);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(6, 3, 6, 3);
+    m_keepOneBt = new QToolButton(panel);
+    m_keepOneBt->setObjectName(u"KeepOneButton"_s);
+    m_keepOneBt->setMenu(m_keepMenu);
+    m_keepOneBt->setPopupMode(QToolButton::InstantPopup);
+    m_keepOneBt->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_keepOneBt->setText(m_keepMenu->title());
+    m_keepOneBt->setIcon(m_keepMenu->icon());
+    m_keepOneBt->setFocusPolicy(Qt::NoFocus);
+    m_ignoreEmptyBox = new QCheckBox(tr("忽略空文件"), panel);
+    m_ignoreEmptyBox->setObjectName(u"IgnoreEmptyBox"_s);
+    m_ignoreEmptyBox->setFocusPolicy(Qt::NoFocus);
+    Look::setHint(m_ignoreEmptyBox, tr("大小为 0 的文件不列入各组"));
+    connect(m_ignoreEmptyBox, &QCheckBox::toggled, this, &DupFilesForm::ignoreEmptyFilesClick);
+    m_selectionLabel = new QLabel(panel);
+    m_selectionLabel->setObjectName(u"SelectionLabel"_s);
+    m_totalsLabel = new QLabel(panel);
+    m_totalsLabel->setObjectName(u"TotalsLabel"_s);
+    row->addWidget(m_keepOneBt);
+    row->addWidget(m_ignoreEmptyBox);
+    row->addStretch(1);
+    row->addWidget(m_selectionLabel);
+    row->addSpacing(12);
+    row->addWidget(m_totalsLabel);
+    return panel;
 }
 
 // ---- Filling
@@ -204,7 +340,7 @@ void DupFilesForm::addDuplicatePair(quint32 key, FileDat *first, FileDat *second
     } else if (m_filed.contains(second)) {
         return;
     }
-    set->records.push_back(second);
+    set->set.records.push_back(second);
     m_filed.insert(second);
 }
 
@@ -215,7 +351,7 @@ int DupFilesForm::setCount() const
 
 const std::vector<FileDat *> &DupFilesForm::setRecords(int row) const
 {
-    return m_setsModel->set(row)->records;
+    return m_setsModel->set(row)->set.records;
 }
 
 // ---- Opening and closing
@@ -235,10 +371,18 @@ void DupFilesForm::formShow()
     // The sets are complete: what served to build them goes.
     m_setKeys = {};
     m_filed = {};
+    showTotals();
+    showSelectionTotals();
 }
 
 void DupFilesForm::done(int result)
 {
+    if (m_removing) {
+        m_closeRequested = true;
+        m_stopRequested = true;
+        return;
+    }
+    m_shownSet = nullptr;
     m_filesModel->clear();
     m_setsModel->clear();
     QDialog::done(result);
@@ -249,29 +393,45 @@ void DupFilesForm::done(int result)
 void DupFilesForm::setsListSelectItem(const QItemSelection &selected, const QItemSelection &deselected)
 {
     if (!selected.isEmpty()) {
-        m_filesModel->showRecords(m_setsModel->set(selected.indexes().constFirst().row())->records);
+        showSet(m_listedSets->setAt(selected.indexes().constFirst()));
     } else if (!deselected.isEmpty()) {
         m_setsList->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
-        m_filesModel->clear();
+        showSet(nullptr);
     }
+}
+
+void DupFilesForm::showSet(DuplicateSetRow *set)
+{
+    const QScopedValueRollback showing(m_showingSet, true);
+    m_shownSet = set;
+    m_filesModel->showRecords(set ? m_setsModel->shownMembers(*set).records : std::vector<FileDat *>{});
+    if (!set || set->chosen.isEmpty())
+        return;
+    QItemSelection chosen;
+    for (int row = 0; row < m_filesModel->rowCount(); ++row) {
+        if (set->chosen.contains(m_filesModel->recordAt(row)))
+            chosen.select(m_filesModel->index(row, 0), m_filesModel->index(row, DuplicateFilesModel::ColumnCount - 1));
+    }
+    m_filesList->selectionModel()->select(chosen, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void DupFilesForm::filesListSelectItem(const QItemSelection &selected, const QItemSelection &deselected)
 {
     if (selected.isEmpty() && !deselected.isEmpty())
         m_filesList->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    if (m_showingSet || !m_shownSet)
+        return;
+    // The set remembers its selection for when it is shown again and for the commands.
+    m_shownSet->chosen.clear();
+    for (int row : selectedFileRows())
+        m_shownSet->chosen.insert(m_filesModel->recordAt(row));
+    showSelectionTotals();
 }
 
 void DupFilesForm::filesListResize()
 {
     m_filesList->horizontalHeader()->resizeSection(
         DuplicateFilesModel::PathColumn, std::max(PathColumnMinimum, m_filesList->width() - OtherColumnsAllowance));
-}
-
-int DupFilesForm::selectedSetRow() const
-{
-    const QModelIndexList rows = m_setsList->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.constFirst().row();
 }
 
 QList<int> DupFilesForm::selectedFileRows() const
@@ -283,31 +443,130 @@ QList<int> DupFilesForm::selectedFileRows() const
     return rows;
 }
 
-QList<int> DupFilesForm::selectionToProcess()
+std::vector<DupFilesForm::Member> DupFilesForm::chosenMembers() const
 {
-    const QList<int> rows = selectedFileRows();
-    if (rows.isEmpty() || selectedSetRow() < 0) {
-        m_prompts.information(selectFilesFirstText());
-        return {};
+    std::vector<Member> chosen;
+    for (int row = 0; row < m_setsModel->setCount(); ++row) {
+        DuplicateSetRow *set = m_setsModel->set(row);
+        if (set->chosen.isEmpty())
+            continue;
+        for (FileDat *record : set->set.records) {
+            if (set->chosen.contains(record))
+                chosen.push_back({record, set});
+        }
     }
-    return rows;
+    return chosen;
 }
 
-void DupFilesForm::takeOutOfSet(int setRow, const std::vector<FileDat *> &records)
+std::vector<DupFilesForm::Member> DupFilesForm::selectionToProcess()
 {
-    if (records.empty())
+    std::vector<Member> chosen = chosenMembers();
+    if (chosen.empty())
+        m_prompts.information(selectFilesFirstText());
+    return chosen;
+}
+
+void DupFilesForm::forgetChoices()
+{
+    for (int row = 0; row < m_setsModel->setCount(); ++row)
+        m_setsModel->set(row)->chosen.clear();
+    m_filesList->clearSelection();
+    showSelectionTotals();
+}
+
+void DupFilesForm::changeSets(const std::function<void()> &change)
+{
+    const int shown = m_shownSet ? m_shownSet->number : 0; // the set itself may go
+    // Let go first: the list would select another set by itself when the shown one leaves it.
+    m_setsList->selectionModel()->clear();
+    change();
+    m_listedSets->relist();
+    const QModelIndex listed = m_listedSets->indexOfNumber(shown);
+    if (listed.isValid())
+        m_setsList->selectionModel()->setCurrentIndex(listed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    showTotals();
+    showSelectionTotals();
+}
+
+void DupFilesForm::showTotals()
+{
+    int listed = 0;
+    qint64 wasted = 0;
+    for (int row = 0; row < m_setsModel->setCount(); ++row) {
+        const DuplicateSetRow &set = *m_setsModel->set(row);
+        if (m_setsModel->isListed(set)) {
+            ++listed;
+            wasted += set.figures.wasted;
+        }
+    }
+    m_totalsLabel->setText(tr("%n 组副本, 浪费 %1", nullptr, listed).arg(formatSize(wasted)));
+}
+
+void DupFilesForm::showSelectionTotals()
+{
+    int count = 0;
+    qint64 bytes = 0;
+    for (int row = 0; row < m_setsModel->setCount(); ++row) {
+        const DuplicateSetRow &set = *m_setsModel->set(row);
+        count += int(set.chosen.size());
+        for (const FileDat *record : set.chosen)
+            bytes += std::max<qint64>(record->size, 0);
+    }
+    m_chosenCount = count;
+    m_selectionLabel->setText(tr("已选择 %n 个文件 (%1)", nullptr, count).arg(formatSize(bytes)));
+}
+
+void DupFilesForm::takeOutOfSets(const std::vector<Member> &members)
+{
+    if (members.empty())
         return;
-    const QSet<const FileDat *> gone(records.begin(), records.end());
-    DuplicateSetRow *set = m_setsModel->set(setRow);
-    std::erase_if(set->records, [&](const FileDat *record) { return gone.contains(record); });
-    m_filed -= gone;
-    m_filesModel->removeRecords(gone);
-    if (m_filesModel->rowCount() > 0)
-        return;
-    // An emptied set leaves; the others keep their numbers.
-    m_setKeys.remove(SetKey(set->key, set->md5.view()));
-    m_setsModel->removeSet(setRow);
-    m_setsList->selectionModel()->clear(); // the view would select the next set by itself
+    QSet<const FileDat *> gone;
+    QSet<const DuplicateSetRow *> touched;
+    for (const Member &member : members) {
+        gone.insert(member.record);
+        touched.insert(member.set);
+    }
+    changeSets([&] {
+        // From the last row, so the rows still to look at keep their places.
+        for (int row = m_setsModel->setCount() - 1; row >= 0; --row) {
+            DuplicateSetRow *set = m_setsModel->set(row);
+            if (!touched.contains(set))
+                continue;
+            std::erase_if(set->set.records, [&](const FileDat *record) { return gone.contains(record); });
+            set->chosen -= gone;
+            if (set->set.records.empty())
+                m_setsModel->removeSet(row); // an emptied set leaves; the others keep their numbers
+            else
+                m_setsModel->refreshFigures(row);
+        }
+    });
+}
+
+void DupFilesForm::removeFromCatalogue(const std::vector<Member> &members)
+{
+    forgetChoices();
+    // Out of this window's lists first; the catalogue has every other holder let go of them.
+    takeOutOfSets(members);
+    std::vector<FileDat *> records;
+    for (const Member &member : members)
+        records.push_back(member.record);
+    m_document.catalogue().disposeRecords(records);
+    m_document.setModified(true);
+}
+
+void DupFilesForm::setCommandsEnabled(bool enabled)
+{
+    m_splitter->setEnabled(enabled);
+    for (QAction *action : m_popupMenu->actions())
+        action->setEnabled(enabled);
+    m_keepOneBt->setEnabled(enabled);
+    m_ignoreEmptyBox->setEnabled(enabled);
+}
+
+void DupFilesForm::letEventsRun()
+{
+    QCoreApplication::processEvents();
+    m_sinceEvents.restart();
 }
 
 // ---- Commands
@@ -342,66 +601,204 @@ void DupFilesForm::selectallBtClick()
 
 void DupFilesForm::removefilesBtClick()
 {
-    const QList<int> rows = selectionToProcess();
-    if (rows.isEmpty())
+    const std::vector<Member> chosen = selectionToProcess();
+    if (chosen.empty())
         return;
-    const QString question = rows.size() == 1
-        ? tr("File \"%1\" will be removed from the main list, continue?").arg(m_filesModel->recordAt(rows.constFirst())->name)
-        : tr("%n files will be removed from the main list, continue?", nullptr, int(rows.size()));
+    const QString question = chosen.size() == 1
+        ? tr("File \"%1\" will be removed from the main list, continue?").arg(chosen.front().record->name)
+        : tr("%n files will be removed from the main list, continue?", nullptr, int(chosen.size()));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
-    std::vector<FileDat *> removed;
-    for (int row : rows) {
-        FileDat *record = m_filesModel->recordAt(row);
-        if (record->state != StateComputing) // the worker still reads it: it stays
-            removed.push_back(record);
+    std::vector<Member> removed;
+    for (const Member &member : chosen) {
+        if (member.record->state != StateComputing) // the worker still reads it: it stays
+            removed.push_back(member);
     }
     removeFromCatalogue(removed);
 }
 
-void DupFilesForm::removeFromCatalogue(const std::vector<FileDat *> &records)
-{
-    m_filesList->clearSelection();
-    // Out of this window's lists first; the catalogue has every other holder let go of them.
-    takeOutOfSet(selectedSetRow(), records);
-    m_document.catalogue().disposeRecords(records);
-    m_document.setModified(true);
-}
-
 void DupFilesForm::deletefilesClick()
 {
-    const QList<int> rows = selectionToProcess();
-    if (rows.isEmpty())
+    removeFromDisk(RemovalMethod::Delete);
+}
+
+void DupFilesForm::trashfilesClick()
+{
+    removeFromDisk(RemovalMethod::Trash);
+}
+
+void DupFilesForm::removeFromDisk(RemovalMethod method)
+{
+    const std::vector<Member> chosen = selectionToProcess();
+    if (chosen.empty())
         return;
-    const QString question = rows.size() == 1
-        ? tr("Warning: file \"%1\" will be deleted from disk, continue?").arg(m_filesModel->recordAt(rows.constFirst())->name)
-        : tr("Warning: %n files will be deleted from disk, continue?", nullptr, int(rows.size()));
+    if (method == RemovalMethod::Trash && !hasDesktopTrash()) {
+        m_prompts.error(tr("桌面没有可用的回收站, 文件没有移动。"));
+        return;
+    }
+    const int count = int(chosen.size());
+    const QString name = chosen.front().record->name;
+    const QString question = method == RemovalMethod::Delete
+        ? (count == 1 ? tr("Warning: file \"%1\" will be deleted from disk, continue?").arg(name)
+                      : tr("Warning: %n files will be deleted from disk, continue?", nullptr, count))
+        : (count == 1 ? tr("文件 \"%1\" 将移到回收站, 是否继续?").arg(name)
+                      : tr("%n 个文件将移到回收站, 是否继续?", nullptr, count));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
 
+    QHash<const FileDat *, DuplicateSetRow *> setOf;
     std::vector<FileDat *> selected;
-    for (int row : rows)
-        selected.push_back(m_filesModel->recordAt(row));
-    const RealFileSorting sorting = deleteRealFiles(selected, m_setsModel->set(selectedSetRow())->records);
+    std::vector<FileDat *> members; // of every set concerned: the disk files they share
+    for (const Member &member : chosen) {
+        setOf.insert(member.record, member.set);
+        selected.push_back(member.record);
+    }
+    for (const DuplicateSetRow *set : QSet<const DuplicateSetRow *>(setOf.cbegin(), setOf.cend()))
+        members.insert(members.end(), set->set.records.begin(), set->set.records.end());
+    const RealFileSorting sorting = sortForDeletion(selected, members);
+
+    std::vector<DuplicateRemoval> removals;
+    for (FileDat *record : sorting.present)
+        removals.push_back({record, &setOf.value(record)->set.records});
+    const std::vector<RemovalResult> results = runRemovals(removals, method);
+
+    std::vector<Member> removed;
+    for (const RemovalResult &result : results) {
+        if (result.refusal == CopyRefusal::None)
+            removed.push_back({result.record, setOf.value(result.record)});
+    }
+    removeFromCatalogue(removed);
     for (const FileDat *record : sorting.missing)
         m_filesModel->markMissing(record);
-    removeFromCatalogue(sorting.present);
-    const int withoutPath = sorting.withoutPath;
-    const qsizetype missing = qsizetype(sorting.missing.size());
-    const qsizetype shared = qsizetype(sorting.shared.size());
+    for (const RemovalResult &result : results) {
+        if (result.refusal == CopyRefusal::Gone) // gone since the selection was sorted
+            m_filesModel->markMissing(result.record);
+    }
+    m_prompts.information(removalSummary(method, count, sorting, results));
+    if (m_closeRequested)
+        done(QDialog::Rejected);
+}
 
-    QString summary = tr("Results for %n analyzed file(s):", nullptr, int(rows.size())) + LineBreak;
+std::vector<RemovalResult> DupFilesForm::runRemovals(const std::vector<DuplicateRemoval> &removals,
+                                                     RemovalMethod method)
+{
+    m_removing = true;
+    m_stopRequested = false;
+    setCommandsEnabled(false);
+    m_stopBt->setEnabled(true);
+    m_progressPanel->show();
+    const auto restore = qScopeGuard([this] {
+        m_progressPanel->hide();
+        setCommandsEnabled(true);
+        m_removing = false;
+    });
+
+    ProgressReport progress;
+    progress.total = [this](qint64 total) { m_removalProgress->setRange(0, int(total)); };
+    progress.step = [this, &removals](qint64 step) {
+        m_removalProgress->setValue(int(step));
+        if (size_t(step) < removals.size()) {
+            m_removalLabel->setText(tr("正在核对 %1/%2: %3")
+                                        .arg(step + 1)
+                                        .arg(removals.size())
+                                        .arg(removals[size_t(step)].record->filePath()));
+        }
+        letEventsRun(); // before each file: a stop or a close is heard in time
+    };
+    progress.pulse = [this] {
+        if (m_sinceEvents.elapsed() >= EventsIntervalMs)
+            letEventsRun();
+    };
+    m_sinceEvents.start();
+    return removeDuplicateFiles(removals, method, m_stopRequested, progress);
+}
+
+QString DupFilesForm::removalSummary(RemovalMethod method, int analysed, const RealFileSorting &sorting,
+                                     const std::vector<RemovalResult> &results) const
+{
+    const bool deleting = method == RemovalMethod::Delete;
+    int missing = int(sorting.missing.size());
+    int stopped = 0;
+    int noTrash = 0;
+    std::vector<const RemovalResult *> refused;
+    std::vector<const RemovalResult *> notMoved;
+    for (const RemovalResult &result : results) {
+        switch (result.refusal) {
+        case CopyRefusal::None:
+        case CopyRefusal::BeingDigested: break; // left alone without a word, as every command does
+        case CopyRefusal::Gone: ++missing; break;
+        case CopyRefusal::Stopped: ++stopped; break;
+        case CopyRefusal::NoTrash: ++noTrash; break;
+        case CopyRefusal::NotMoved: notMoved.push_back(&result); break;
+        case CopyRefusal::SizeChanged:
+        case CopyRefusal::ContentChanged:
+        case CopyRefusal::Unreadable:
+        case CopyRefusal::NoOtherCopy: refused.push_back(&result); break;
+        }
+    }
+    const int withoutPath = sorting.withoutPath;
+    const int shared = int(sorting.shared.size());
+
+    QString summary = (deleting ? tr("Results for %n analyzed file(s):", nullptr, analysed)
+                                : tr("分析了 %n 个文件:", nullptr, analysed))
+                      + LineBreak;
     if (withoutPath > 0)
-        summary += LineBreak + tr("%n file(s) wasn't deleted because doesn't have real filepath.", nullptr, withoutPath);
+        summary += LineBreak
+                   + (deleting ? tr("%n file(s) wasn't deleted because doesn't have real filepath.", nullptr, withoutPath)
+                               : tr("%n 个文件没有真实路径, 未移到回收站。", nullptr, withoutPath));
     if (missing > 0)
-        summary += LineBreak + tr("%n file(s) wasn't deleted because doesn't exist, was marked.", nullptr, int(missing));
+        summary += LineBreak
+                   + (deleting ? tr("%n file(s) wasn't deleted because doesn't exist, was marked.", nullptr, missing)
+                               : tr("%n 个文件不存在, 已做标记。", nullptr, missing));
     if (shared > 0) // refused: another file of the set is the same disk file
         summary += LineBreak
-                   + tr("%n file(s) weren't deleted because another file of the set is the same disk file.", nullptr, int(shared));
-    else if (missing == 0 && rows.size() > withoutPath)
-        summary += LineBreak + tr("All selected files deleted.");
-    m_prompts.information(summary);
+                   + (deleting ? tr("%n file(s) weren't deleted because another file of the set is the same disk file.",
+                                    nullptr, shared)
+                               : tr("%n 个文件与该组另一文件是同一个硬盘文件, 未移到回收站。", nullptr, shared));
+    if (!refused.empty())
+        summary += LineBreak + tr("%n 个文件核对未通过, 保持原样:", nullptr, int(refused.size())) + refusalLines(refused);
+    if (noTrash > 0)
+        summary += LineBreak + tr("桌面没有可用的回收站: %n 个文件和它们的记录都保持原样。", nullptr, noTrash);
+    if (!notMoved.empty())
+        summary += LineBreak + tr("%n 个文件无法移到回收站, 文件和记录都保持原样:", nullptr, int(notMoved.size()))
+                   + refusalLines(notMoved);
+    if (stopped > 0)
+        summary += LineBreak + tr("已停止: %n 个文件未处理。", nullptr, stopped);
+    const bool allGone = missing == 0 && shared == 0 && refused.empty() && noTrash == 0 && notMoved.empty()
+                         && stopped == 0 && analysed > withoutPath;
+    if (allGone)
+        summary += LineBreak + (deleting ? tr("All selected files deleted.") : tr("所有选中的文件都已移到回收站。"));
+    return summary;
+}
+
+void DupFilesForm::keepOnePerSet(KeepRule rule)
+{
+    const Folder *keptFolder = nullptr;
+    if (rule == KeepRule::InFolder) {
+        keptFolder = m_prompts.chooseCatalogueFolder(m_document.catalogue(),
+                                                     tr("选择一个目录文件夹: 其中和其下的文件都保留"));
+        if (!keptFolder)
+            return;
+    }
+    for (int row = 0; row < m_setsModel->setCount(); ++row) {
+        DuplicateSetRow *set = m_setsModel->set(row);
+        set->chosen.clear();
+        if (!m_setsModel->isListed(*set))
+            continue;
+        for (const FileDat *record : membersToRemove(m_setsModel->shownMembers(*set), rule, keptFolder))
+            set->chosen.insert(record);
+    }
+    if (m_shownSet)
+        showSet(m_shownSet);
+    else if (m_listedSets->rowCount() > 0)
+        m_setsList->selectRow(0); // what was selected shows at once
+    showSelectionTotals();
+}
+
+void DupFilesForm::ignoreEmptyFilesClick(bool ignore)
+{
+    changeSets([&] { m_setsModel->setIgnoreEmptyFiles(ignore); });
 }
 
 // ---- Keys and the title drag

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "catalogue/duplicates.h"
 #include "catalogue/filedat.h"
+#include "catalogue/realfiles.h"
+#include "verify/lastcopy.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringView>
 
+#include <atomic>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,21 +22,28 @@ class CatalogueDocument;
 class DuplicateFilesModel;
 class DuplicateSetsModel;
 class ImageBt;
+class ListedSetsModel;
 class Panel;
 class Prompts;
 struct DuplicateSetRow;
 class QAction;
+class QCheckBox;
 class QItemSelection;
 class QLabel;
 class QMenu;
+class QProgressBar;
+class QPushButton;
 class QSplitter;
 class QTableView;
-class QTimer;
+class QToolButton;
 
 // The result of a duplicate search, modal: the duplicate sets on the left, one row per MD5
-// text, numbered in the order they came; the records of the selected set on the right. From
-// there the user opens files, removes records from the catalogue and deletes files from disk.
-// Its texts are English.
+// text, numbered in the order they came, with what their extra copies cost; the records of the
+// selected set on the right. Each set remembers which of its files are selected, so the commands
+// act on the selected files of every set: open, remove records from the catalogue, delete files
+// from disk or move them to the trash, and select all but one file of every set by a rule. A file
+// leaves the disk only while another copy of its content stays there. Its first messages are English;
+// those of the later commands are Chinese, as everywhere else.
 class DupFilesForm : public QDialog
 {
     Q_OBJECT
@@ -49,19 +62,30 @@ public:
     // A set row's records, in order.
     const std::vector<FileDat *> &setRecords(int row) const;
     bool isDragging() const;
+    // Files are being checked and removed from disk.
+    bool isRemoving() const { return m_removing; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // Every way of closing ends here: the set lists are let go.
+    // Every way of closing ends here: the set lists are let go. While files are being removed,
+    // closing stops the removal after the file at hand, and the window closes once it has told
+    // what became of the files.
     void done(int result) override;
 
 private:
     using SetKey = std::pair<quint32, QStringView>; // the key and a view of the set's own text
+    struct Member
+    {
+        FileDat *record;
+        DuplicateSetRow *set;
+    };
 
     void buildTitlePanel();
     void buildLists();
     void buildMenu();
+    QWidget *buildProgressPanel();
+    QWidget *buildBottomPanel();
     void formShow();
     bool formKeyDown(int key, QObject *receiver);
     void setsListSelectItem(const QItemSelection &selected, const QItemSelection &deselected);
@@ -71,18 +95,35 @@ private:
     void selectallBtClick();
     void removefilesBtClick();
     void deletefilesClick();
+    void trashfilesClick();
+    void keepOnePerSet(KeepRule rule);
+    void ignoreEmptyFilesClick(bool ignore);
 
-    // The set whose files are listed, or -1.
-    int selectedSetRow() const;
+    // Lists a set's members with its chosen ones selected; none empties the list.
+    void showSet(DuplicateSetRow *set);
     // The files list's selected rows, in list order.
     QList<int> selectedFileRows() const;
-    // The same, or none after the message that a set and files must be selected.
-    QList<int> selectionToProcess();
-    // Takes the listed records out of their set and the files list, and drops the set when
-    // none is left.
-    void takeOutOfSet(int setRow, const std::vector<FileDat *> &records);
-    // Takes records out of the selected set and disposes of them; the catalogue has changed.
-    void removeFromCatalogue(const std::vector<FileDat *> &records);
+    // The selected files of every set, set after set in their numbers' order.
+    std::vector<Member> chosenMembers() const;
+    // The same, or none after the message that files must be selected.
+    std::vector<Member> selectionToProcess();
+    void forgetChoices();
+    // Changes what the sets hold or show; the shown set is shown again if it is still listed.
+    void changeSets(const std::function<void()> &change);
+    void showTotals();
+    void showSelectionTotals();
+    // Takes the records out of their sets and the files list, and drops the sets left empty.
+    void takeOutOfSets(const std::vector<Member> &members);
+    // Takes records out of their sets and disposes of them; the catalogue has changed.
+    void removeFromCatalogue(const std::vector<Member> &members);
+    // Deletes or trashes the selected files that pass the last-copy check, and tells the outcome.
+    void removeFromDisk(RemovalMethod method);
+    // Checks and removes file after file, with progress and a stop, events running meanwhile.
+    std::vector<RemovalResult> runRemovals(const std::vector<DuplicateRemoval> &removals, RemovalMethod method);
+    void letEventsRun();
+    void setCommandsEnabled(bool enabled);
+    QString removalSummary(RemovalMethod method, int analysed, const RealFileSorting &sorting,
+                           const std::vector<RemovalResult> &results) const;
 
     Prompts &m_prompts;
     CatalogueDocument &m_document;
@@ -93,13 +134,32 @@ private:
     QSet<const FileDat *> m_filed;
 
     DuplicateSetsModel *m_setsModel;
+    ListedSetsModel *m_listedSets;
     DuplicateFilesModel *m_filesModel;
+    DuplicateSetRow *m_shownSet = nullptr;
+    bool m_showingSet = false; // the files list is being filled: its selection is not the user's
+    int m_chosenCount = 0;
+
+    // A removal from disk.
+    bool m_removing = false;
+    bool m_closeRequested = false;
+    std::atomic<bool> m_stopRequested{false};
+    QElapsedTimer m_sinceEvents;
+
     Panel *m_topPanel;
     ImageBt *m_closeBt;
     QSplitter *m_splitter;
     QTableView *m_setsList;
     QTableView *m_filesList;
     QMenu *m_popupMenu;
+    QMenu *m_keepMenu;
     QAction *m_removefilesBt;
-    int m_hoverRow = -1;
+    QWidget *m_progressPanel;
+    QLabel *m_removalLabel;
+    QProgressBar *m_removalProgress;
+    QPushButton *m_stopBt;
+    QToolButton *m_keepOneBt;
+    QCheckBox *m_ignoreEmptyBox;
+    QLabel *m_selectionLabel;
+    QLabel *m_totalsLabel;
 };

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 using Pictures::Picture;
 
@@ -17,7 +20,7 @@ constexpr int MissingFileImage = 2;
 DuplicateSetRow *DuplicateSetsModel::appendSet(quint32 key, FileDat *first)
 {
     const int number = setCount() + 1;
-    m_sets.push_back(std::make_unique<DuplicateSetRow>(DuplicateSetRow{number, key, first->md5, {first}}));
+    m_sets.push_back(std::make_unique<DuplicateSetRow>(DuplicateSetRow{number, first->md5, {key, {first}}, {}, {}}));
     return m_sets.back().get();
 }
 
@@ -25,6 +28,8 @@ void DuplicateSetsModel::showNewSets()
 {
     if (m_shown == setCount())
         return;
+    for (int row = m_shown; row < setCount(); ++row)
+        set(row)->figures = duplicateFigures(shownMembers(*set(row)));
     beginInsertRows({}, m_shown, setCount() - 1);
     m_shown = setCount();
     endInsertRows();
@@ -46,22 +51,116 @@ void DuplicateSetsModel::clear()
     endResetModel();
 }
 
+void DuplicateSetsModel::setIgnoreEmptyFiles(bool ignore)
+{
+    m_ignoreEmptyFiles = ignore;
+    for (const auto &row : m_sets) {
+        row->figures = duplicateFigures(shownMembers(*row));
+        if (!isListed(*row))
+            row->chosen.clear();
+        else
+            row->chosen.removeIf([this](const FileDat *record) { return !isShown(record); });
+    }
+    if (m_shown > 0)
+        Q_EMIT dataChanged(index(0, MembersColumn), index(m_shown - 1, WastedColumn));
+}
+
+DuplicateSet DuplicateSetsModel::shownMembers(const DuplicateSetRow &row) const
+{
+    DuplicateSet shown{row.set.key, {}};
+    std::copy_if(row.set.records.begin(), row.set.records.end(), std::back_inserter(shown.records),
+                 [this](const FileDat *record) { return isShown(record); });
+    return shown;
+}
+
+bool DuplicateSetsModel::isListed(const DuplicateSetRow &row) const
+{
+    const qint64 shown = row.figures.members;
+    return shown >= 2 || shown == qint64(row.set.records.size());
+}
+
+void DuplicateSetsModel::refreshFigures(int row)
+{
+    set(row)->figures = duplicateFigures(shownMembers(*set(row)));
+    if (row < m_shown)
+        Q_EMIT dataChanged(index(row, MembersColumn), index(row, WastedColumn));
+}
+
 QVariant DuplicateSetsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
-    if (role == Qt::DisplayRole)
-        return QString::number(set(index.row())->number);
-    if (role == Qt::DecorationRole)
-        return Pictures::pixmap(Picture::DuplicateSet);
-    return {};
+    const DuplicateSetRow &row = *set(index.row());
+    const DuplicateFigures &figures = row.figures;
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case NumberColumn: return QString::number(row.number);
+        case MembersColumn: return QString::number(figures.members);
+        case SizeColumn: return formatSize(figures.memberSize);
+        case WastedColumn: return formatSize(figures.wasted);
+        }
+        return {};
+    case SortRole:
+        switch (index.column()) {
+        case NumberColumn: return qint64(row.number);
+        case MembersColumn: return figures.members;
+        case SizeColumn: return figures.memberSize;
+        case WastedColumn: return figures.wasted;
+        }
+        return {};
+    case Qt::DecorationRole:
+        if (index.column() == NumberColumn)
+            return Pictures::pixmap(Picture::DuplicateSet);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() != NumberColumn)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
 }
 
 QVariant DuplicateSetsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-        return QCoreApplication::translate("DuplicateSetsModel", "设置");
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case NumberColumn: return QCoreApplication::translate("DuplicateSetsModel", "设置");
+    case MembersColumn: return QCoreApplication::translate("DuplicateSetsModel", "文件数");
+    case SizeColumn: return QCoreApplication::translate("DuplicateSetsModel", "大小");
+    case WastedColumn: return QCoreApplication::translate("DuplicateSetsModel", "浪费空间");
+    }
     return {};
+}
+
+// ---- The sets as listed
+
+ListedSetsModel::ListedSetsModel(DuplicateSetsModel *sets, QObject *parent)
+    : QSortFilterProxyModel(parent), m_sets(sets)
+{
+    setSourceModel(sets);
+    setSortRole(DuplicateSetsModel::SortRole);
+}
+
+DuplicateSetRow *ListedSetsModel::setAt(const QModelIndex &index) const
+{
+    return m_sets->set(mapToSource(index).row());
+}
+
+QModelIndex ListedSetsModel::indexOfNumber(int number) const
+{
+    for (int row = 0; row < m_sets->rowCount(); ++row) {
+        if (m_sets->set(row)->number == number)
+            return mapFromSource(m_sets->index(row, 0));
+    }
+    return {};
+}
+
+bool ListedSetsModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    return m_sets->isListed(*m_sets->set(sourceRow));
 }
 
 // ---- Files of a set
@@ -87,13 +186,6 @@ void DuplicateFilesModel::markMissing(const FileDat *record)
     m_missing.insert(record);
     const int row = int(it - m_rows.begin());
     Q_EMIT dataChanged(index(row, NameColumn), index(row, NameColumn), {Qt::DecorationRole});
-}
-
-void DuplicateFilesModel::removeRecords(const QSet<const FileDat *> &gone)
-{
-    beginResetModel();
-    std::erase_if(m_rows, [&](const FileDat *record) { return gone.contains(record); });
-    endResetModel();
 }
 
 RecordColumns::Field DuplicateFilesModel::field(int column)

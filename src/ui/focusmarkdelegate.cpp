@@ -10,7 +10,8 @@ FocusMarkDelegate::FocusMarkDelegate(QAbstractItemView *view, const QColor &colo
 void FocusMarkDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index != m_view->currentIndex())
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid() || index.row() != current.row() || index.parent() != current.parent())
         return;
     option->backgroundBrush = m_colour;
     option->palette.setColor(QPalette::Text, Qt::white);

@@ -4,7 +4,9 @@
 #include "controls/panel.h"
 #include "controls/titlegradient.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 
 #include <QWidget>
 
@@ -32,6 +34,19 @@ void setHint(QWidget *widget, const QString &hint)
     constexpr int HintDurationMs = 10000;
     widget->setToolTip(hint);
     widget->setToolTipDuration(HintDurationMs);
+}
+
+void setUpResultsTable(QTableView *table)
+{
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(17);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setColour(table, QPalette::Base, ListColour);
+    table->horizontalHeader()->setStretchLastSection(true);
 }
 
 TitlePanel newTitlePanel(QWidget *window, int width, const QRect &imagePlace, const QPoint &labelPlace,

@@ -15,6 +15,8 @@ class QLabel;
 class QWidget;
 
 // The look the program's windows share.
+class QTableView;
+
 namespace Look {
 
 inline const QColor TitleColour{0xB0, 0xBE, 0xDF};  // title panels
@@ -43,6 +45,9 @@ TitlePanel newTitlePanel(QWidget *window, int width, const QRect &imagePlace, co
 // and a hint.
 ImageBt *newTitleButton(const char *name, QPoint place, const QString &hint, Pictures::Picture picture,
                         QWidget *parent);
+// A table of results: whole rows selected, one or many; nothing edited or wrapped; rows of one
+// fixed height without numbers; the list colour; the last column takes the width left.
+void setUpResultsTable(QTableView *table);
 // Popup menus in the colours of the original menu painter.
 QString menuStyle();
 

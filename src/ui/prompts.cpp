@@ -1,5 +1,6 @@
 #include "ui/prompts.h"
 
+#include "ui/cataloguefolderdialog.h"
 #include "ui/filesdialog.h"
 #include "ui/foldersdialog.h"
 
@@ -103,4 +104,9 @@ QStringList QtPrompts::chooseFolders()
     QStringList chosen;
     ::chooseFolders(m_parent, *this, chosen);
     return chosen;
+}
+
+Folder *QtPrompts::chooseCatalogueFolder(Catalogue &catalogue, const QString &title)
+{
+    return ::chooseCatalogueFolder(m_parent, catalogue, title);
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class Catalogue;
+class Folder;
 class QWidget;
 
 // A file dialog as the commands set it up. The filter is in Qt's form: "A (*.a);;B (*)".
@@ -47,6 +49,8 @@ public:
     // The program's own picker windows: the chosen disk files or folders, none when cancelled.
     virtual QStringList chooseFiles() = 0;
     virtual QStringList chooseFolders() = 0;
+    // One folder of the catalogue, none when cancelled.
+    virtual Folder *chooseCatalogueFolder(Catalogue &catalogue, const QString &title) = 0;
 };
 
 // The real dialogs, parented to the given window.
@@ -66,6 +70,7 @@ public:
     FileDialogAnswer saveFileName(const FileDialogRequest &request) override;
     QStringList chooseFiles() override;
     QStringList chooseFolders() override;
+    Folder *chooseCatalogueFolder(Catalogue &catalogue, const QString &title) override;
 
 private:
     FileDialogAnswer runFileDialog(const FileDialogRequest &request, bool saving);

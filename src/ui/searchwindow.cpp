@@ -167,16 +167,8 @@ QTableView *SearchWindow::buildTable()
     m_table->setModel(m_sorted);
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(-1, Qt::AscendingOrder); // the order they were found in, until a header is clicked
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(17);
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Look::setColour(m_table, QPalette::Base, Look::ListColour);
+    Look::setUpResultsTable(m_table);
     QHeaderView *header = m_table->horizontalHeader();
-    header->setStretchLastSection(true);
     header->resizeSection(SearchResultsModel::NameColumn, 170);
     header->resizeSection(SearchResultsModel::FolderColumn, 160);
     header->resizeSection(SearchResultsModel::SizeColumn, 80);

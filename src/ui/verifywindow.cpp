@@ -219,17 +219,9 @@ QTableView *VerifyWindow::buildTable()
     m_table = new QTableView(this);
     m_table->setObjectName(u"ResultsList"_s);
     m_table->setModel(m_filter);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(17);
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Look::setColour(m_table, QPalette::Base, Look::ListColour);
+    Look::setUpResultsTable(m_table);
     QHeaderView *header = m_table->horizontalHeader();
     header->setHighlightSections(false);
-    header->setStretchLastSection(true);
     static constexpr int widths[VerifyResultsModel::ColumnCount] = {80, 200, 260, 80, 80, 130, 130, 230, 230, 200};
     for (int column = 0; column < VerifyResultsModel::ColumnCount; ++column)
         header->resizeSection(column, widths[column]);

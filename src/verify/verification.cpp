@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -25,11 +27,6 @@ QString folderOf(const QString &filePath)
     return filePath.left(filePath.lastIndexOf(u'/') + 1);
 }
 
-QStringView folderViewOf(const QString &filePath)
-{
-    return QStringView(filePath).left(filePath.lastIndexOf(u'/') + 1);
-}
-
 // The path as QDir::cleanPath gives it, without making a copy of one that is clean already, as
 // nearly all are.
 QString cleanPath(const QString &path)
@@ -44,6 +41,53 @@ void collectRecords(const Folder *folder, std::vector<RecordSnapshot> &snapshot)
     for (const auto &record : folder->records())
         snapshot.push_back({record.get(), record->name, record->realPath, record->size, record->fileDate, record->md5});
 }
+
+// The files that records name, by disk folder; the names point into the records' snapshot. A
+// file of a tree is looked up without a copy of its path: files come folder by folder.
+class KnownFiles
+{
+public:
+    // Returns whether the record's folder is new to the set. Records of a folder come together.
+    bool add(const RecordSnapshot &record)
+    {
+        const bool newFolder = !m_names || record.realPath != m_lastRealPath;
+        if (newFolder) {
+            m_lastRealPath = record.realPath;
+            const QString clean = cleanPath(record.realPath);
+            m_names = &m_byFolder[clean.endsWith(u'/') ? clean : clean + u'/'];
+        }
+        m_names->insert(QStringView(record.name));
+        return newFolder;
+    }
+
+    // file: clean, as the walk of a clean root gives it.
+    bool contains(const QString &file)
+    {
+        const qsizetype slash = file.lastIndexOf(u'/');
+        const QStringView folder = QStringView(file).left(slash + 1);
+        if (!m_lookedUp || folder != m_lookedUpFolder) {
+            m_lookedUpFolder = folder.toString();
+            const auto found = m_byFolder.find(m_lookedUpFolder);
+            m_lookedUpNames = found == m_byFolder.end() ? nullptr : &found->second;
+            m_lookedUp = true;
+        }
+        return m_lookedUpNames && m_lookedUpNames->count(QStringView(file).mid(slash + 1));
+    }
+
+private:
+    struct ViewHash
+    {
+        size_t operator()(QStringView text) const { return qHash(text); }
+    };
+    using Names = std::unordered_set<QStringView, ViewHash>;
+
+    std::unordered_map<QString, Names, ViewHash> m_byFolder;
+    QString m_lastRealPath;
+    Names *m_names = nullptr;
+    bool m_lookedUp = false;
+    QString m_lookedUpFolder;
+    const Names *m_lookedUpNames = nullptr;
+};
 
 } // namespace
 
@@ -233,18 +277,12 @@ VerifyResult Verification::readRecord(const RecordSnapshot &record)
 
 void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &missing)
 {
-    // The files the records name, and one of them for each disk folder to find the roots by:
-    // records of a folder come together.
-    QSet<QString> knownFiles;
-    knownFiles.reserve(qsizetype(m_records.size()));
+    // The files the records name, and one of them for each disk folder to find the roots by.
+    KnownFiles knownFiles;
     QStringList oneFilePerFolder;
     for (const RecordSnapshot &record : m_records) {
-        if (!record.hasFile())
-            continue;
-        const QString path = record.filePath();
-        knownFiles.insert(cleanPath(path));
-        if (oneFilePerFolder.isEmpty() || folderViewOf(oneFilePerFolder.last()) != folderViewOf(path))
-            oneFilePerFolder.append(path);
+        if (record.hasFile() && knownFiles.add(record))
+            oneFilePerFolder.append(record.filePath());
     }
 
     // Only missing records with a digest can be found again, and only among files of their size.
@@ -256,7 +294,7 @@ void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &mi
     QSet<const RecordSnapshot *> found;
     for (const QString &root : topmostFolders(oneFilePerFolder)) {
         for (const QString &file : readTree(root)) {
-            if (knownFiles.contains(file)) // clean: the tree of a clean root
+            if (knownFiles.contains(file))
                 continue;
             checkStop();
             const std::optional<RegularFileFacts> facts = regularFileFacts(file);

@@ -39,14 +39,7 @@ QString reportRow(const ReportRow &row)
         row.foundDigest,
         row.reason,
     };
-    QString text;
-    for (const QString &field : fields) {
-        appendCsvField(text, field, u',');
-        text += u',';
-    }
-    text.chop(1);
-    text += u"\r\n";
-    return text;
+    return csvRow(fields, u',');
 }
 
 } // namespace

@@ -73,3 +73,8 @@ QStringList ScriptedPrompts::chooseFolders()
 {
     return next<QStringList>(Kind::ChooseFolders, u"选择文件夹"_s);
 }
+
+Folder *ScriptedPrompts::chooseCatalogueFolder(Catalogue &, const QString &title)
+{
+    return next<Folder *>(Kind::ChooseCatalogueFolder, title);
+}

@@ -14,7 +14,18 @@
 class ScriptedPrompts : public Prompts
 {
 public:
-    enum class Kind { Information, Error, Confirm, ConfirmOrCancel, Input, OpenFile, SaveFile, ChooseFiles, ChooseFolders };
+    enum class Kind {
+        Information,
+        Error,
+        Confirm,
+        ConfirmOrCancel,
+        Input,
+        OpenFile,
+        SaveFile,
+        ChooseFiles,
+        ChooseFolders,
+        ChooseCatalogueFolder,
+    };
 
     struct Message
     {
@@ -23,12 +34,14 @@ public:
         bool operator==(const Message &) const = default;
     };
 
-    using Reply = std::variant<Answer, std::optional<QString>, FileDialogAnswer, QStringList>;
+    using Reply = std::variant<Answer, std::optional<QString>, FileDialogAnswer, QStringList, Folder *>;
 
     void answer(Answer answer) { m_replies.push_back(answer); }
     void answerInput(std::optional<QString> text) { m_replies.push_back(std::move(text)); }
     void answerFile(FileDialogAnswer answer) { m_replies.push_back(std::move(answer)); }
     void answerChoice(QStringList paths) { m_replies.push_back(std::move(paths)); }
+    // The catalogue folder chosen; none for a cancel.
+    void answerFolder(Folder *folder) { m_replies.push_back(folder); }
 
     QList<Message> messages;
     QList<FileDialogRequest> fileRequests;
@@ -46,6 +59,7 @@ public:
     FileDialogAnswer saveFileName(const FileDialogRequest &request) override;
     QStringList chooseFiles() override;
     QStringList chooseFolders() override;
+    Folder *chooseCatalogueFolder(Catalogue &catalogue, const QString &title) override;
 
 private:
     template <typename T>

@@ -3,24 +3,33 @@
 #include "controls/pictures.h"
 #include "controls/progresscyl.h"
 #include "formfixture.h"
+#include "testfiles.h"
 #include "storage/cataloguedocument.h"
 #include "ui/dupfiles.h"
 #include "ui/filelistmodel.h"
+#include "ui/prompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using Kind = ScriptedPrompts::Kind;
@@ -36,6 +45,9 @@ const QString P = u"4a8a08f09d37b73795649038408b5f33"_s;
 const QString KeyTwinA = u"900150983cd24fb0d6963f7d28e17f36"_s;
 const QString KeyTwinB = u"900150983cd24fb0d6963f7d28e17f0f"_s;
 const QString SelectFilesFirst = u"Please select the file(s) and try again."_s;
+// The content of the real files of a set, and its code.
+const QByteArray Copy = "the bytes every copy of the set holds";
+const QString CopyMd5 = QString::fromLatin1(QCryptographicHash::hash(Copy, QCryptographicHash::Md5).toHex());
 
 // Receives the files that the window asks the system to open.
 class OpenedFiles : public QObject
@@ -67,6 +79,18 @@ struct Fixture : FormFixture
         made.md5 = md5;
         made.comment = u"note "_s + name;
         made.state = md5.isEmpty() && state == StateDone ? quint8(StatePending) : state;
+        return form->addRecordAtPath(path, made)->records().back().get();
+    }
+    // A record of a file holding Copy, as its digest recorded it; the file itself is the test's.
+    FileDat *addCopy(const QString &path, const QString &name, const QString &realPath, quint8 state = StateDone)
+    {
+        FileDat made;
+        made.name = name;
+        made.size = Copy.size();
+        made.fileDate = 45000.5 + ++serial;
+        made.realPath = realPath;
+        made.md5 = CopyMd5;
+        made.state = state;
         return form->addRecordAtPath(path, made)->records().back().get();
     }
     Folder *folder(const QString &path) const
@@ -127,6 +151,14 @@ QStringList column(QTableView *list, int column = 0)
     return texts;
 }
 
+QStringList column(QHeaderView *header)
+{
+    QStringList captions;
+    for (int section = 0; section < header->count(); ++section)
+        captions << header->model()->headerData(section, Qt::Horizontal).toString();
+    return captions;
+}
+
 void clickRow(QTableView *list, int row, Qt::KeyboardModifiers modifiers = {})
 {
     const QRect cell = list->visualRect(list->model()->index(row, 0));
@@ -144,6 +176,122 @@ Sets setNames(const DupFilesForm &window)
     }
     return sets;
 }
+
+
+// ---- For the commands that act on every set and on the disk
+
+// The names of the files list's selected rows, in list order.
+QStringList selectedNames(DupFilesForm &window)
+{
+    QStringList names;
+    QTableView *files = filesList(window);
+    for (int row = 0; row < files->model()->rowCount(); ++row) {
+        if (files->selectionModel()->isRowSelected(row, {}))
+            names << files->model()->index(row, 0).data().toString();
+    }
+    return names;
+}
+
+// Each listed set's selected files, as the window shows them one set after another.
+Sets selectedInEverySet(DupFilesForm &window)
+{
+    Sets selected;
+    for (int row = 0; row < setsList(window)->model()->rowCount(); ++row) {
+        clickRow(setsList(window), row);
+        selected << selectedNames(window);
+    }
+    return selected;
+}
+
+QString labelText(DupFilesForm &window, const QString &name)
+{
+    return window.findChild<QLabel *>(name)->text();
+}
+
+// Every listed set: its number, members, size of one and wasted space.
+QStringList setFigures(DupFilesForm &window)
+{
+    QStringList rows;
+    QAbstractItemModel *sets = setsList(window)->model();
+    for (int row = 0; row < sets->rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < sets->columnCount(); ++col)
+            cells << sets->index(row, col).data().toString();
+        rows << cells.join(u' ');
+    }
+    return rows;
+}
+
+// Runs the action, from the event loop, as soon as the condition holds.
+void once(const std::function<bool()> &condition, const std::function<void()> &action)
+{
+    QTimer::singleShot(0, [=] {
+        if (condition())
+            action();
+        else
+            once(condition, action);
+    });
+}
+
+// The desktop's trash for one test: XDG_DATA_HOME points into a temporary folder, and so does
+// HOME, so that the files of the test lie on the home's disk. Without a trash, XDG_DATA_HOME
+// names a file, where no trash can be made.
+class TrashHome
+{
+public:
+    explicit TrashHome(bool usable)
+    {
+        const QString data = m_dir.filePath(u"data"_s);
+        if (!usable)
+            writeTestFile(data, "not a folder");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
+    }
+    ~TrashHome()
+    {
+        restore("XDG_DATA_HOME", m_data);
+        restore("HOME", m_home);
+    }
+    QString trash(const QString &path) const { return m_dir.filePath(u"data/Trash/"_s + path); }
+
+private:
+    static std::optional<QByteArray> variable(const char *name)
+    {
+        return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    }
+    static void restore(const char *name, const std::optional<QByteArray> &value)
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+
+    std::optional<QByteArray> m_data = variable("XDG_DATA_HOME");
+    std::optional<QByteArray> m_home = variable("HOME");
+    QTemporaryDir m_dir;
+};
+
+// A set of real files holding Copy: "keep" in A\ comes first, then "copy1" and "copy2" in B\.
+struct CopiesFixture : Fixture
+{
+    QTemporaryDir dir;
+    QString realPath = dir.path() + u'/';
+    FileDat *keep = addFile(u"A\\"_s, u"keep"_s);
+    FileDat *copy1 = addFile(u"B\\"_s, u"copy1"_s);
+    FileDat *copy2 = addFile(u"B\\"_s, u"copy2"_s);
+
+    FileDat *addFile(const QString &path, const QString &name)
+    {
+        writeTestFile(dir.filePath(name), Copy);
+        return addCopy(path, name, realPath);
+    }
+    QString file(const QString &name) const { return dir.filePath(name); }
+    bool inCatalogue(const FileDat *record) const
+    {
+        return form->catalogue().findFirstRecord([&](const FileDat &each) { return &each == record; }) != nullptr;
+    }
+};
 
 } // namespace
 
@@ -337,9 +485,9 @@ private Q_SLOTS:
             QCOMPARE(closeBt->toolTip(), u"关闭"_s);
             QCOMPARE(closeBt->geometry(), QRect(655, 6, 21, 21));
 
-            QCOMPARE(setsList(window)->model()->headerData(0, Qt::Horizontal).toString(), u"设置"_s);
+            QCOMPARE(column(setsList(window)->horizontalHeader()), (QStringList{u"设置"_s, u"文件数"_s, u"大小"_s, u"浪费空间"_s}));
             QCOMPARE(setsList(window)->selectionMode(), QAbstractItemView::SingleSelection);
-            QCOMPARE(setsList(window)->width(), 100);
+            QCOMPARE(setsList(window)->width(), 285); // wide enough for the figures beside the numbers
             QAbstractItemModel *files = filesList(window)->model();
             QStringList captions;
             for (int section = 0; section < files->columnCount(); ++section)
@@ -354,7 +502,8 @@ private Q_SLOTS:
             for (QAction *action : window.findChild<QMenu *>(u"PopupMenu1"_s)->actions())
                 items << action->objectName() + u' ' + action->text();
             QCOMPARE(items, (QStringList{u"Shellopen 外壳打开"_s, u"SelectallBt 选择所有文件"_s,
-                                         u"RemovefilesBt 从主列表中移除已选文件"_s, u"Deletefiles 删除硬盘文件"_s}));
+                                         u"RemovefilesBt 从主列表中移除已选文件"_s, u"Deletefiles 删除硬盘文件"_s,
+                                         u"Trashfiles 移到回收站"_s, u" "_s, u"KeeponeBt 每组保留一个"_s}));
 
             // The path column takes what the others leave.
             window.resize(900, 400);
@@ -563,16 +712,16 @@ private Q_SLOTS:
         QList<FileDat *> records;
         for (int i = 0; i < kinds.size(); ++i) {
             const QString name = QString::number(i) + u' ' + kinds[i];
-            if (kinds[i] == u"file"_s || kinds[i] == u"busy"_s) {
-                QFile file(dir.filePath(name));
-                QVERIFY(file.open(QIODevice::WriteOnly));
-            } else if (kinds[i] == u"link"_s) {
+            if (kinds[i] == u"file"_s || kinds[i] == u"busy"_s)
+                writeTestFile(dir.filePath(name), Copy);
+            else if (kinds[i] == u"link"_s)
                 QVERIFY(QFile::link(dir.filePath(u"0 file"_s), dir.filePath(name)));
-            }
-            records << f.add(u"A\\"_s, name, M, kinds[i] == u"nopath"_s ? QString() : realPath,
-                             kinds[i] == u"busy"_s ? StateComputing : StateDone);
+            records << f.addCopy(u"A\\"_s, name, kinds[i] == u"nopath"_s ? QString() : realPath,
+                                 kinds[i] == u"busy"_s ? StateComputing : StateDone);
         }
-        f.add(u"A\\"_s, u"partner"_s, M, u"/nowhere/"_s); // keeps the set when every file goes
+        // Keeps the set when every file goes, and a copy of the content on disk.
+        writeTestFile(dir.filePath(u"partner"_s), Copy);
+        f.addCopy(u"A\\"_s, u"partner"_s, realPath);
         f.selectFolder(f.folder(u"A\\"_s));
         f.prompts.answer(Prompts::Answer::Yes);
         f.inWindow(true, [&](DupFilesForm &window) {
@@ -681,6 +830,391 @@ private Q_SLOTS:
             QTRY_VERIFY(!window.isDragging());
             QTest::mouseRelease(window.findChild<QLabel *>(u"TitleLabel"_s), Qt::LeftButton);
         });
+    }
+
+    // ---- What the sets cost
+
+    void figuresBesideTheSets()
+    {
+        Fixture f;
+        for (const auto &[name, code, size] : {std::tuple{u"a"_s, M, 2'000'000}, std::tuple{u"d"_s, N, 500},
+                                               std::tuple{u"f"_s, P, 300}, std::tuple{u"b"_s, M, 2'000'000},
+                                               std::tuple{u"e"_s, N, 500}, std::tuple{u"g"_s, P, 100},
+                                               std::tuple{u"c"_s, M, 2'000'000}})
+            f.add(u"A\\"_s, name, code)->size = size;
+        f.inWindow(true, [&](DupFilesForm &window) {
+            // A member of another size (a stale record) counts with the largest as the copy kept.
+            QCOMPARE(setFigures(window), (QStringList{u"1 3 1.91MB 3.81MB"_s, u"2 2 500Bytes 500Bytes"_s,
+                                                      u"3 2 300Bytes 100Bytes"_s}));
+            QCOMPARE(labelText(window, u"TotalsLabel"_s), u"3 组副本, 浪费 3.82MB"_s);
+
+            QHeaderView *header = setsList(window)->horizontalHeader();
+            for (int click = 0; click < 2; ++click) {
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                  QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+                const QStringList byWasted{u"3"_s, u"2"_s, u"1"_s};
+                const QStringList expected = header->sortIndicatorOrder() == Qt::AscendingOrder
+                    ? byWasted
+                    : QStringList(byWasted.rbegin(), byWasted.rend());
+                QCOMPARE(column(setsList(window)), expected);
+            }
+            // The files listed are those of the set clicked, wherever the sorting put it.
+            clickRow(setsList(window), 0);
+            QCOMPARE(column(filesList(window)), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+        });
+    }
+
+    // ---- Choosing the files to remove
+
+    void keepOnePerSet_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("keptFolder"); // the folder answered; "-" cancels; empty: not asked
+        QTest::addColumn<Sets>("selected");      // in each set, as listed: M, N, P
+
+        QTest::newRow("first in catalogue order")
+            << u"KeepFirst"_s << QString() << Sets{{u"m3"_s, u"m2"_s}, {u"n1"_s}, {u"p2"_s}};
+        QTest::newRow("newest, the tie to the first")
+            << u"KeepNewest"_s << QString() << Sets{{u"m1"_s, u"m2"_s}, {u"n1"_s}, {u"p1"_s}};
+        QTest::newRow("oldest, the tie to the first")
+            << u"KeepOldest"_s << QString() << Sets{{u"m3"_s, u"m2"_s}, {u"n1"_s}, {u"p2"_s}};
+        QTest::newRow("shortest path, the tie to the first")
+            << u"KeepShortestpath"_s << QString() << Sets{{u"m1"_s, u"m3"_s}, {u"n1"_s}, {u"p1"_s}};
+        QTest::newRow("in a folder; none there keeps the first")
+            << u"KeepInfolder"_s << u"B\\"_s << Sets{{u"m1"_s, u"m3"_s}, {u"n2"_s}, {u"p2"_s}};
+        QTest::newRow("in a folder and below it")
+            << u"KeepInfolder"_s << u"A\\"_s << Sets{{u"m2"_s}, {u"n1"_s}, {u"p2"_s}};
+        QTest::newRow("no folder chosen: nothing selected")
+            << u"KeepInfolder"_s << u"-"_s << Sets{{}, {}, {}};
+    }
+    void keepOnePerSet()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, keptFolder);
+        QFETCH(Sets, selected);
+        // Catalogue order: A\ (m1 n2), A\B\ (m3 n3), B\ (m2 n1), C\ (p1 p2); n3 has no real file.
+        Fixture f;
+        QHash<QString, FileDat *> records;
+        const auto add = [&](const QString &path, const QString &name, const QString &code, const QString &real,
+                             double date) {
+            records.insert(name, f.add(path, name, code, real));
+            records[name]->fileDate = date;
+        };
+        add(u"A\\"_s, u"m1"_s, M, u"/d/long/path/"_s, 100);
+        add(u"A\\"_s, u"n2"_s, N, u"/e/"_s, 50);
+        add(u"A\\B\\"_s, u"m3"_s, M, u"/d/x/"_s, 300);
+        add(u"A\\B\\"_s, u"n3"_s, N, QString(), 10);
+        add(u"B\\"_s, u"m2"_s, M, u"/d/"_s, 300);
+        add(u"B\\"_s, u"n1"_s, N, u"/e/"_s, 50);
+        add(u"C\\"_s, u"p1"_s, P, u"/f/aa/"_s, 5);
+        add(u"C\\"_s, u"p2"_s, P, u"/f/"_s, 6);
+        if (!keptFolder.isEmpty())
+            f.prompts.answerFolder(keptFolder == u"-"_s ? nullptr : f.folder(keptFolder));
+
+        f.inWindow(true, [&](DupFilesForm &window) {
+            QCOMPARE(setNames(window), (Sets{{u"m1"_s, u"m3"_s, u"m2"_s}, {u"n2"_s, u"n3"_s, u"n1"_s}, {u"p1"_s, u"p2"_s}}));
+            menuItem(window, item)->trigger();
+            int count = 0;
+            qint64 bytes = 0;
+            for (const QStringList &names : selected) {
+                for (const QString &name : names) {
+                    ++count;
+                    bytes += records[name]->size;
+                }
+            }
+            QCOMPARE(labelText(window, u"SelectionLabel"_s), u"已选择 %1 个文件 (%2)"_s.arg(count).arg(formatSize(bytes)));
+            QCOMPARE(selectedInEverySet(window), selected);
+        });
+        const QList<Message> asked{{Kind::ChooseCatalogueFolder, u"选择一个目录文件夹: 其中和其下的文件都保留"_s}};
+        QCOMPARE(f.prompts.messages, keptFolder.isEmpty() ? QList<Message>() : asked);
+    }
+
+    // What is selected in one set stays selected while other sets are shown, and the commands
+    // take the selected files of every set.
+    void selectionsOfSeveralSetsActTogether()
+    {
+        Fixture f;
+        for (const auto &[name, code] : {std::pair{u"a"_s, M}, std::pair{u"b"_s, M}, std::pair{u"c"_s, N},
+                                         std::pair{u"d"_s, N}})
+            f.add(u"A\\"_s, name, code);
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            QCOMPARE(labelText(window, u"SelectionLabel"_s), u"已选择 0 个文件 (0Bytes)"_s);
+            clickRow(setsList(window), 0);
+            clickRow(filesList(window), 0);
+            clickRow(setsList(window), 1);
+            QCOMPARE(selectedNames(window), QStringList());
+            clickRow(filesList(window), 1);
+            QCOMPARE(labelText(window, u"SelectionLabel"_s), u"已选择 2 个文件 (205Bytes)"_s);
+            QCOMPARE(selectedInEverySet(window), (Sets{{u"a"_s}, {u"d"_s}}));
+            menuItem(window, u"RemovefilesBt"_s)->trigger();
+            QCOMPARE(setNames(window), (Sets{{u"b"_s}, {u"c"_s}}));
+            QCOMPARE(labelText(window, u"SelectionLabel"_s), u"已选择 0 个文件 (0Bytes)"_s);
+        });
+        QCOMPARE(f.prompts.texts(), QStringList{u"2 files will be removed from the main list, continue?"_s});
+        QCOMPARE(f.recordNames(f.folder(u"A\\"_s)), (QStringList{u"b"_s, u"c"_s}));
+    }
+
+    void emptyFilesLeftOutWhenAsked()
+    {
+        const QString empty = u"d41d8cd98f00b204e9800998ecf8427e"_s;
+        Fixture f;
+        for (const auto &[name, code, size] : {std::tuple{u"e1"_s, empty, 0}, std::tuple{u"m1"_s, M, 10},
+                                               std::tuple{u"z1"_s, P, 20}, std::tuple{u"e2"_s, empty, 0},
+                                               std::tuple{u"m2"_s, M, 10}, std::tuple{u"z2"_s, P, 0},
+                                               std::tuple{u"e3"_s, empty, 0}})
+            f.add(u"A\\"_s, name, code)->size = size;
+        f.inWindow(true, [&](DupFilesForm &window) {
+            auto *ignore = window.findChild<QCheckBox *>(u"IgnoreEmptyBox"_s);
+            QCOMPARE(ignore->text(), u"忽略空文件"_s);
+            QVERIFY(!ignore->isChecked()); // by default the sets are those of the search
+            const QStringList all{u"1 3 0Bytes 0Bytes"_s, u"2 2 10Bytes 10Bytes"_s, u"3 2 20Bytes 0Bytes"_s};
+            QCOMPARE(setFigures(window), all);
+            clickRow(setsList(window), 0);
+            filesList(window)->selectAll();
+            QCOMPARE(labelText(window, u"SelectionLabel"_s), u"已选择 3 个文件 (0Bytes)"_s);
+
+            // The empty files leave the sets, and a set they leave without a pair disappears.
+            ignore->click();
+            QCOMPARE(setFigures(window), QStringList{u"2 2 10Bytes 10Bytes"_s});
+            QCOMPARE(labelText(window, u"TotalsLabel"_s), u"1 组副本, 浪费 10Bytes"_s);
+            QCOMPARE(labelText(window, u"SelectionLabel"_s), u"已选择 0 个文件 (0Bytes)"_s);
+            QCOMPARE(filesList(window)->model()->rowCount(), 0);
+            menuItem(window, u"KeepFirst"_s)->trigger(); // nothing empty is chosen
+            QCOMPARE(selectedInEverySet(window), Sets{{u"m2"_s}});
+
+            ignore->click();
+            QCOMPARE(setFigures(window), all);
+            QCOMPARE(labelText(window, u"TotalsLabel"_s), u"3 组副本, 浪费 10Bytes"_s);
+            QCOMPARE(selectedInEverySet(window), (Sets{{}, {u"m2"_s}, {}}));
+        });
+    }
+
+    // ---- Removing files from disk, one copy always kept
+
+    void theLastCopyStays_data()
+    {
+        QTest::addColumn<QString>("change"); // of "keep", the copy that stays
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<QString>("summary"); // %1: the file that was to go
+        QTest::addColumn<bool>("removed");
+
+        const QString refused = u"\n\n1 个文件核对未通过, 保持原样:\n    %1  (%2)"_s;
+        const QString noCopy = u"磁盘上没有另一份相同的副本"_s;
+        QTest::newRow("delete: the copy stands") << u"none"_s << false
+                                                 << u"Results for 1 analyzed file(s):\n\nAll selected files deleted."_s << true;
+        QTest::newRow("delete: the copy changed, same size")
+            << u"rewritten"_s << false << u"Results for 1 analyzed file(s):"_s + refused.arg(u"%1"_s, noCopy) << false;
+        QTest::newRow("delete: the copy has another size")
+            << u"grown"_s << false << u"Results for 1 analyzed file(s):"_s + refused.arg(u"%1"_s, noCopy) << false;
+        QTest::newRow("delete: the copy is gone")
+            << u"gone"_s << false << u"Results for 1 analyzed file(s):"_s + refused.arg(u"%1"_s, noCopy) << false;
+        QTest::newRow("delete: the file itself changed")
+            << u"own"_s << false << u"Results for 1 analyzed file(s):"_s + refused.arg(u"%1"_s, u"内容已改变"_s) << false;
+        QTest::newRow("trash: the copy stands") << u"none"_s << true << u"分析了 1 个文件:\n\n所有选中的文件都已移到回收站。"_s
+                                                << true;
+        QTest::newRow("trash: the copy changed, same size")
+            << u"rewritten"_s << true << u"分析了 1 个文件:"_s + refused.arg(u"%1"_s, noCopy) << false;
+        QTest::newRow("trash: the copy is gone")
+            << u"gone"_s << true << u"分析了 1 个文件:"_s + refused.arg(u"%1"_s, noCopy) << false;
+    }
+    void theLastCopyStays()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, trash);
+        QFETCH(QString, summary);
+        QFETCH(bool, removed);
+        const TrashHome home(true);
+        CopiesFixture f;
+        f.form->catalogue().disposeRecords({f.copy2}); // a set of two
+        QFile::remove(f.file(u"copy2"_s));
+        QByteArray other = Copy;
+        other[0] = 'T';
+        if (change == u"rewritten"_s)
+            writeTestFile(f.file(u"keep"_s), other);
+        else if (change == u"grown"_s)
+            writeTestFile(f.file(u"keep"_s), Copy + "!");
+        else if (change == u"gone"_s)
+            QFile::remove(f.file(u"keep"_s));
+        else if (change == u"own"_s)
+            writeTestFile(f.file(u"copy1"_s), other);
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            menuItem(window, u"KeepFirst"_s)->trigger();
+            QCOMPARE(selectedInEverySet(window), Sets{{u"copy1"_s}});
+            menuItem(window, trash ? u"Trashfiles"_s : u"Deletefiles"_s)->trigger();
+            const Sets left = removed ? Sets{{u"keep"_s}} : Sets{{u"keep"_s, u"copy1"_s}};
+            QCOMPARE(setNames(window), left);
+            QVERIFY(!filesList(window)->selectionModel()->hasSelection());
+        });
+        QCOMPARE(f.prompts.texts().last(), removed ? summary : summary.arg(f.file(u"copy1"_s)));
+        QCOMPARE(QFile::exists(f.file(u"copy1"_s)), !removed);
+        QCOMPARE(f.inCatalogue(f.copy1), !removed);
+        QCOMPARE(QFile::exists(f.file(u"keep"_s)), change != u"gone"_s);
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+    }
+
+    void trash_data()
+    {
+        QTest::addColumn<bool>("hasTrash");
+        QTest::newRow("the desktop's trash takes the file") << true;
+        QTest::newRow("without a trash the file and its record stay") << false;
+    }
+    void trash()
+    {
+        QFETCH(bool, hasTrash);
+        const TrashHome home(hasTrash);
+        QTemporaryDir working; // where Qt would put a file it found no trash for
+        const QString wasCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(wasCurrent); });
+        CopiesFixture f;
+        const QString copy1 = f.file(u"copy1"_s);
+        if (hasTrash)
+            f.prompts.answer(Prompts::Answer::Yes);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            clickRow(setsList(window), 0);
+            clickRow(filesList(window), 1);
+            menuItem(window, u"Trashfiles"_s)->trigger();
+        });
+        const QList<Message> told = hasTrash
+            ? QList<Message>{{Kind::Confirm, u"文件 \"copy1\" 将移到回收站, 是否继续?"_s},
+                             {Kind::Information, u"分析了 1 个文件:\n\n所有选中的文件都已移到回收站。"_s}}
+            : QList<Message>{{Kind::Error, u"桌面没有可用的回收站, 文件没有移动。"_s}};
+        QCOMPARE(f.prompts.messages, told);
+        QCOMPARE(QFile::exists(copy1), !hasTrash);
+        QCOMPARE(f.inCatalogue(f.copy1), !hasTrash);
+        QCOMPARE(QFile::exists(home.trash(u"files/copy1"_s)), hasTrash);
+        if (hasTrash) {
+            QFile info(home.trash(u"info/copy1.trashinfo"_s));
+            QVERIFY(info.open(QIODevice::ReadOnly));
+            QVERIFY(info.readAll().contains("Path=" + QUrl::toPercentEncoding(copy1, "/")));
+        }
+        QCOMPARE(QDir(working.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(QFile::exists(f.file(u"keep"_s)));
+        QVERIFY(QFile::exists(f.file(u"copy2"_s)));
+        QCOMPARE(f.button(u"SaveMdBt"_s)->isEnabled(), hasTrash);
+    }
+
+    // ---- Removing while other things happen
+
+    // The digest queue digests a member meanwhile: that member stays, the others go, and its
+    // digest ends as it would have.
+    void removingWhileAMemberIsDigested_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("delete") << false;
+        QTest::newRow("trash") << true;
+    }
+    void removingWhileAMemberIsDigested()
+    {
+        QFETCH(bool, trash);
+        const TrashHome home(true);
+        CopiesFixture f;
+        DigestGate gate;
+        gate.install(f.form.get());
+        f.form->catalogue().setRecordState(f.copy1, StatePending);
+        f.form->digestQueue().enqueue(f.copy1);
+        f.form->digestQueue().start();
+        QTRY_COMPARE(f.copy1->state, quint8(StateComputing));
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            menuItem(window, u"KeepFirst"_s)->trigger();
+            QCOMPARE(selectedInEverySet(window), (Sets{{u"copy1"_s, u"copy2"_s}}));
+            menuItem(window, trash ? u"Trashfiles"_s : u"Deletefiles"_s)->trigger();
+            QCOMPARE(setNames(window), (Sets{{u"keep"_s, u"copy1"_s}}));
+        });
+        QCOMPARE(f.prompts.texts().last(), trash ? u"分析了 2 个文件:\n\n所有选中的文件都已移到回收站。"_s
+                                                 : u"Results for 2 analyzed file(s):\n\nAll selected files deleted."_s);
+        QVERIFY(QFile::exists(f.file(u"copy1"_s)));
+        QVERIFY(!QFile::exists(f.file(u"copy2"_s)));
+        gate.released = true;
+        QTRY_COMPARE(f.copy1->state, quint8(StateDone));
+        QCOMPARE(f.copy1->md5.toString(), CopyMd5);
+        QCOMPARE(f.recordNames(f.folder(u"B\\"_s)), QStringList{u"copy1"_s});
+    }
+
+    // A close or a stop while files are checked ends the run after the file at hand: what went
+    // is out of the catalogue, the rest stays, the user hears what became of each; a close then
+    // closes the window.
+    void stoppingWhileFilesAreChecked_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << u"escape"_s;
+        QTest::newRow("close button") << u"close"_s;
+        QTest::newRow("stop button") << u"stop"_s;
+    }
+    void stoppingWhileFilesAreChecked()
+    {
+        QFETCH(QString, how);
+        CopiesFixture f;
+        f.prompts.answer(Prompts::Answer::Yes);
+        bool busyWhenAsked = false;
+        f.inWindow(true, [&](DupFilesForm &window) {
+            menuItem(window, u"KeepFirst"_s)->trigger();
+            once([&] { return !QFile::exists(f.file(u"copy1"_s)); },
+                 [&] {
+                     busyWhenAsked = window.isRemoving() && !filesList(window)->isEnabled()
+                                     && window.findChild<QWidget *>(u"ProgressPanel"_s)->isVisible();
+                     if (how == u"escape"_s)
+                         QTest::keyClick(&window, Qt::Key_Escape);
+                     else if (how == u"close"_s)
+                         QTest::mouseClick(window.findChild<ImageBt *>(u"CloseBt"_s), Qt::LeftButton);
+                     else
+                         window.findChild<QPushButton *>(u"StopBt"_s)->click();
+                     QVERIFY(window.isVisible()); // until the run has ended
+                 });
+            menuItem(window, u"Deletefiles"_s)->trigger();
+            QCOMPARE(window.isVisible(), how == u"stop"_s);
+            QVERIFY(!window.isRemoving());
+            if (how == u"stop"_s) {
+                QCOMPARE(setNames(window), (Sets{{u"keep"_s, u"copy2"_s}}));
+                QVERIFY(filesList(window)->isEnabled());
+                QVERIFY(!window.findChild<QWidget *>(u"ProgressPanel"_s)->isVisible());
+            }
+        });
+        QVERIFY(busyWhenAsked);
+        QCOMPARE(f.prompts.texts().last(), u"Results for 2 analyzed file(s):\n\n已停止: 1 个文件未处理。"_s);
+        QVERIFY(!f.inCatalogue(f.copy1));
+        QCOMPARE(f.recordNames(f.folder(u"B\\"_s)), QStringList{u"copy2"_s});
+        QVERIFY(QFile::exists(f.file(u"keep"_s)));
+        QVERIFY(QFile::exists(f.file(u"copy2"_s)));
+    }
+
+    // ---- The catalogue folder picker, for real
+
+    void catalogueFolderPicker_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("a folder chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void catalogueFolderPicker()
+    {
+        QFETCH(bool, accept);
+        Fixture f;
+        f.add(u"A\\B\\"_s, u"a"_s, M);
+        f.add(u"C\\"_s, u"c"_s, M);
+        QtPrompts prompts(f.form.get());
+        bool okBeforeChoosing = true;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, &answer, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != u"CatalogueFolderDialog"_s)
+                return;
+            answer.stop();
+            auto *tree = dialog->findChild<QTreeView *>(u"FolderTree"_s);
+            auto *ok = dialog->findChild<QPushButton *>(u"OkBt"_s);
+            okBeforeChoosing = ok->isEnabled();
+            const QModelIndex a = tree->model()->index(0, 0);
+            tree->setCurrentIndex(tree->model()->index(0, 0, a)); // A\B\, shown below A\ as opened
+            QTest::mouseClick(accept ? ok : dialog->findChild<QPushButton *>(u"CancelBt"_s), Qt::LeftButton);
+        });
+        answer.start();
+        Folder *chosen = prompts.chooseCatalogueFolder(f.form->catalogue(), u"选择"_s);
+        QVERIFY(!okBeforeChoosing);
+        QCOMPARE(chosen, accept ? f.folder(u"A\\B\\"_s) : nullptr);
     }
 };
 

@@ -1,0 +1,142 @@
+#include "verify/lastcopy.h"
+
+#include "catalogue/errors.h"
+#include "digest/filedigest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool holdsRecordedContent(const FileDat &record, QStringView digest)
+{
+    return !record.md5.isEmpty() && record.md5.view().compare(digest, Qt::CaseInsensitive) == 0;
+}
+
+CopyRefusal moveToTrash(const QString &path, QString &reason)
+{
+    // Qt files a file under the working folder when it cannot make the home trash.
+    if (!hasDesktopTrash())
+        return CopyRefusal::NoTrash;
+    QFile file(path);
+    if (file.moveToTrash())
+        return CopyRefusal::None;
+    reason = file.errorString();
+    return CopyRefusal::NotMoved;
+}
+
+CopyRefusal removeFile(const QString &path, RemovalMethod method, QString &reason)
+{
+    if (method == RemovalMethod::Trash)
+        return moveToTrash(path, reason);
+    QFile::remove(path);
+    return CopyRefusal::None;
+}
+
+} // namespace
+
+bool hasDesktopTrash()
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+        return false;
+    const QString trash = QDir(dataHome).filePath(u"Trash"_s);
+    QDir().mkdir(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QFileInfo(trash).isDir();
+}
+
+LastCopyCheck::LastCopyCheck(const std::atomic<bool> &stopRequested, ProgressReport progress)
+    : m_stop(stopRequested), m_progress(std::move(progress))
+{
+}
+
+CopyRefusal LastCopyCheck::check(const FileDat &record, const std::vector<FileDat *> &members)
+{
+    const QString path = record.filePath();
+    const std::optional<RegularFileFacts> facts = regularFileFacts(path);
+    if (!facts)
+        return CopyRefusal::Gone;
+    if (facts->size != record.size)
+        return CopyRefusal::SizeChanged;
+    const std::optional<QString> own = digestOf(path, *facts);
+    if (!own)
+        return m_stop ? CopyRefusal::Stopped : CopyRefusal::Unreadable;
+    if (!holdsRecordedContent(record, *own))
+        return CopyRefusal::ContentChanged;
+
+    for (const FileDat *other : otherMembers(record, members)) {
+        const QString otherPath = other->filePath();
+        const std::optional<RegularFileFacts> otherFacts = regularFileFacts(otherPath);
+        if (!otherFacts || otherFacts->size != record.size || isSameFile(path, otherPath))
+            continue;
+        const std::optional<QString> digest = digestOf(otherPath, *otherFacts);
+        if (!digest && m_stop)
+            return CopyRefusal::Stopped;
+        if (digest && holdsRecordedContent(record, *digest))
+            return CopyRefusal::None;
+    }
+    return CopyRefusal::NoOtherCopy; // an unreadable copy is no copy either
+}
+
+std::optional<QString> LastCopyCheck::digestOf(const QString &path, const RegularFileFacts &facts)
+{
+    const auto known = m_read.constFind(path);
+    if (known != m_read.cend() && known->size == facts.size && known->date == facts.date)
+        return known->digest;
+    try {
+        DigestedFile version;
+        const QString digest = digestFile(path, m_stop, [this](qint64) { m_progress.beat(); }, &version);
+        if (digest.isEmpty())
+            return std::nullopt; // stopped
+        m_read.insert(path, {version.size, fileDateOfSeconds(version.modifiedSeconds), digest});
+        return digest;
+    } catch (const Error &error) {
+        m_reason = error.message();
+        return std::nullopt;
+    }
+}
+
+std::vector<const FileDat *> LastCopyCheck::otherMembers(const FileDat &record,
+                                                         const std::vector<FileDat *> &members) const
+{
+    std::vector<const FileDat *> others;
+    for (const FileDat *member : members) {
+        if (member != &record && !member->realPath.isEmpty())
+            others.push_back(member);
+    }
+    std::stable_partition(others.begin(), others.end(),
+                          [this](const FileDat *member) { return m_read.contains(member->filePath()); });
+    return others;
+}
+
+std::vector<RemovalResult> removeDuplicateFiles(const std::vector<DuplicateRemoval> &removals, RemovalMethod method,
+                                                const std::atomic<bool> &stopRequested, const ProgressReport &progress)
+{
+    LastCopyCheck check(stopRequested, progress);
+    std::vector<RemovalResult> results;
+    results.reserve(removals.size());
+    progress.setTotal(qint64(removals.size()));
+    for (size_t step = 0; step < removals.size(); ++step) {
+        progress.advance(qint64(step));
+        FileDat *record = removals[step].record;
+        RemovalResult result{record, CopyRefusal::Stopped, {}};
+        if (!stopRequested) {
+            // Decided now: the digest queue may have taken the record up while events ran.
+            result.refusal = record->state == StateComputing ? CopyRefusal::BeingDigested
+                                                             : check.check(*record, *removals[step].members);
+            if (result.refusal == CopyRefusal::Unreadable)
+                result.reason = check.reason();
+            else if (result.refusal == CopyRefusal::None)
+                result.refusal = removeFile(record->filePath(), method, result.reason);
+        }
+        results.push_back(std::move(result));
+    }
+    progress.advance(qint64(removals.size()));
+    return results;
+}

@@ -1,0 +1,296 @@
+// The check that keeps the last copy of a duplicate's content on disk, and the removals it guards.
+
+#include "digest/filedigest.h"
+#include "verify/lastcopy.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray Content = "the content every member of the set holds";
+const QByteArray Other = "THE CONTENT EVERY MEMBER OF THE SET HOLDS"; // same size, other bytes
+
+enum class Change {
+    None,
+    OtherRewritten,   // a: the same size, other bytes
+    OtherGrown,       // a: another size
+    OtherDeleted,     // a is gone
+    OtherHardLink,    // a is a second name of b's disk file
+    OtherWithoutPath, // a's record lost its real path
+    OwnResized,       // b: another size
+    OwnRewritten,     // b: the same size, other bytes
+    OwnDeleted,       // b is gone
+    OwnBeingDigested, // the digest worker reads b
+};
+
+QString refusalName(CopyRefusal refusal)
+{
+    switch (refusal) {
+    case CopyRefusal::None: return u"removed"_s;
+    case CopyRefusal::BeingDigested: return u"being digested"_s;
+    case CopyRefusal::Gone: return u"gone"_s;
+    case CopyRefusal::SizeChanged: return u"size changed"_s;
+    case CopyRefusal::ContentChanged: return u"content changed"_s;
+    case CopyRefusal::Unreadable: return u"unreadable"_s;
+    case CopyRefusal::NoOtherCopy: return u"no other copy"_s;
+    case CopyRefusal::NoTrash: return u"no trash"_s;
+    case CopyRefusal::NotMoved: return u"not moved"_s;
+    case CopyRefusal::Stopped: return u"stopped"_s;
+    }
+    return {};
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// A duplicate set whose members' files lie in one temporary folder under the members' names.
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<FileDat>> owned;
+    std::vector<FileDat *> members;
+
+    explicit Fixture(const QStringList &names, const QByteArray &content = Content)
+    {
+        for (const QString &name : names) {
+            writeFile(path(name), content);
+            auto record = std::make_unique<FileDat>();
+            record->name = name;
+            record->size = content.size();
+            record->realPath = dir.path() + u'/';
+            record->md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+            record->state = StateDone;
+            members.push_back(record.get());
+            owned.push_back(std::move(record));
+        }
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    FileDat *member(const QString &name) const
+    {
+        for (FileDat *record : members) {
+            if (record->name == name)
+                return record;
+        }
+        qFatal("no member %s", qPrintable(name));
+    }
+    void change(Change change)
+    {
+        switch (change) {
+        case Change::None: break;
+        case Change::OtherRewritten: writeFile(path(u"a"_s), Other); break;
+        case Change::OtherGrown: writeFile(path(u"a"_s), Content + "!"); break;
+        case Change::OtherDeleted: QFile::remove(path(u"a"_s)); break;
+        case Change::OtherHardLink:
+            QFile::remove(path(u"a"_s));
+            QCOMPARE(::link(QFile::encodeName(path(u"b"_s)).constData(), QFile::encodeName(path(u"a"_s)).constData()), 0);
+            break;
+        case Change::OtherWithoutPath: member(u"a"_s)->realPath.clear(); break;
+        case Change::OwnResized: writeFile(path(u"b"_s), Content.left(5)); break;
+        case Change::OwnRewritten: writeFile(path(u"b"_s), Other); break;
+        case Change::OwnDeleted: QFile::remove(path(u"b"_s)); break;
+        case Change::OwnBeingDigested: member(u"b"_s)->state = StateComputing; break;
+        }
+    }
+    std::vector<DuplicateRemoval> removals(const QStringList &names) const
+    {
+        std::vector<DuplicateRemoval> list;
+        for (const QString &name : names)
+            list.push_back({member(name), &members});
+        return list;
+    }
+    QStringList onDisk() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+};
+
+QStringList outcomes(const std::vector<RemovalResult> &results)
+{
+    QStringList names;
+    for (const RemovalResult &result : results)
+        names << result.record->name + u": "_s + refusalName(result.refusal);
+    return names;
+}
+
+} // namespace
+
+class TestLastCopy : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void removals_data()
+    {
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QStringList>("remove");
+        QTest::addColumn<QStringList>("outcomes");
+        QTest::addColumn<QStringList>("onDisk");
+
+        const QStringList ab{u"a"_s, u"b"_s};
+        QTest::newRow("another copy stands: removed")
+            << ab << Change::None << QStringList{u"b"_s} << QStringList{u"b: removed"_s} << QStringList{u"a"_s};
+        QTest::newRow("the other copy changed, same size")
+            << ab << Change::OtherRewritten << QStringList{u"b"_s} << QStringList{u"b: no other copy"_s} << ab;
+        QTest::newRow("the other copy has another size")
+            << ab << Change::OtherGrown << QStringList{u"b"_s} << QStringList{u"b: no other copy"_s} << ab;
+        QTest::newRow("the other copy is gone")
+            << ab << Change::OtherDeleted << QStringList{u"b"_s} << QStringList{u"b: no other copy"_s}
+            << QStringList{u"b"_s};
+        QTest::newRow("a hard link is no second copy")
+            << ab << Change::OtherHardLink << QStringList{u"b"_s} << QStringList{u"b: no other copy"_s} << ab;
+        QTest::newRow("a member without a real file is no copy")
+            << ab << Change::OtherWithoutPath << QStringList{u"b"_s} << QStringList{u"b: no other copy"_s} << ab;
+        QTest::newRow("the file has another size now")
+            << ab << Change::OwnResized << QStringList{u"b"_s} << QStringList{u"b: size changed"_s} << ab;
+        QTest::newRow("the file changed, same size")
+            << ab << Change::OwnRewritten << QStringList{u"b"_s} << QStringList{u"b: content changed"_s} << ab;
+        QTest::newRow("the file is gone")
+            << ab << Change::OwnDeleted << QStringList{u"b"_s} << QStringList{u"b: gone"_s} << QStringList{u"a"_s};
+        QTest::newRow("the file is being digested")
+            << ab << Change::OwnBeingDigested << QStringList{u"b"_s} << QStringList{u"b: being digested"_s} << ab;
+        QTest::newRow("both selected: the second is the last copy once the first is gone")
+            << ab << Change::None << ab << QStringList{u"a: removed"_s, u"b: no other copy"_s} << QStringList{u"b"_s};
+        QTest::newRow("a third member is the copy when the other changed")
+            << QStringList{u"a"_s, u"b"_s, u"c"_s} << Change::OtherRewritten << QStringList{u"b"_s}
+            << QStringList{u"b: removed"_s} << QStringList{u"a"_s, u"c"_s};
+        QTest::newRow("all three selected: the last stays")
+            << QStringList{u"a"_s, u"b"_s, u"c"_s} << Change::None << QStringList{u"c"_s, u"a"_s, u"b"_s}
+            << QStringList{u"c: removed"_s, u"a: removed"_s, u"b: no other copy"_s} << QStringList{u"b"_s};
+    }
+    void removals()
+    {
+        QFETCH(QStringList, members);
+        QFETCH(Change, change);
+        QFETCH(QStringList, remove);
+        QFETCH(QStringList, outcomes);
+        QFETCH(QStringList, onDisk);
+        Fixture f(members);
+        f.change(change);
+        const std::atomic<bool> noStop{false};
+        QCOMPARE(::outcomes(removeDuplicateFiles(f.removals(remove), RemovalMethod::Delete, noStop)), outcomes);
+        QCOMPARE(f.onDisk(), onDisk);
+    }
+
+    // Each file is read once in a run: a copy confirmed for one file serves the next without
+    // being read again.
+    void aConfirmedCopyIsReadOnce()
+    {
+        const QByteArray large = QByteArray(3 * DigestBlockSize, 'x');
+        Fixture f({u"a"_s, u"b"_s, u"c"_s}, large);
+        int blocks = 0;
+        ProgressReport progress;
+        progress.pulse = [&] { ++blocks; };
+        const std::atomic<bool> noStop{false};
+        const auto results = removeDuplicateFiles(f.removals({u"b"_s, u"c"_s}), RemovalMethod::Delete, noStop, progress);
+        QCOMPARE(outcomes(results), (QStringList{u"b: removed"_s, u"c: removed"_s}));
+        QCOMPARE(blocks, 3 * 3); // b, a (the copy), c; not a again
+        QCOMPARE(f.onDisk(), QStringList{u"a"_s});
+    }
+
+    // A confirmed copy that changes afterwards is read again, and then no longer counts.
+    void aCopyThatChangedSinceIsReadAgain()
+    {
+        Fixture f({u"a"_s, u"b"_s});
+        const std::atomic<bool> noStop{false};
+        LastCopyCheck check(noStop);
+        QCOMPARE(check.check(*f.member(u"b"_s), f.members), CopyRefusal::None);
+        writeFile(f.path(u"a"_s), Other);
+        QFile a(f.path(u"a"_s));
+        QVERIFY(a.open(QIODevice::ReadWrite));
+        QVERIFY(a.setFileTime(QFileInfo(a).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+        a.close();
+        QCOMPARE(check.check(*f.member(u"b"_s), f.members), CopyRefusal::NoOtherCopy);
+    }
+
+    void aStopLeavesTheRest_data()
+    {
+        QTest::addColumn<bool>("whileReading"); // else before the run
+        QTest::newRow("before the first file") << false;
+        QTest::newRow("while a file is read") << true;
+    }
+    void aStopLeavesTheRest()
+    {
+        QFETCH(bool, whileReading);
+        Fixture f({u"a"_s, u"b"_s, u"c"_s}, QByteArray(2 * DigestBlockSize, 'x'));
+        std::atomic<bool> stop{!whileReading};
+        ProgressReport progress;
+        progress.pulse = [&] { stop = true; };
+        const auto results = removeDuplicateFiles(f.removals({u"b"_s, u"c"_s}), RemovalMethod::Delete, stop, progress);
+        QCOMPARE(outcomes(results), (QStringList{u"b: stopped"_s, u"c: stopped"_s}));
+        QCOMPARE(f.onDisk(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    }
+
+    // The home trash takes the file; where none can be made, the file stays where it is and
+    // nothing lands anywhere else.
+    void trash_data()
+    {
+        QTest::addColumn<bool>("hasTrash");
+        QTest::newRow("a trash") << true;
+        QTest::newRow("no trash") << false;
+    }
+    void trash()
+    {
+        QFETCH(bool, hasTrash);
+        QTemporaryDir home;
+        const QString data = home.filePath(u"data"_s);
+        if (!hasTrash)
+            writeFile(data, "a file where the data folder would be");
+        const QByteArray wasData = qgetenv("XDG_DATA_HOME");
+        const QByteArray wasHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const QString wasCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(home.path()));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", wasData);
+            qputenv("HOME", wasHome);
+            QDir::setCurrent(wasCurrent);
+        });
+        Fixture f({u"a"_s, u"b"_s});
+        QCOMPARE(hasDesktopTrash(), hasTrash);
+        const std::atomic<bool> noStop{false};
+        const auto results = removeDuplicateFiles(f.removals({u"b"_s}), RemovalMethod::Trash, noStop);
+        QCOMPARE(outcomes(results), QStringList{hasTrash ? u"b: removed"_s : u"b: no trash"_s});
+        QCOMPARE(f.onDisk(), hasTrash ? QStringList{u"a"_s} : (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(QFile::exists(data + u"/Trash/files/b"_s), hasTrash);
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"data"_s});
+    }
+
+    void unreadableFilesSayWhy()
+    {
+        Fixture f({u"a"_s, u"b"_s});
+        // A folder where the file was: no regular file, so it is gone; a file that cannot be
+        // opened is unreadable with the system's reason.
+        QFile::remove(f.path(u"b"_s));
+        QVERIFY(QDir(f.dir.path()).mkdir(u"b"_s));
+        const std::atomic<bool> noStop{false};
+        LastCopyCheck check(noStop);
+        QCOMPARE(check.check(*f.member(u"b"_s), f.members), CopyRefusal::Gone);
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        QVERIFY(QDir(f.dir.path()).rmdir(u"b"_s));
+        writeFile(f.path(u"b"_s), Content);
+        QVERIFY(QFile::setPermissions(f.path(u"b"_s), QFileDevice::WriteOwner));
+        const auto results = removeDuplicateFiles(f.removals({u"b"_s}), RemovalMethod::Delete, noStop);
+        QCOMPARE(outcomes(results), QStringList{u"b: unreadable"_s});
+        QVERIFY(!results.front().reason.isEmpty());
+        QCOMPARE(f.onDisk(), (QStringList{u"a"_s, u"b"_s}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLastCopy)
+#include "tst_lastcopy.moc"
