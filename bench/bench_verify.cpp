@@ -80,7 +80,7 @@ int stall(Catalogue &catalogue)
     // Begins inside the loop, so that taking the snapshot counts as a stall too.
     QTimer::singleShot(0, [&] {
         timer.start();
-        const std::vector<RecordSnapshot> snapshot = snapshotRecords(catalogue, nullptr);
+        const SharedSnapshot snapshot = snapshotRecords(catalogue, nullptr);
         results = std::make_unique<VerificationResults>(catalogue, snapshot);
         job = std::make_unique<DiskReadingJob>(std::make_unique<Verification>(snapshot, VerifyMode::Full), &queue);
         const auto take = [&] {

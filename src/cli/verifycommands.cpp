@@ -192,8 +192,8 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
     const std::optional<QString> folder = input.option(u"--folder"_s);
     const Folder *top = folder ? existingFolder(catalogue, *folder) : nullptr;
 
-    const std::vector<RecordSnapshot> snapshot = snapshotRecords(catalogue, top);
-    VerifyRows rows(snapshot);
+    const SharedSnapshot snapshot = snapshotRecords(catalogue, top);
+    VerifyRows rows(*snapshot);
     auto work = std::make_unique<Verification>(snapshot, mode);
     const Verification &verification = *work;
     DiskReadingJob job(std::move(work));

@@ -112,8 +112,8 @@ void SumvaneForm::verifyRecords(VerifyTask task, const Folder *top)
 {
     if (raiseReadingWindow())
         return;
-    std::vector<RecordSnapshot> snapshot = snapshotRecords(catalogue(), top);
-    if (std::none_of(snapshot.begin(), snapshot.end(), [](const RecordSnapshot &record) { return record.hasFile(); })) {
+    SharedSnapshot snapshot = snapshotRecords(catalogue(), top);
+    if (std::none_of(snapshot->begin(), snapshot->end(), [](const RecordSnapshot &record) { return record.hasFile(); })) {
         m_prompts.information(tr("没有带真实路径的文件可以读取。"));
         return;
     }
@@ -191,10 +191,10 @@ void SumvaneForm::relocateRealFiles(const Folder *top)
     {
         LongOperation operation(*this, tr("正在查看真实文件, 请等待..."));
         const ProgressReport progress = operation.progress();
-        const std::vector<RecordSnapshot> snapshot = snapshotRecords(catalogue(), top);
-        progress.setTotal(qint64(snapshot.size()));
+        const SharedSnapshot snapshot = snapshotRecords(catalogue(), top);
+        progress.setTotal(qint64(snapshot->size()));
         qint64 looked = 0;
-        for (const RecordSnapshot &record : snapshot) {
+        for (const RecordSnapshot &record : *snapshot) {
             progress.advance(++looked);
             if (!record.hasFile())
                 continue;

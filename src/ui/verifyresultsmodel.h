@@ -39,7 +39,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // The records as the verification found them, which the rows' stored fields point into.
-    void keepSnapshot(std::shared_ptr<const std::vector<RecordSnapshot>> snapshot) { m_snapshot = std::move(snapshot); }
+    void keepSnapshot(SharedSnapshot snapshot) { m_snapshot = std::move(snapshot); }
     void append(std::vector<ReportRow> rows);
     const ReportRow &row(int row) const { return m_rows[size_t(row)]; }
     qint64 count(VerifyOutcome outcome) const;
@@ -55,7 +55,7 @@ private:
     QString text(const ReportRow &row, int column) const;
     static QVariant sortValue(const ReportRow &row, int column);
 
-    std::shared_ptr<const std::vector<RecordSnapshot>> m_snapshot;
+    SharedSnapshot m_snapshot;
     std::vector<ReportRow> m_rows;
     std::map<VerifyOutcome, qint64> m_counts;
     DateTimeFormatter m_dates;

@@ -277,15 +277,14 @@ QWidget *VerifyWindow::buildCommandButtons()
 
 // ---- Reading
 
-void VerifyWindow::verify(std::vector<RecordSnapshot> snapshot)
+void VerifyWindow::verify(const SharedSnapshot &snapshot)
 {
-    const auto kept = std::make_shared<const std::vector<RecordSnapshot>>(std::move(snapshot));
-    m_model->keepSnapshot(kept);
-    m_stored.reserve(kept->size());
-    for (const RecordSnapshot &record : *kept)
+    m_model->keepSnapshot(snapshot);
+    m_stored.reserve(snapshot->size());
+    for (const RecordSnapshot &record : *snapshot)
         m_stored.emplace(record.record, &record);
-    m_results = std::make_unique<VerificationResults>(m_catalogue, *kept);
-    auto work = std::make_unique<Verification>(*kept, m_task == VerifyTask::Verify ? VerifyMode::Full : VerifyMode::Quick);
+    m_results = std::make_unique<VerificationResults>(m_catalogue, snapshot);
+    auto work = std::make_unique<Verification>(snapshot, m_task == VerifyTask::Verify ? VerifyMode::Full : VerifyMode::Quick);
     m_verification = work.get();
     startReading(std::move(work));
 }

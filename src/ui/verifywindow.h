@@ -59,7 +59,7 @@ public:
     ~VerifyWindow() override;
 
     // Verifies the snapshot's records. Reading starts once events run, so the window shows first.
-    void verify(std::vector<RecordSnapshot> snapshot);
+    void verify(const SharedSnapshot &snapshot);
     // Looks the files below the disk folders up among the catalogue's records.
     void checkDiskFiles(const QStringList &folders);
 

@@ -7,11 +7,12 @@
 #include <algorithm>
 #include <unordered_set>
 
-VerificationResults::VerificationResults(Catalogue &catalogue, const std::vector<RecordSnapshot> &snapshot)
-    : m_catalogue(catalogue)
+VerificationResults::VerificationResults(Catalogue &catalogue, SharedSnapshot snapshot)
+    : m_catalogue(catalogue), m_snapshot(std::move(snapshot))
 {
-    for (const RecordSnapshot &record : snapshot)
-        m_snapshot.emplace(record.record, record);
+    m_stored.reserve(m_snapshot->size());
+    for (const RecordSnapshot &record : *m_snapshot)
+        m_stored.emplace(record.record, &record);
     m_catalogue.addObserver(this);
 }
 
@@ -23,17 +24,17 @@ VerificationResults::~VerificationResults()
 void VerificationResults::add(std::vector<VerifyResult> results)
 {
     for (VerifyResult &result : results) {
-        if (!result.record || m_snapshot.count(result.record))
+        if (!result.record || m_stored.count(result.record))
             m_results.push_back(std::move(result));
     }
 }
 
 FileDat *VerificationResults::liveRecord(const VerifyResult &result) const
 {
-    const auto found = m_snapshot.find(result.record);
-    if (found == m_snapshot.end())
+    const auto found = m_stored.find(result.record);
+    if (found == m_stored.end())
         return nullptr;
-    const RecordSnapshot &was = found->second;
+    const RecordSnapshot &was = *found->second;
     // The snapshot holds the catalogue's own record, which is ours to change once it proved alive.
     FileDat *record = const_cast<FileDat *>(was.record);
     const bool unchanged = record->name == was.name && record->realPath == was.realPath && record->size == was.size
@@ -142,7 +143,7 @@ VerificationResults::Applied VerificationResults::moveMoved(RecordQueue &queue)
 QHash<QString, Folder *> VerificationResults::liveFolders() const
 {
     QHash<QString, Folder *> folders;
-    for (const auto &[identity, was] : m_snapshot) {
+    for (const auto &[identity, was] : m_stored) {
         // Records disposed of are no longer here; those left point where they point now.
         if (!identity->realPath.isEmpty())
             folders.insert(QDir::cleanPath(identity->realPath), identity->folder);
@@ -191,12 +192,12 @@ void VerificationResults::recordsAboutToBeRemoved(const std::vector<FileDat *> &
 {
     const std::unordered_set<const FileDat *> leaving(records.begin(), records.end());
     for (const FileDat *record : records)
-        m_snapshot.erase(record);
+        m_stored.erase(record);
     std::erase_if(m_results, [&](const VerifyResult &result) { return result.record && leaving.count(result.record); });
 }
 
 void VerificationResults::catalogueAboutToBeReset()
 {
-    m_snapshot.clear();
+    m_stored.clear();
     std::erase_if(m_results, [](const VerifyResult &result) { return result.record != nullptr; });
 }

@@ -21,7 +21,7 @@ public:
         int leftAlone = 0; // changed since the snapshot, or nowhere to go
     };
 
-    VerificationResults(Catalogue &catalogue, const std::vector<RecordSnapshot> &snapshot);
+    VerificationResults(Catalogue &catalogue, SharedSnapshot snapshot);
     ~VerificationResults();
     VerificationResults(const VerificationResults &) = delete;
     VerificationResults &operator=(const VerificationResults &) = delete;
@@ -58,6 +58,7 @@ private:
     void catalogueAboutToBeReset() override;
 
     Catalogue &m_catalogue;
-    std::unordered_map<const FileDat *, RecordSnapshot> m_snapshot;
+    SharedSnapshot m_snapshot;
+    std::unordered_map<const FileDat *, const RecordSnapshot *> m_stored; // into m_snapshot
     std::vector<VerifyResult> m_results;
 };

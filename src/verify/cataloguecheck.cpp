@@ -3,54 +3,69 @@
 #include "catalogue/support.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <tuple>
 
 namespace {
 
-int hexValue(QChar c)
+// The value of a hexadecimal digit, or -1; one look-up per character, as a million codes are read
+// when a check starts.
+int hexValue(char16_t c)
 {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
+    static const auto values = [] {
+        std::array<qint8, 128> table;
+        table.fill(-1);
+        for (int i = 0; i < 10; ++i)
+            table[size_t('0' + i)] = qint8(i);
+        for (int i = 0; i < 6; ++i) {
+            table[size_t('a' + i)] = qint8(10 + i);
+            table[size_t('A' + i)] = qint8(10 + i);
+        }
+        return table;
+    }();
+    return c < 128 ? values[c] : -1;
+}
+
+// Sixteen hexadecimal digits as a number; none when one of them is no digit.
+std::optional<quint64> hexNumber(QStringView digits)
+{
+    quint64 number = 0;
+    for (const QChar c : digits) {
+        const int value = hexValue(c.unicode());
+        if (value < 0)
+            return std::nullopt;
+        number = number << 4 | quint64(value);
+    }
+    return number;
 }
 
 } // namespace
 
-std::optional<CatalogueCheck::Digest> CatalogueCheck::digestBytes(QStringView code)
+std::optional<CatalogueCheck::Digest> CatalogueCheck::parseDigest(QStringView code)
 {
     if (code.size() != 32)
         return std::nullopt;
-    Digest bytes{};
-    for (int i = 0; i < 32; ++i) {
-        const int value = hexValue(code[i]);
-        if (value < 0)
-            return std::nullopt;
-        bytes[i / 2] = quint8(bytes[i / 2] << 4 | value);
-    }
-    return bytes;
-}
-
-bool CatalogueCheck::byContent(const Content &a, const Content &b)
-{
-    return std::tie(a.size, a.digest) < std::tie(b.size, b.digest);
+    const std::optional<quint64> high = hexNumber(code.left(16));
+    const std::optional<quint64> low = hexNumber(code.mid(16));
+    if (!high || !low)
+        return std::nullopt;
+    return Digest{*high, *low};
 }
 
 CatalogueCheck::CatalogueCheck(const Catalogue &catalogue, const QStringList &diskFolders)
     : m_folders(diskFolders)
 {
+    size_t records = 0;
+    catalogue.forEachFolder([&](const Folder *folder) { records += folder->records().size(); });
+    m_contents.reserve(records);
     catalogue.forEachFolder([&](const Folder *folder) {
         for (const auto &record : folder->records()) {
-            if (const std::optional<Digest> digest = digestBytes(record->md5.view()))
+            if (const std::optional<Digest> digest = parseDigest(record->md5.view()))
                 m_contents.push_back({record->size, *digest, record.get()});
         }
     });
-    std::sort(m_contents.begin(), m_contents.end(), byContent);
+    std::sort(m_contents.begin(), m_contents.end(), [](const Content &a, const Content &b) { return byContent(a, b); });
 }
 
 bool CatalogueCheck::hasSize(qint64 size) const
@@ -102,7 +117,7 @@ void CatalogueCheck::lookUp(const ToRead &file)
         tell(std::move(result));
         return;
     }
-    if (const std::optional<Digest> digest = digestBytes(result.digest)) {
+    if (const std::optional<Digest> digest = parseDigest(result.digest)) {
         const Content wanted{result.size, *digest, nullptr};
         const auto [first, last] = std::equal_range(m_contents.begin(), m_contents.end(), wanted, byContent);
         for (auto entry = first; entry != last; ++entry)

@@ -2,7 +2,6 @@
 
 #include "verify/verification.h"
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -29,7 +28,12 @@ public:
     const Summary &summary() const { return m_summary; }
 
 private:
-    using Digest = std::array<quint8, 16>;
+    // An MD5 code as two numbers: the first and last sixteen hexadecimal digits.
+    struct Digest
+    {
+        quint64 high;
+        quint64 low;
+    };
     struct Content
     {
         qint64 size;
@@ -42,8 +46,12 @@ private:
         qint64 size;
     };
 
-    static std::optional<Digest> digestBytes(QStringView code);
-    static bool byContent(const Content &a, const Content &b);
+    static std::optional<Digest> parseDigest(QStringView code);
+    static bool byContent(const Content &a, const Content &b)
+    {
+        return a.size != b.size ? a.size < b.size
+                                : (a.digest.high != b.digest.high ? a.digest.high < b.digest.high : a.digest.low < b.digest.low);
+    }
     void read() override;
     bool hasSize(qint64 size) const;
     void tellNew(VerifyResult &&result);

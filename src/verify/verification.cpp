@@ -108,13 +108,20 @@ bool RecordSnapshot::digestIs(QStringView digest) const
     return !md5.isEmpty() && md5.view().compare(digest, Qt::CaseInsensitive) == 0;
 }
 
-std::vector<RecordSnapshot> snapshotRecords(const Catalogue &catalogue, const Folder *top)
+SharedSnapshot snapshotRecords(const Catalogue &catalogue, const Folder *top)
 {
-    std::vector<RecordSnapshot> snapshot;
+    std::vector<const Folder *> folders;
+    size_t records = 0;
     catalogue.forEachFolder([&](const Folder *folder) {
-        if (!top || folder == top || Catalogue::isBelow(folder, top))
-            collectRecords(folder, snapshot);
+        if (!top || folder == top || Catalogue::isBelow(folder, top)) {
+            folders.push_back(folder);
+            records += folder->records().size();
+        }
     });
+    auto snapshot = std::make_shared<std::vector<RecordSnapshot>>();
+    snapshot->reserve(records);
+    for (const Folder *folder : folders)
+        collectRecords(folder, *snapshot);
     return snapshot;
 }
 
@@ -208,8 +215,8 @@ QStringList DiskReading::readTree(const QString &root)
     return readDiskFolder(root, walk, &m_problems);
 }
 
-Verification::Verification(std::vector<RecordSnapshot> records, VerifyMode mode)
-    : m_records(std::move(records)), m_mode(mode)
+Verification::Verification(SharedSnapshot records, VerifyMode mode)
+    : m_snapshot(std::move(records)), m_records(*m_snapshot), m_mode(mode)
 {
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // What verification keeps of a record when it starts: it never looks at the record again, so
@@ -28,8 +29,12 @@ struct RecordSnapshot
     bool digestIs(QStringView digest) const;
 };
 
+// A snapshot is shared by the work that reads the disk, the results kept for applying and the
+// front end's table, rather than copied for each.
+using SharedSnapshot = std::shared_ptr<const std::vector<RecordSnapshot>>;
+
 // The records of top and every folder below it, or of the whole catalogue when top is null.
-std::vector<RecordSnapshot> snapshotRecords(const Catalogue &catalogue, const Folder *top);
+SharedSnapshot snapshotRecords(const Catalogue &catalogue, const Folder *top);
 
 enum class VerifyMode {
     Quick, // size and date only; of the content, only new files that may be a missing record's are read
@@ -121,7 +126,7 @@ private:
 class Verification : public DiskReading
 {
 public:
-    Verification(std::vector<RecordSnapshot> records, VerifyMode mode);
+    Verification(SharedSnapshot records, VerifyMode mode);
 
     // Records without a real file, which have no result.
     qint64 skipped() const { return m_skipped; }
@@ -134,7 +139,8 @@ private:
     VerifyResult readRecord(const RecordSnapshot &record);
     void findNewAndMoved(const std::vector<const RecordSnapshot *> &missing);
 
-    std::vector<RecordSnapshot> m_records;
+    SharedSnapshot m_snapshot;
+    const std::vector<RecordSnapshot> &m_records;
     VerifyMode m_mode;
     qint64 m_skipped = 0;
 };

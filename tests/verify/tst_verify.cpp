@@ -361,7 +361,7 @@ private Q_SLOTS:
         f.change(Change::Rename);
         writeFile(f.root + u"/sub/new/fresh.txt"_s, "fresh");
 
-        const std::vector<RecordSnapshot> snapshot = snapshotRecords(f.catalogue, nullptr);
+        const SharedSnapshot snapshot = snapshotRecords(f.catalogue, nullptr);
         VerificationResults results(f.catalogue, snapshot);
         results.add(verify(f.catalogue, VerifyMode::Full).results);
         QCOMPARE(results.results().size(), size_t(4));
@@ -445,7 +445,7 @@ private Q_SLOTS:
         Fixture f;
         f.change(Change::Delete);
         writeFile(f.root + u"/keep.txt"_s, "kept no longer, grown");
-        const std::vector<RecordSnapshot> snapshot = snapshotRecords(f.catalogue, nullptr);
+        const SharedSnapshot snapshot = snapshotRecords(f.catalogue, nullptr);
         VerificationResults results(f.catalogue, snapshot);
         DiskReadingJob job(std::make_unique<Verification>(snapshot, VerifyMode::Full));
         QSignalSpy finished(&job, &DiskReadingJob::finished);
