@@ -65,26 +65,14 @@ public:
     // Read while the records are as the snapshot saw them: applying may replace moved ones.
     ReportRow rowOf(const VerifyResult &result)
     {
-        ReportRow row;
-        row.outcome = result.outcome;
-        row.foundSize = result.size;
-        row.foundDate = result.date;
-        row.foundDigest = result.digest;
-        row.reason = result.reason;
-        if (!result.record) {
-            row.realFile = result.path;
-            return row;
-        }
+        if (!result.record)
+            return reportRowOf(result, nullptr, {});
         if (m_stored.empty()) { // most runs find everything ok and need none
             for (const RecordSnapshot &record : m_snapshot)
                 m_stored.emplace(record.record, &record);
         }
-        row.stored = m_stored.at(result.record);
-        row.place = Catalogue::folderPath(result.record->folder) + row.stored->name;
-        row.realFile = row.stored->filePath();
-        if (result.outcome == VerifyOutcome::Moved)
-            row.newFile = result.path;
-        return row;
+        const RecordSnapshot *stored = m_stored.at(result.record);
+        return reportRowOf(result, stored, Catalogue::folderPath(result.record->folder) + stored->name);
     }
 
 private:

@@ -347,28 +347,14 @@ void VerifyWindow::takeResults()
 
 ReportRow VerifyWindow::rowOf(const VerifyResult &result) const
 {
-    ReportRow row;
-    row.outcome = result.outcome;
-    row.foundSize = result.size;
-    row.foundDate = result.date;
-    row.foundDigest = result.digest;
-    row.reason = result.reason;
     const auto stored = result.record ? m_stored.find(result.record) : m_stored.end();
-    if (stored != m_stored.end()) {
-        row.stored = stored->second;
-        row.place = placeOf(result.record);
-        row.realFile = row.stored->filePath();
-        if (result.outcome == VerifyOutcome::Moved)
-            row.newFile = result.path;
-        return row;
-    }
-    row.realFile = result.path;
+    if (stored != m_stored.end())
+        return reportRowOf(result, stored->second, placeOf(result.record));
     QStringList places;
     for (const FileDat *holder : result.holders)
         places << placeOf(holder);
     places.sort();
-    row.place = places.join(u"; "_s);
-    return row;
+    return reportRowOf(result, nullptr, places.join(u"; "_s));
 }
 
 QString VerifyWindow::placeOf(const FileDat *record) const

@@ -61,6 +61,22 @@ QString verifyOutcomeName(VerifyOutcome outcome)
     return {};
 }
 
+ReportRow reportRowOf(const VerifyResult &result, const RecordSnapshot *stored, const QString &place)
+{
+    ReportRow row;
+    row.outcome = result.outcome;
+    row.place = place;
+    row.stored = stored;
+    row.realFile = stored ? stored->filePath() : result.path;
+    if (stored && result.outcome == VerifyOutcome::Moved)
+        row.newFile = result.path;
+    row.foundSize = result.size;
+    row.foundDate = result.date;
+    row.foundDigest = result.digest;
+    row.reason = result.reason;
+    return row;
+}
+
 QByteArray verificationReport(const std::vector<ReportRow> &rows)
 {
     QString text = u"outcome,place,real file,new file,stored size,found size,stored date,found date,"

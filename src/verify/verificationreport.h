@@ -24,6 +24,10 @@ struct ReportRow
     QString reason;
 };
 
+// A result as a report row: stored is the record as the snapshot had it (none for a file no record
+// names), place the catalogue place as the front end names it.
+ReportRow reportRowOf(const VerifyResult &result, const RecordSnapshot *stored, const QString &place);
+
 // The report as a CSV file in UTF-8 that spreadsheets open as it is (a byte-order mark, RFC 4180
 // rows ending in CR LF), one row per result: outcome, catalogue place, real file, new file,
 // stored and found size, date (ISO 8601, local time) and MD5, and the reason a file could not be
