@@ -362,9 +362,6 @@
         <source>真实文件路径</source>
         <translation>Real file path</translation>
     </message>
-</context>
-<context>
-    <name>SearchResultsModel</name>
     <message>
         <source>真实文件</source>
         <translation>Real file</translation>

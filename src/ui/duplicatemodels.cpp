@@ -166,7 +166,10 @@ bool ListedSetsModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 // ---- Files of a set
 
 DuplicateFilesModel::DuplicateFilesModel(const QString &dateCaption, QObject *parent)
-    : QAbstractTableModel(parent), m_dateCaption(dateCaption)
+    : RecordListModel({RecordColumns::Field::Name, RecordColumns::Field::FolderPath, RecordColumns::Field::Size,
+                       RecordColumns::Field::Date, RecordColumns::Field::Comment, RecordColumns::Field::Md5,
+                       RecordColumns::Field::RealPath},
+                      dateCaption, parent)
 {
 }
 
@@ -188,37 +191,9 @@ void DuplicateFilesModel::markMissing(const FileDat *record)
     Q_EMIT dataChanged(index(row, NameColumn), index(row, NameColumn), {Qt::DecorationRole});
 }
 
-RecordColumns::Field DuplicateFilesModel::field(int column)
-{
-    static constexpr RecordColumns::Field fields[ColumnCount] = {
-        RecordColumns::Field::Name,    RecordColumns::Field::FolderPath, RecordColumns::Field::Size,
-        RecordColumns::Field::Date,    RecordColumns::Field::Comment,    RecordColumns::Field::Md5,
-        RecordColumns::Field::RealPath};
-    return fields[column];
-}
-
 QVariant DuplicateFilesModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
-        return {};
-    const FileDat &record = *recordAt(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return RecordColumns::text(record, field(index.column()), m_dates);
-    case Qt::DecorationRole:
-        if (index.column() == NameColumn)
-            return Pictures::fileImage(m_missing.contains(&record) ? MissingFileImage : FileImage);
-        return {};
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(RecordColumns::alignment(field(index.column())));
-    default:
-        return {};
-    }
-}
-
-QVariant DuplicateFilesModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return {};
-    return RecordColumns::headerData(field(section), role, m_dateCaption);
+    if (role == Qt::DecorationRole && holds(index) && index.column() == NameColumn)
+        return Pictures::fileImage(m_missing.contains(recordAt(index.row())) ? MissingFileImage : FileImage);
+    return RecordListModel::data(index, role);
 }

@@ -3,7 +3,7 @@
 #include "catalogue/duplicates.h"
 #include "catalogue/filedat.h"
 #include "catalogue/support.h"
-#include "ui/recordcolumns.h"
+#include "ui/recordlistmodel.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
@@ -86,7 +86,7 @@ private:
 
 // The records of the selected set. A record whose file a delete did not find shows the
 // missing picture until another set is shown.
-class DuplicateFilesModel : public QAbstractTableModel
+class DuplicateFilesModel : public RecordListModel
 {
 public:
     enum Column { NameColumn, PathColumn, SizeColumn, DateColumn, CommentColumn, Md5Column, RealPathColumn, ColumnCount };
@@ -95,19 +95,10 @@ public:
 
     void showRecords(const std::vector<FileDat *> &records);
     void clear() { showRecords({}); }
-    FileDat *recordAt(int row) const { return m_rows[size_t(row)]; }
     void markMissing(const FileDat *record);
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    static RecordColumns::Field field(int column);
-
-    std::vector<FileDat *> m_rows;
     QSet<const FileDat *> m_missing;
-    QString m_dateCaption;
-    DateTimeFormatter m_dates;
 };

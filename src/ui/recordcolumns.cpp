@@ -29,6 +29,8 @@ QString caption(Field field, const QString &dateCaption)
         return QCoreApplication::translate("RecordColumns", "MD5 码");
     case Field::RealPath:
         return QCoreApplication::translate("RecordColumns", "真实文件路径");
+    case Field::RealFile:
+        return QCoreApplication::translate("RecordColumns", "真实文件");
     }
     return {};
 }
@@ -50,6 +52,8 @@ QString text(const FileDat &record, Field field, const DateTimeFormatter &dates)
         return record.md5.toString();
     case Field::RealPath:
         return record.realPath;
+    case Field::RealFile:
+        return record.realPath.isEmpty() ? QString() : record.filePath();
     }
     return {};
 }

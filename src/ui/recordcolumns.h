@@ -12,7 +12,8 @@ class QHeaderView;
 // own order, and takes their captions, texts and alignment from here.
 namespace RecordColumns {
 
-enum class Field { Name, FolderPath, Size, Date, Comment, Md5, RealPath };
+// RealPath: the real file's disk folder; RealFile: the real file itself.
+enum class Field { Name, FolderPath, Size, Date, Comment, Md5, RealPath, RealFile };
 
 // The caption of a field's column; the date column's names the user's formats.
 QString caption(Field field, const QString &dateCaption);

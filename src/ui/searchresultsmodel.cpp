@@ -1,12 +1,12 @@
 #include "ui/searchresultsmodel.h"
 
-#include "catalogue/catalogue.h"
 #include "search/searchcriteria.h"
 
-#include <algorithm>
+using RecordColumns::Field;
 
 SearchResultsModel::SearchResultsModel(const QString &dateCaption, QObject *parent)
-    : QAbstractTableModel(parent), m_dateCaption(dateCaption)
+    : RecordListModel({Field::Name, Field::FolderPath, Field::Size, Field::Date, Field::Md5, Field::RealFile},
+                      dateCaption, parent)
 {
 }
 
@@ -37,42 +37,14 @@ void SearchResultsModel::remove(const std::unordered_set<const FileDat *> &gone)
     }
 }
 
-RecordColumns::Field SearchResultsModel::field(int column)
-{
-    using RecordColumns::Field;
-    static constexpr Field fields[ColumnCount] = {Field::Name, Field::FolderPath, Field::Size,
-                                                  Field::Date, Field::Md5,        Field::RealPath};
-    return fields[column];
-}
-
 QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
-        return {};
+    if (role != SortRole || !holds(index))
+        return RecordListModel::data(index, role);
     const FileDat &record = *recordAt(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        if (index.column() == RealFileColumn)
-            return record.realPath.isEmpty() ? QString() : record.filePath();
-        return RecordColumns::text(record, field(index.column()), m_dates);
-    case SortRole:
-        if (index.column() == SizeColumn)
-            return record.size;
-        if (index.column() == DateColumn)
-            return timelineDays(record.fileDate);
-        return data(index, Qt::DisplayRole);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(RecordColumns::alignment(field(index.column())));
-    default:
-        return {};
-    }
-}
-
-QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return {};
-    if (section == RealFileColumn && role == Qt::DisplayRole)
-        return tr("真实文件");
-    return RecordColumns::headerData(field(section), role, m_dateCaption);
+    if (index.column() == SizeColumn)
+        return record.size;
+    if (index.column() == DateColumn)
+        return timelineDays(record.fileDate);
+    return RecordListModel::data(index, Qt::DisplayRole);
 }
