@@ -92,7 +92,7 @@ std::optional<Outcome> readByOwnShape(QByteArray &file)
     Inflater inflater(buffer, u"fuzz.dat"_s);
     Catalogue catalogue;
     CatalogueTotals totals;
-    if (!readOwnShape(inflater, catalogue, totals, fuzzLimits(), {}) || inflater.failed())
+    if (!readOwnShape(inflater, catalogue, totals, fuzzLimits(), {}) || !inflater.endedWhole())
         return std::nullopt;
     return outcomeOf(catalogue, totals);
 }

@@ -47,10 +47,10 @@ void readCatalogueData(QIODevice &source, const QString &name, Catalogue &catalo
         const CatalogueTotals before = totals;
         Inflater inflater(source, name);
         const bool read = readOwnShape(inflater, catalogue, totals, limits, progress);
-        if (inflater.failed()) {
+        if (inflater.failed() || (read && !inflater.endedWhole())) {
             catalogue.clearCatalogue();
             totals = before;
-            inflater.throwIfFailed();
+            inflater.throwUnlessWhole();
         }
         if (read)
             return;

@@ -21,6 +21,10 @@ namespace {
 
 constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 constexpr qint64 BlockSize = 1 << 20;
+// Far more than a line naming the longest path a system allows, with its digest, size and
+// escapes: a longer line names no file, and is passed over without being held in memory.
+constexpr qsizetype LongestLine = 64 * 1024;
+static_assert(LongestLine < BlockSize && LongestLine < ReadingLimits::LongestText);
 
 [[noreturn]] void notAList(const QString &fileName, qint64 line, const QString &reason)
 {
@@ -131,13 +135,13 @@ ChecksumList readChecksumList(const QString &fileName, const ProgressReport &pro
 
     ListReader reader(list);
     LineText text;
-    QByteArray data; // the start of a line the block before ended in, then a block of the file
+    // The start of a line the block before ended in, then a block of the file.
+    QByteArray data(LongestLine + BlockSize, Qt::Uninitialized);
     qsizetype kept = 0;
+    bool passingOver = false; // the rest of a line too long to read
     qint64 number = 0;
     qint64 read = 0;
     for (bool ended = false; !ended;) {
-        if (data.size() < kept + BlockSize)
-            data.resize(kept + BlockSize); // only a line longer than a block makes it grow
         const qint64 count = file.read(data.data() + kept, BlockSize);
         if (count < 0)
             throw FileError(u"Cannot read file \"%1\": %2"_s.arg(fileName, file.errorString()));
@@ -147,6 +151,15 @@ ChecksumList readChecksumList(const QString &fileName, const ProgressReport &pro
             notAList(fileName, number + bytes.first(zero).count('\n') + 1, u"binary data, not a checksum list"_s);
 
         qsizetype start = read == 0 && bytes.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
+        const QString tooLong = u"the line is longer than %1 bytes: it names no file"_s.arg(LongestLine);
+        if (passingOver) {
+            const qsizetype end = bytes.indexOf('\n');
+            if (end >= 0 || ended) {
+                reader.problem(++number, tooLong);
+                passingOver = false;
+            }
+            start = end >= 0 ? end + 1 : bytes.size();
+        }
         for (qsizetype end = bytes.indexOf('\n', start); end >= 0 || (ended && start < bytes.size());
              end = bytes.indexOf('\n', start)) {
             if (end < 0)
@@ -154,13 +167,19 @@ ChecksumList readChecksumList(const QString &fileName, const ProgressReport &pro
             QByteArrayView line = bytes.sliced(start, end - start);
             if (line.endsWith('\r'))
                 line.chop(1);
-            if (const std::optional<QStringView> decoded = text.decode(line))
+            if (line.size() > LongestLine)
+                reader.problem(++number, tooLong);
+            else if (const std::optional<QStringView> decoded = text.decode(line))
                 reader.take(*decoded, ++number);
             else
                 reader.problem(++number, u"the line is not valid UTF-8"_s);
             start = end + 1;
         }
         kept = std::max<qsizetype>(bytes.size() - start, 0);
+        if (kept > LongestLine) {
+            passingOver = true;
+            kept = 0;
+        }
         std::memmove(data.data(), data.constData() + bytes.size() - kept, size_t(kept));
         read += count;
         progress.advance(read);

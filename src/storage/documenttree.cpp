@@ -17,10 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// No element or text of a catalogue comes near this; a document that holds one is refused
-// before the parser's buffers grow without bound.
-constexpr qint64 TokenByteLimit = 16 * 1024 * 1024;
-
 // Decimal with an optional minus sign and white space around it; nothing on overflow.
 std::optional<qint64> parseInteger(QStringView text)
 {
@@ -75,6 +71,7 @@ public:
 
     void startElement(const QXmlStreamReader &reader);
     bool overBudget() const { return m_budget.exceeded(); }
+    bool textTooLong() const { return m_textTooLong; }
     void endElement() { m_open.pop_back(); }
     DocumentTree take() { return std::move(m_tree); }
 
@@ -114,6 +111,7 @@ private:
     QString m_lastRealPath;
     DateReader m_dates;
     std::optional<double> m_now;
+    bool m_textTooLong = false;
 };
 
 void DocumentTreeBuilder::startElement(const QXmlStreamReader &reader)
@@ -168,6 +166,10 @@ void DocumentTreeBuilder::readAttributes(Index index, DocumentTree::Element &ele
     for (const QXmlStreamAttribute &attribute : attributes) {
         const QStringView key = attribute.qualifiedName();
         const QStringView value = attribute.value();
+        if (value.size() > ReadingLimits::LongestText) {
+            m_textTooLong = true;
+            return;
+        }
         if (record && key.size() == 1)
             readRecordAttribute(index, *record, key.front().unicode(), value);
         else if (key == u"Folders")
@@ -274,10 +276,12 @@ DocumentTree DocumentTree::parse(Inflater &inflater, const ReadingLimits &limits
     };
     const auto fail = [&](const QString &problem) { failWith(positionMessage(reader, problem)); };
     while (!reader.atEnd()) {
-        device.limitNextReads(TokenByteLimit);
+        checked.limitNextReads(ReadingLimits::LongestElement);
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             builder.startElement(reader);
+            if (builder.textTooLong())
+                fail(ReadingLimits::textTooLongMessage());
             if (builder.overBudget())
                 fail(ReadingBudget::exceededMessage(limits));
             if (++elements % PulseElements == 0)
@@ -295,19 +299,19 @@ DocumentTree DocumentTree::parse(Inflater &inflater, const ReadingLimits &limits
             break;
         }
     }
-    if (device.limitReached())
-        fail(u"An element or text is larger than %1 MiB."_s.arg(TokenByteLimit / (1024 * 1024)));
+    if (checked.limitReached())
+        fail(ReadingLimits::elementTooLongMessage());
     if (reader.hasError()) {
         // An end the parser met only because the check had stopped it is the check's fault.
         if (checked.cutShort() && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
             failWith(check.message());
         fail(reader.errorString());
     }
-    device.limitNextReads(std::numeric_limits<qint64>::max());
+    checked.limitNextReads(std::numeric_limits<qint64>::max());
     checked.checkRest();
     if (check.failed())
         failWith(check.message());
-    inflater.throwIfFailed();
+    inflater.throwUnlessWhole();
     return builder.take();
 }
 

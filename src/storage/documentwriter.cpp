@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qsizetype BufferSize = 64 * 1024;
@@ -23,6 +25,8 @@ constexpr qsizetype MaxIntegerBytes = 20;
 constexpr qsizetype DateTextBytes = 19; // "mm/dd/yyyy hh:nn:ss"
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 constexpr int FolderStepInterval = 10;
+// A record's three free texts at their longest fit in an element that the readers take.
+static_assert(3 * MaxBytesPerUnit * ReadingLimits::LongestText + 1024 <= ReadingLimits::LongestElement);
 
 // Written as themselves: printable ASCII and DEL, except what markup and attribute-value
 // normalisation would change. Everything else becomes a character reference.
@@ -108,6 +112,28 @@ char *putDateText(char *out, double days)
     return putTwoDigits(out, int(msecs / 1'000 % 60));
 }
 
+// What no reader takes is never written: a text beyond the limits would make the whole file
+// unreadable, so the save stops before the file takes the catalogue's name.
+[[noreturn]] void refuseLongText(QStringView field, const Folder &folder, const FileDat *record)
+{
+    constexpr qsizetype ShownUnits = 60;
+    QString name = Catalogue::folderPath(record ? &folder : folder.parent())
+        + (record ? record->name : folder.name());
+    if (name.size() > ShownUnits)
+        name = name.left(ShownUnits) + u"..."_s;
+    throw FormatError(u"Cannot save the catalogue: the %1 of %2 \"%3\" is longer than %4 characters, "
+                      "more than a catalogue file can hold."_s
+                          .arg(field, record ? u"record"_s : u"folder"_s, name)
+                          .arg(ReadingLimits::LongestText));
+}
+
+void requireReadableLength(QStringView text, QStringView field, const Folder &folder,
+                           const FileDat *record = nullptr)
+{
+    if (text.size() > ReadingLimits::LongestText)
+        refuseLongText(field, folder, record);
+}
+
 class DocumentWriter
 {
 public:
@@ -127,7 +153,7 @@ private:
     };
 
     bool writeFolderStart(const Folder &folder, CatalogueTotals &totals);
-    void writeRecord(const FileDat &record);
+    void writeRecord(const Folder &folder, const FileDat &record);
 
     void putLiteral(std::string_view text)
     {
@@ -205,6 +231,7 @@ void DocumentWriter::writeCatalogue(const Catalogue &catalogue, CatalogueTotals 
 bool DocumentWriter::writeFolderStart(const Folder &folder, CatalogueTotals &totals)
 {
     const auto &records = folder.records();
+    requireReadableLength(folder.name(), u"name", folder);
     putLiteral("<Folder Name=\"");
     putText(folder.name());
     putLiteral("\" Files=\"");
@@ -219,7 +246,7 @@ bool DocumentWriter::writeFolderStart(const Folder &folder, CatalogueTotals &tot
     if (!records.empty()) {
         putLiteral("<Files>");
         for (const auto &record : records) {
-            writeRecord(*record);
+            writeRecord(folder, *record);
             totals.addSize(record->size);
         }
         putLiteral("</Files>");
@@ -228,8 +255,11 @@ bool DocumentWriter::writeFolderStart(const Folder &folder, CatalogueTotals &tot
     return true;
 }
 
-void DocumentWriter::writeRecord(const FileDat &record)
+void DocumentWriter::writeRecord(const Folder &folder, const FileDat &record)
 {
+    requireReadableLength(record.name, u"name", folder, &record);
+    requireReadableLength(record.realPath, u"real path", folder, &record);
+    requireReadableLength(record.comment, u"comment", folder, &record);
     putLiteral("<File n=\"");
     putText(record.name);
     putLiteral("\" s=\"");

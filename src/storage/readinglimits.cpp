@@ -23,3 +23,13 @@ QString ReadingBudget::exceededMessage(const ReadingLimits &limits)
     return u"The catalogue is too large to read: it would need more than %1 MB of memory."_s.arg(
         (limits.memoryBytes + (1 << 20) - 1) >> 20);
 }
+
+QString ReadingLimits::textTooLongMessage()
+{
+    return u"A text is longer than %1 characters."_s.arg(LongestText);
+}
+
+QString ReadingLimits::elementTooLongMessage()
+{
+    return u"An element or text is larger than %1 MiB."_s.arg(LongestElement >> 20);
+}

@@ -125,6 +125,14 @@ void Inflater::throwIfFailed() const
         std::rethrow_exception(m_failure);
 }
 
+void Inflater::throwUnlessWhole() const
+{
+    throwIfFailed();
+    // What inflate answers when its input ends before the stream does.
+    if (m_cutShort)
+        throw zlibError(Z_BUF_ERROR);
+}
+
 // Fills the buffer unless the stream ends first: the XML reader takes a short read at the
 // start of a document for its end.
 qint64 Inflater::read(char *data, qint64 maxSize)
@@ -146,7 +154,7 @@ qint64 Inflater::read(char *data, qint64 maxSize)
         else if (code != Z_OK && code != Z_BUF_ERROR)
             fail(std::make_exception_ptr(zlibError(code)));
         else if (m_stream.avail_in == 0 && m_inputEnded)
-            m_finished = true; // the file ends inside the stream
+            m_finished = m_cutShort = true;
     }
     return produced;
 }
@@ -178,11 +186,5 @@ InflatingDevice::InflatingDevice(Inflater &inflater)
 
 qint64 InflatingDevice::readData(char *data, qint64 maxSize)
 {
-    if (m_allowance <= 0) {
-        m_limitReached = !m_inflater.atEnd();
-        return 0;
-    }
-    const qint64 produced = m_inflater.read(data, std::min(maxSize, m_allowance));
-    m_allowance -= produced;
-    return produced;
+    return m_inflater.read(data, maxSize);
 }

@@ -46,7 +46,8 @@ private:
 
 // The data of the zlib stream a device begins with, inflated as it is read. A stream that ends
 // early or breaks reads as ended; throwIfFailed() then tells a broken stream or an unreadable
-// device from a short one. Bytes after the stream are ignored.
+// device from a short one, and throwUnlessWhole() a short one too. Bytes after the stream are
+// ignored.
 class Inflater
 {
 public:
@@ -64,6 +65,11 @@ public:
     void drain();
     bool failed() const { return bool(m_failure); }
     void throwIfFailed() const;
+    // Whether the stream was read to its end, its checksum found right: a file cut short inside
+    // the stream, if only in its checksum, is no catalogue, even when its document is complete.
+    bool endedWhole() const { return m_finished && !m_failure && !m_cutShort; }
+    // Throws what failed, or zlib's error for a stream cut short.
+    void throwUnlessWhole() const;
 
 private:
     void refillInput();
@@ -76,6 +82,7 @@ private:
     z_stream m_stream{};
     bool m_inputEnded = false;
     bool m_finished = false;
+    bool m_cutShort = false; // the file ended inside the stream
     std::exception_ptr m_failure;
 };
 
@@ -87,17 +94,10 @@ public:
 
     bool isSequential() const override { return true; }
 
-    // Lets the following reads deliver at most this many bytes in all; a read beyond them finds
-    // the end and marks the limit as reached.
-    void limitNextReads(qint64 bytes) { m_allowance = bytes; }
-    bool limitReached() const { return m_limitReached; }
-
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     Inflater &m_inflater;
-    bool m_limitReached = false;
-    qint64 m_allowance = std::numeric_limits<qint64>::max();
 };

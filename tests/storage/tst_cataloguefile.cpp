@@ -7,6 +7,7 @@
 #include "storage/documenttree.h"
 #include "storage/ownshapereader.h"
 #include "storage/readingwalk.h"
+#include "storage/wellformedness.h"
 #include "storage/zlibstreams.h"
 
 #include <QBuffer>
@@ -245,6 +246,35 @@ Reading readBytes(QByteArray file, bool generalOnly,
     return reading;
 }
 
+// A one-way stream of bytes that counts how often it is read.
+class CountingReads : public QIODevice
+{
+public:
+    explicit CountingReads(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+    qint64 reads = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        ++reads;
+        const qint64 size = std::min(maxSize, qint64(m_bytes.size()) - m_at);
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(size));
+        m_at += size;
+        return size;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
+
 // Whether the fast reader of the program's own shape takes the document.
 bool ownShapeTakes(QByteArray file)
 {
@@ -448,6 +478,94 @@ private Q_SLOTS:
         CatalogueTotals read;
         readCatalogueFile(name, reread, read);
         QCOMPARE(read.records, 601);
+    }
+
+    // What the readers refuse is never saved: a text beyond the limit stops the save with a
+    // message naming it, before the file takes the catalogue's name; the previous file stays.
+    void textsBeyondTheLimitAreNotSaved_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        const QString longest = u"is longer than 524288 characters, more than a catalogue file can hold."_s;
+        QTest::newRow("folder name") << u"folder"_s
+                                     << u"Cannot save the catalogue: the name of folder \"A\\"_s + QString(58, u'x')
+                + u"...\" "_s + longest;
+        QTest::newRow("record name") << u"name"_s
+                                     << u"Cannot save the catalogue: the name of record \"A\\"_s + QString(58, u'x')
+                + u"...\" "_s + longest;
+        QTest::newRow("real path") << u"realPath"_s
+                                   << u"Cannot save the catalogue: the real path of record \"A\\f\" "_s + longest;
+        QTest::newRow("comment") << u"comment"_s
+                                 << u"Cannot save the catalogue: the comment of record \"A\\f\" "_s + longest;
+    }
+
+    void textsBeyondTheLimitAreNotSaved()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(u"x.dat"_s);
+        Catalogue catalogue;
+        Folder *folder = catalogue.addFolder(nullptr, u"A"_s);
+        FileDat *record = catalogue.appendRecord(folder, makeRecord(u"f"_s));
+        CatalogueTotals totals;
+        saveCatalogueFile(catalogue, name, totals);
+        const QByteArray previous = readFile(name);
+
+        const QString tooLong(ReadingLimits::LongestText + 1, u'x');
+        if (field == u"folder")
+            catalogue.addFolder(folder, tooLong);
+        else if (field == u"name")
+            record->name = tooLong;
+        else if (field == u"realPath")
+            record->realPath = tooLong;
+        else
+            record->comment = tooLong;
+        QCOMPARE(thrownMessage<FormatError>([&] { saveCatalogueFile(catalogue, name, totals); }), message);
+        QCOMPARE(readFile(name), previous);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"x.dat"_s});
+    }
+
+    // Texts at the limit, each character in its longest written form, are saved and read back
+    // whole by both readers.
+    void textsAtTheLimitRoundTrip()
+    {
+        Catalogue source;
+        Folder *folder = source.addFolder(nullptr, QString(ReadingLimits::LongestText, u'\uFFFD'));
+        auto record = makeRecord(QString(ReadingLimits::LongestText, u'\u4E2D'));
+        record->realPath = QString(ReadingLimits::LongestText, u'"');
+        record->comment = QString(ReadingLimits::LongestText, u'\u00E9');
+        source.appendRecord(folder, std::move(record));
+        CatalogueTotals totals;
+        writeCatalogueFile(source, path(u"longest.dat"_s), totals);
+        const QByteArray file = readFile(path(u"longest.dat"_s));
+        for (const bool generalOnly : {false, true}) {
+            const Reading reading = readBytes(file, generalOnly);
+            QCOMPARE(reading.error, QString());
+            QCOMPARE(reading.catalogue, describe(source));
+        }
+    }
+
+    // A long token is handed to the well-formedness check in few, growing pieces, however small
+    // the parser's reads: expat scans an unfinished token again on every call, so many small
+    // pieces would make the check's time grow with the square of the token's length.
+    void aLongAttributeIsCheckedInFewPieces()
+    {
+        const QByteArray document = declaration + "<Tree Total=\"1\" Folders=\"1\"><Folder Name=\""
+            + QByteArray(8 << 20, 'n') + "\" Files=\"0\" Folders=\"0\"/></Tree>";
+        CountingReads source(document);
+        WellFormednessCheck check(ReadingLimits::ofThisMachine());
+        CheckedDevice checked(source, check);
+        QXmlStreamReader reader(&checked);
+        qint64 elements = 0;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                ++elements;
+        }
+        QCOMPARE(reader.errorString(), QString());
+        QCOMPARE(elements, 2);
+        QVERIFY(!check.failed());
+        QVERIFY2(source.reads <= 24, qPrintable(QString::number(source.reads)));
     }
 
     // A save tells how many bytes of the file it has written, rising to the file's size.
@@ -1077,6 +1195,33 @@ private Q_SLOTS:
         QCOMPARE(describe(catalogue), readBefore);
     }
 
+    // A file cut short in the stream's checksum holds the whole document, but is no valid stream:
+    // both readers stop with zlib's error and keep no record of it.
+    void aStreamCutInItsChecksumIsRefused_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("generalOnly");
+        for (int cut = 1; cut <= 4; ++cut) {
+            QTest::addRow("%d bytes, own shape", cut) << cut << false;
+            QTest::addRow("%d bytes, general parser", cut) << cut << true;
+        }
+    }
+
+    void aStreamCutInItsChecksumIsRefused()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, generalOnly);
+        Catalogue source;
+        source.appendRecord(source.addFolder(nullptr, u"A"_s), makeRecord(u"a.txt"_s));
+        const QByteArray file = zlibCompress(catalogueDocument(source));
+        QVERIFY(ownShapeTakes(file));
+        QCOMPARE(readBytes(file, generalOnly).error, QString());
+        const Reading reading = readBytes(file.chopped(cut), generalOnly);
+        QCOMPARE(reading.error, u"buffer error"_s);
+        QCOMPARE(reading.catalogue, QStringList());
+        QCOMPARE(reading.records, 0);
+    }
+
     // A table of hostile documents: each is refused with a message that says why, quickly and
     // within bounded memory; none is read as an empty catalogue.
     void hostileDocuments_data()
@@ -1128,6 +1273,15 @@ private Q_SLOTS:
             << catalogueDocument(ownShape) << qint64(512 * 1024)
             << u"XML error at line 2, column 213227: The catalogue is too large to read: it would "
                "need more than 1 MB of memory."_s;
+        QTest::newRow("a name longer than a catalogue holds")
+            << tree("<Folder Name=\"" + QByteArray(ReadingLimits::LongestText + 1, 'n')
+                    + "\" Files=\"0\" Folders=\"0\"/>")
+            << qint64(0) << u"XML error at line 2, column 524356: A text is longer than 524288 characters."_s;
+        QTest::newRow("attribute defaults")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE Tree [<!ATTLIST Folder Name CDATA \""
+                          + QByteArray(1000, 'n') + "\">]>\n<Tree Total=\"1\" Folders=\"1\">"
+                          + QByteArray("<Folder Files=\"0\" Folders=\"0\"/>").repeated(1000) + "</Tree>")
+            << qint64(0) << u"XML error at line 1, column 65: Attribute-list declarations are not accepted."_s;
         QTest::newRow("more text than the memory limit allows")
             << tree(longNames) << qint64(2 * 1024 * 1024)
             << u"XML error at line 2, column 1228896: The catalogue is too large to read: it "

@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -192,6 +196,44 @@ private Q_SLOTS:
         QTest::newRow("a folder") << QByteArray(a + "  sub/..") << u"\"sub/..\" names a folder, not a file"_s;
         QTest::newRow("control character") << QByteArray(a + "  a\x01z") << u"the file name holds a control character that a catalogue cannot keep"_s;
         QTest::newRow("not UTF-8") << QByteArray(a + "  a\xff") << u"the line is not valid UTF-8"_s;
+        const QString tooLong = u"the line is longer than 65536 bytes: it names no file"_s;
+        QTest::newRow("a line longer than a path can be") << QByteArray(a + "  " + QByteArray(65536 - 33, 'n')) << tooLong;
+        QTest::newRow("a line longer than a block of the file") << QByteArray(a + "  " + QByteArray(3 << 20, 'n')) << tooLong;
+        QTest::newRow("a 17 MiB name") << QByteArray(a + "  " + QByteArray(17 << 20, 'n')) << tooLong;
+    }
+
+    // A line of any length is passed over in the memory of a few blocks: it is never held whole.
+    void aLongLineIsReadInBoundedMemory()
+    {
+        constexpr qint64 LineBytes = qint64(256) << 20;
+        const QString path = m_dir.filePath(u"long"_s);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(codeB.toLatin1() + "  good\n" + codeA.toLatin1() + "  ") > 0);
+            const QByteArray block(1 << 20, 'n');
+            for (qint64 written = 0; written < LineBytes; written += block.size())
+                QVERIFY(file.write(block) == block.size());
+            QVERIFY(file.write("\n" + codeB.toLatin1() + "  last\n") > 0);
+        }
+        const auto removeFile = qScopeGuard([&] { QFile::remove(path); });
+        // In a child process, whose peak memory starts from what it holds at the fork.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            rusage before{};
+            ::getrusage(RUSAGE_SELF, &before);
+            const ChecksumList list = readChecksumList(path);
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &after);
+            const bool bounded = (after.ru_maxrss - before.ru_maxrss) * 1024 < (32 << 20);
+            const bool read = list.entries.size() == 2 && list.problems.size() == 1 && list.problems[0].line == 2;
+            ::_exit(bounded && read ? 0 : bounded ? 2 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0); // 1: too much memory, 2: the lines read wrongly
     }
 
     void reportsBadLines()
