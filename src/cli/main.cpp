@@ -164,7 +164,9 @@ const QList<Command> &commands()
          u"moment. Both ends of a range belong to it. --comment finds TEXT anywhere in the comment,\n"
          u"case ignored; --md5 finds every record with the code (blanks dropped, case ignored).\n"
          u"A catalogue file keeps only whether a record has a digest: its records are done or\n"
-         u"pending, none missing. Exit 1 when no record matches."_s,
+         u"pending, none missing. Exit 1 when no record matches. A pattern that backtracks past\n"
+         u"the matcher's limit on a name is too complex: the search stops, names that record and\n"
+         u"exits 2, never taking the name for a miss."_s,
          searchCommand},
         {u"add"_s, u"CATALOGUE DIR..."_s, {{u"--under"_s, u"PATH"_s, CatalogueFolderPath}}, 2, -1,
          u"Adds every file below each disk folder as the window's add-folder command does, in a\n"
