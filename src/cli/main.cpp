@@ -52,6 +52,8 @@ const QList<Command> &commands()
          u"without --folder) in another FORMAT:\n"
          u"  csv       a CSV file in UTF-8 with a byte-order mark (RFC 4180): folder path, name,\n"
          u"            size, date (ISO 8601), MD5, state, comment and real file of every record;\n"
+         u"            a text starting with =, +, -, @, a tab or a CR is written as \"'=...\", an\n"
+         u"            apostrophe inside quotes, so that spreadsheets show it as text, not a formula;\n"
          u"  md5sum    a list that 'md5sum -c' checks: \"MD5  path\" lines;\n"
          u"  bsd       the same as 'md5sum --tag' writes it: \"MD5 (path) = MD5\" lines;\n"
          u"  hashdeep  a list that hashdeep audits: 'hashdeep -c md5 -a -k LIST ...' (a name with a\n"
