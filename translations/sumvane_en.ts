@@ -497,6 +497,10 @@
         <source>无法查找: %1</source>
         <translation>Cannot search: %1</translation>
     </message>
+    <message>
+        <source>无法查找: 名称模式过于复杂, 在记录“%1”的名称上无法得出结果</source>
+        <translation>Cannot search: the name pattern is too complex, it gives no answer on the name of record “%1”</translation>
+    </message>
     <message numerus="yes">
         <source>找到 %n 个文件</source>
         <translation><numerusform>Found %n file</numerusform><numerusform>Found %n files</numerusform></translation>

@@ -52,6 +52,8 @@ const QList<Command> &commands()
          u"without --folder) in another FORMAT:\n"
          u"  csv       a CSV file in UTF-8 with a byte-order mark (RFC 4180): folder path, name,\n"
          u"            size, date (ISO 8601), MD5, state, comment and real file of every record;\n"
+         u"            a text starting with =, +, -, @, a tab or a CR is written as \"'=...\", an\n"
+         u"            apostrophe inside quotes, so that spreadsheets show it as text, not a formula;\n"
          u"  md5sum    a list that 'md5sum -c' checks: \"MD5  path\" lines;\n"
          u"  bsd       the same as 'md5sum --tag' writes it: \"MD5 (path) = MD5\" lines;\n"
          u"  hashdeep  a list that hashdeep audits: 'hashdeep -c md5 -a -k LIST ...' (a name with a\n"
@@ -164,7 +166,9 @@ const QList<Command> &commands()
          u"moment. Both ends of a range belong to it. --comment finds TEXT anywhere in the comment,\n"
          u"case ignored; --md5 finds every record with the code (blanks dropped, case ignored).\n"
          u"A catalogue file keeps only whether a record has a digest: its records are done or\n"
-         u"pending, none missing. Exit 1 when no record matches."_s,
+         u"pending, none missing. Exit 1 when no record matches. A pattern that backtracks past\n"
+         u"the matcher's limit on a name is too complex: the search stops, names that record and\n"
+         u"exits 2, never taking the name for a miss."_s,
          searchCommand},
         {u"add"_s, u"CATALOGUE DIR..."_s, {{u"--under"_s, u"PATH"_s, CatalogueFolderPath}}, 2, -1,
          u"Adds every file below each disk folder as the window's add-folder command does, in a\n"

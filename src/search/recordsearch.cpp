@@ -1,5 +1,7 @@
 #include "search/recordsearch.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::optional<DateBound> onTimeline(const std::optional<DateBound> &bound)
@@ -23,6 +25,13 @@ bool stateMatches(quint8 state, StateGroup group)
 }
 
 } // namespace
+
+NamePatternTooComplex::NamePatternTooComplex(const FileDat &record)
+    : Error(u"the name pattern is too complex: it gave up on the name of \"%1\""_s.arg(
+          Catalogue::folderPath(record.folder) + record.name))
+    , m_record(&record)
+{
+}
 
 RecordSearch::RecordSearch(SearchCriteria criteria)
     : m_criteria(std::move(criteria))
@@ -48,14 +57,17 @@ bool RecordSearch::matches(const FileDat &record) const
         return false;
     if (!m_criteria.comment.isEmpty() && !record.comment.contains(m_criteria.comment, Qt::CaseInsensitive))
         return false;
-    return m_criteria.name.isEmpty() || nameMatches(record.name);
+    return m_criteria.name.isEmpty() || nameMatches(record);
 }
 
-bool RecordSearch::nameMatches(const QString &name) const
+bool RecordSearch::nameMatches(const FileDat &record) const
 {
     if (m_criteria.nameSyntax == NameSyntax::Substring)
-        return name.contains(m_criteria.name, Qt::CaseInsensitive);
-    return m_criteria.namePattern.match(name).hasMatch();
+        return record.name.contains(m_criteria.name, Qt::CaseInsensitive);
+    const QRegularExpressionMatch match = m_criteria.namePattern.match(record.name);
+    if (!match.isValid()) // the matcher failed (its limit), which is no answer
+        throw NamePatternTooComplex(record);
+    return match.hasMatch();
 }
 
 bool RecordSearch::dateMatches(double fileDate) const

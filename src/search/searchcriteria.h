@@ -64,6 +64,11 @@ public:
     using Error::Error;
 };
 
+// A name pattern may backtrack for ages on one name ("(a+)+$"): PCRE2 gives up on a name after
+// this many steps of its matcher (its own default is ten times more), so that a search stays
+// bounded. A pattern cannot raise it.
+constexpr int NamePatternMatchLimit = 1'000'000;
+
 // Throws SearchTermsError for a size, date, code, state or pattern that does not read, and for
 // empty ranges (the smallest size above the largest, the dates the wrong way round).
 SearchCriteria parseSearchTerms(const SearchTerms &terms);

@@ -8,9 +8,6 @@
 #include <QFile>
 #include <QStringEncoder>
 
-#include <algorithm>
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,44 +15,14 @@ namespace {
 const QString Header = u"MD5 代码;路径;文件名;大小;文件日期/时间;备注;真实文件路径;"_s;
 constexpr qsizetype FlushSize = 1 << 20;
 
-// GBK for every character it has, GB18030 (which extends GBK) for the others.
-class GbkEncoder
+// The encodings of the file: code page 936 (GBK) when it has every character of the file,
+// otherwise GB18030 throughout. The two differ in the euro sign (0x80 against A2 E3), so a file
+// mixing them would be read whole by neither.
+enum class CsvEncoding { CodePage936, Gb18030 };
+
+// Thrown when code page 936 lacks a character: the file is then written again in GB18030.
+struct NeedsGb18030
 {
-public:
-    QByteArray encode(QStringView text)
-    {
-        QByteArray bytes;
-        if (encodeGbk(text, bytes))
-            return bytes;
-        bytes.clear();
-        for (qsizetype i = 0; i < text.size();) {
-            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            const QStringView character = text.mid(i, length);
-            QByteArray encoded;
-            if (!encodeGbk(character, encoded)) {
-                m_gb18030.resetState();
-                encoded = m_gb18030.encode(character);
-            }
-            bytes += encoded;
-            i += length;
-        }
-        return bytes;
-    }
-
-private:
-    // False when GBK lacks a character of the text. The encoder keeps its error flag through
-    // resetState(), so after an error a fresh one takes its place.
-    bool encodeGbk(QStringView text, QByteArray &bytes)
-    {
-        bytes = m_gbk->encode(text);
-        if (!m_gbk->hasError())
-            return true;
-        m_gbk.emplace("GBK");
-        return false;
-    }
-
-    std::optional<QStringEncoder> m_gbk{std::in_place, "GBK"};
-    QStringEncoder m_gb18030{"GB18030"};
 };
 
 // Appends a field and its ";", quoted where it needs to be.
@@ -68,7 +35,8 @@ void appendField(QString &line, QStringView field)
 class CsvFile
 {
 public:
-    explicit CsvFile(const QString &path) : m_file(path)
+    CsvFile(const QString &path, CsvEncoding encoding)
+        : m_file(path), m_encoder(encoding == CsvEncoding::CodePage936 ? "GBK" : "GB18030")
     {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             fail();
@@ -76,6 +44,8 @@ public:
     void writeLine(const QString &line)
     {
         m_buffer += m_encoder.encode(line);
+        if (m_encoder.hasError()) // only code page 936 lacks characters
+            throw NeedsGb18030();
         m_buffer += "\r\n";
         if (m_buffer.size() >= FlushSize)
             flush();
@@ -100,16 +70,14 @@ private:
     }
 
     QFile m_file;
-    GbkEncoder m_encoder;
+    QStringEncoder m_encoder;
     QByteArray m_buffer;
 };
 
-} // namespace
-
-qint64 exportCsv(const Catalogue &catalogue, const QString &path,
-                 const std::function<void(qint64 folderIndex)> &progress)
+qint64 writeCsv(const Catalogue &catalogue, const QString &path, CsvEncoding encoding,
+                const std::function<void(qint64 folderIndex)> &progress)
 {
-    CsvFile csv(path);
+    CsvFile csv(path, encoding);
     csv.writeLine(Header);
     const DateTimeFormatter dates;
     qint64 records = 0;
@@ -137,4 +105,16 @@ qint64 exportCsv(const Catalogue &catalogue, const QString &path,
     });
     csv.close();
     return records;
+}
+
+} // namespace
+
+qint64 exportCsv(const Catalogue &catalogue, const QString &path,
+                 const std::function<void(qint64 folderIndex)> &progress)
+{
+    try {
+        return writeCsv(catalogue, path, CsvEncoding::CodePage936, progress);
+    } catch (const NeedsGb18030 &) {
+        return writeCsv(catalogue, path, CsvEncoding::Gb18030, progress);
+    }
 }

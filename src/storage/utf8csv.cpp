@@ -28,17 +28,26 @@ QByteArray utf8CsvHeader()
 
 QString utf8CsvRow(const FileDat &record, const QString &folderPath)
 {
-    const QString fields[] = {
-        folderPath,
-        record.name,
-        QString::number(record.size),
-        isoDate(record.fileDate),
-        record.md5.toString(),
-        QString::number(record.state),
-        record.comment,
-        record.realPath.isEmpty() ? QString() : record.filePath(),
+    QString row;
+    const auto text = [&row](QStringView field) {
+        appendCsvTextField(row, field, u',');
+        row += u',';
     };
-    return csvRow(fields, u',');
+    const auto written = [&row](QStringView field) { // ours: numbers, dates, codes
+        row += field;
+        row += u',';
+    };
+    text(folderPath);
+    text(record.name);
+    written(QString::number(record.size));
+    written(isoDate(record.fileDate));
+    written(record.md5.view());
+    written(QString::number(record.state));
+    text(record.comment);
+    text(record.realPath.isEmpty() ? QString() : record.filePath());
+    row.chop(1);
+    row += u"\r\n";
+    return row;
 }
 
 QByteArray utf8CsvOf(const std::vector<FileDat *> &records)

@@ -12,6 +12,8 @@
 // quote, a CR or an LF is quoted, its quotes doubled. The columns: catalogue folder path, name,
 // size in bytes, date (ISO 8601 in local time, yyyy-MM-ddTHH:mm:ss; empty for a record without
 // one), MD5, state (its number), comment, real file (full path; empty for a record without one).
+// A text field that starts like a formula (=, +, -, @, a tab or a CR) is written quoted behind an
+// apostrophe, so that spreadsheets show it as text instead of running it.
 
 // The byte-order mark and the header row.
 QByteArray utf8CsvHeader();

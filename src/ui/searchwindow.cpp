@@ -252,8 +252,18 @@ void SearchWindow::search()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<FileDat *> found;
     const std::atomic<bool> never{false};
-    searching->run(m_form.catalogue(), top, [&](FileDat &record) { found.push_back(&record); }, never);
+    const FileDat *undecided = nullptr; // the record whose name the pattern gave up on
+    try {
+        searching->run(m_form.catalogue(), top, [&](FileDat &record) { found.push_back(&record); }, never);
+    } catch (const NamePatternTooComplex &error) {
+        undecided = &error.record();
+    }
     QGuiApplication::restoreOverrideCursor();
+    if (undecided) { // no answer: the results stay those of the last search, as with bad terms
+        m_form.prompts().error(tr("无法查找: 名称模式过于复杂, 在记录“%1”的名称上无法得出结果")
+                                   .arg(Catalogue::folderPath(undecided->folder) + undecided->name));
+        return;
+    }
     m_model->clear();
     m_model->append(found);
     showCount();

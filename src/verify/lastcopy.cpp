@@ -2,6 +2,7 @@
 
 #include "catalogue/errors.h"
 #include "digest/filedigest.h"
+#include "verify/filesystemviews.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,10 +71,17 @@ CopyRefusal LastCopyCheck::check(const FileDat &record, const std::vector<FileDa
     if (!holdsRecordedContent(record, *own))
         return CopyRefusal::ContentChanged;
 
+    const std::optional<FileIdentity> identity = fileIdentity(path);
+    if (!identity)
+        return CopyRefusal::Gone;
+    const MountTable mounts = MountTable::current(); // as it is now: mounts come and go
     for (const FileDat *other : otherMembers(record, members)) {
         const QString otherPath = other->filePath();
         const std::optional<RegularFileFacts> otherFacts = regularFileFacts(otherPath);
-        if (!otherFacts || otherFacts->size != record.size || isSameFile(path, otherPath))
+        if (!otherFacts || otherFacts->size != record.size)
+            continue;
+        const std::optional<FileIdentity> otherIdentity = fileIdentity(otherPath);
+        if (!otherIdentity || !areSeparateFiles(*identity, *otherIdentity, mounts))
             continue;
         const std::optional<QString> digest = digestOf(otherPath, *otherFacts);
         if (!digest && m_stop)

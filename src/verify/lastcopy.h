@@ -27,8 +27,9 @@ enum class CopyRefusal {
 
 // Decides, right before the file of a duplicate goes, whether its content stays on disk: the file
 // must still be there with its recorded size and digest, and the real file of another member of
-// its set, not the same disk file (a hard link is no second copy), must have that size and a
-// digest read now that equals it. So the last copy of a content never goes, however stale the
+// its set must have that size and a digest read now that equals it, and be certainly another
+// file: not the same disk file (a hard link is no second copy), nor the same file seen through a
+// bind, overlay, FUSE or network mount, nor one the mount table cannot tell apart from it. So the last copy of a content never goes, however stale the
 // catalogue. Digests read are remembered with the size and date of the version read: a copy
 // confirmed once is not read again while it stays as it was, and a file that left or changed no
 // longer counts.

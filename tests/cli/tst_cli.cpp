@@ -189,6 +189,7 @@ private Q_SLOTS:
     void searchAnswersAsTheCore();
     void searchRefusesBadTerms_data();
     void searchRefusesBadTerms();
+    void searchNamesTheRecordAPatternGivesUpOn();
 };
 
 void TestCli::info()
@@ -1184,4 +1185,27 @@ void TestCli::searchRefusesBadTerms()
         QCOMPARE(missing.exitCode, 2);
         QVERIFY2(missing.err.contains(message), missing.err.constData());
     }
+}
+
+// A name the pattern backtracks on past the limit is no miss: the search stops with status 2 and
+// names the record.
+void TestCli::searchNamesTheRecordAPatternGivesUpOn()
+{
+    QTemporaryDir dir;
+    Catalogue catalogue;
+    Folder *folder = catalogue.addFolder(nullptr, u"盘"_s);
+    for (const QString &name : {u"x"_s, QString(30, u'a') + u'x'}) {
+        auto record = std::make_unique<FileDat>();
+        record->name = name;
+        catalogue.appendRecord(folder, std::move(record));
+    }
+    const QString catalogueFile = dir.filePath(u"c.dat"_s);
+    CatalogueTotals totals;
+    saveCatalogueFile(catalogue, catalogueFile, totals);
+    const CliRun run = runCli({u"search"_s, catalogueFile, u"--regex"_s, u"--name"_s, u"(a+)+b|x$"_s});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(run.err),
+             u"sumvane-cli: the name pattern is too complex: it gave up on the name of \"盘\\%1\"\n"_s.arg(
+                 QString(30, u'a') + u'x'));
+    QCOMPARE(run.out, QByteArray("盘\\x\t\n"));
 }

@@ -218,6 +218,50 @@ private Q_SLOTS:
         QVERIFY(gbkLines >= 9); // the header and every line but the snowman's
     }
 
+    // Code page 936 writes the euro as the single byte 0x80, GB18030 as A2 E3, and each decoder
+    // refuses the other's form: a file is wholly in one of them, the first when it has every
+    // character, so that one decoder reads it whole.
+    void csvIsReadWholeByOneDecoder_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("decoder");
+        QTest::addColumn<QByteArray>("euro");
+        QTest::addColumn<QByteArray>("otherEuro");
+
+        QTest::newRow("every character in code page 936")
+            << QStringList{u"价格 €5.txt"_s, u"照片.jpg"_s} << u"GBK"_s << QByteArray("\x80") << QByteArray("\xA2\xE3");
+        QTest::newRow("a character beyond it")
+            << QStringList{u"价格 €5.txt"_s, u"雪人 ☃.txt"_s} << u"GB18030"_s << QByteArray("\xA2\xE3")
+            << QByteArray("\x80");
+    }
+
+    void csvIsReadWholeByOneDecoder()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, decoder);
+        QFETCH(QByteArray, euro);
+        QFETCH(QByteArray, otherEuro);
+
+        QTemporaryDir dir;
+        for (const QString &name : names)
+            write(dir.filePath(u"files/"_s + name), name.toUtf8());
+        const QString catalogue = dir.filePath(u"c.dat"_s);
+        QCOMPARE(cli({u"add"_s, catalogue, dir.filePath(u"files"_s)}).status, 0);
+        const QString csv = dir.filePath(u"c.csv"_s);
+        QCOMPARE(cli({u"export"_s, catalogue, csv}).status, 0);
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.contains(" " + euro + "5.txt;"));
+        QVERIFY(!bytes.contains(otherEuro));
+        const Run decoded = run(u"iconv"_s, {u"-f"_s, decoder, u"-t"_s, u"UTF-8"_s}, bytes);
+        QVERIFY2(decoded.status == 0, decoded.err.constData());
+        const QString text = QString::fromUtf8(decoded.out);
+        QVERIFY(text.startsWith(u"MD5 代码;路径;文件名;"_s));
+        for (const QString &name : names)
+            QVERIFY2(text.contains(u';' + name + u';'), qPrintable(name));
+    }
+
     void catalogueDocumentPassesXmllint()
     {
         if (!available(u"xmllint"_s))

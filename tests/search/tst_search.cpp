@@ -45,6 +45,8 @@ private Q_SLOTS:
     void acceptsTheEdgesOfTheRanges();
     void readsMd5CodesAsPeoplePasteThem_data();
     void readsMd5CodesAsPeoplePasteThem();
+    void namesThePatternGivesUpOn_data();
+    void namesThePatternGivesUpOn();
     void aStopFromTheFoundHookEndsTheWalk();
     void aStopFromAnotherThreadEndsTheWalk();
     void aStopAlreadyAskedForFindsNothing();
@@ -106,6 +108,9 @@ void TestSearch::refusesTermsThatDoNotRead_data()
         << u"no date lies between 2024-05-02T00:00:00 and 2024-05-01: the first comes after the second"_s;
     QTest::newRow("unclosed group") << named(u"IMG_(\\d+"_s, NameSyntax::RegularExpression)
                                     << u"the regular expression \"IMG_(\\d+\" is not valid: missing closing parenthesis at character 9"_s;
+    QTest::newRow("unclosed group after start settings")
+        << named(u"(*UCP)IMG_(\\d+"_s, NameSyntax::RegularExpression)
+        << u"the regular expression \"(*UCP)IMG_(\\d+\" is not valid: missing closing parenthesis at character 15"_s;
     QTest::newRow("unclosed set") << named(u"IMG[0-9"_s, NameSyntax::Wildcard)
                                   << u"the wildcard pattern \"IMG[0-9\" is not valid: check its [...] sets"_s;
     QTest::newRow("code too short") << coded(codeA.left(31)) << u"\"%1\" is not an MD5 code of 32 hexadecimal digits"_s.arg(codeA.left(31));
@@ -141,6 +146,65 @@ void TestSearch::acceptsTheEdgesOfTheRanges()
     QVERIFY(day.after->inclusive);
     QCOMPARE(day.before->days, localDays(2024, 5, 2));
     QVERIFY(!day.before->inclusive);
+}
+
+void TestSearch::namesThePatternGivesUpOn_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names"); // in folder F
+    QTest::addColumn<QStringList>("found"); // before the walk ended
+    QTest::addColumn<QString>("undecided"); // the name the error names; empty: no error
+
+    // (a+)+$ takes about 2^n steps on n letters a and a b: 12 of them stay well within the limit;
+    // 20 need more than it allows but fewer than PCRE2's own default, so only the lowered limit
+    // makes that name undecided.
+    const QString within = QString(12, u'a') + u'b';
+    const QString beyond = QString(20, u'a') + u'b';
+    const QString matchingLate = QString(30, u'a') + u'x';
+    QTest::newRow("a plain pattern") << uR"(^img_\d+\.jpg$)"_s << QStringList{u"IMG_1.jpg"_s, u"a.jpg"_s, u"img_22.JPG"_s}
+                                     << QStringList{u"IMG_1.jpg"_s, u"img_22.JPG"_s} << QString();
+    QTest::newRow("catastrophic, names within the limit")
+        << u"(a+)+$"_s << QStringList{u"aaa"_s, within, u"xa"_s} << QStringList{u"aaa"_s, u"xa"_s} << QString();
+    QTest::newRow("catastrophic over a name that does not match")
+        << u"(a+)+$"_s << QStringList{u"aaa"_s, beyond, u"a"_s} << QStringList{u"aaa"_s} << beyond;
+    // The first branch backtracks past the limit before the second would find the x.
+    QTest::newRow("catastrophic over a name that matches")
+        << u"(a+)+b|x$"_s << QStringList{matchingLate, u"x"_s} << QStringList() << matchingLate;
+    QTest::newRow("a pattern cannot raise the limit")
+        << u"(*LIMIT_MATCH=9999999)(a+)+$"_s << QStringList{beyond} << QStringList() << beyond;
+    QTest::newRow("nor among other start settings")
+        << u"(*UCP)(*LIMIT_MATCH=9999999)(*NO_JIT)(a+)+$"_s << QStringList{beyond} << QStringList() << beyond;
+    QTest::newRow("start settings are kept") << u"(*UCP)(*NO_JIT)^\\w+$"_s << QStringList{u"名字"_s, u"a b"_s}
+                                             << QStringList{u"名字"_s} << QString();
+}
+
+// A name the pattern gives up on is no miss: the search ends there with an error naming the
+// record, and the limit that decides is ours, not PCRE2's default.
+void TestSearch::namesThePatternGivesUpOn()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, found);
+    QFETCH(QString, undecided);
+
+    Catalogue catalogue;
+    Folder *folder = catalogue.addFolder(nullptr, u"F"_s);
+    for (const QString &name : names) {
+        auto record = std::make_unique<FileDat>();
+        record->name = name;
+        catalogue.appendRecord(folder, std::move(record));
+    }
+    const RecordSearch search(parseSearchTerms(searchcases::named(pattern, NameSyntax::RegularExpression)));
+    QStringList matches;
+    const std::atomic<bool> never{false};
+    try {
+        search.run(catalogue, nullptr, [&](FileDat &record) { matches << record.name; }, never);
+        QVERIFY2(undecided.isEmpty(), "the name the pattern gave up on was taken for an answer");
+    } catch (const NamePatternTooComplex &error) {
+        QCOMPARE(place(error.record()), u"F\\"_s + undecided);
+        QCOMPARE(error.message(), u"the name pattern is too complex: it gave up on the name of \"F\\%1\""_s.arg(undecided));
+    }
+    QCOMPARE(matches, found);
 }
 
 void TestSearch::readsMd5CodesAsPeoplePasteThem_data()

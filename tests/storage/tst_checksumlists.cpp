@@ -7,6 +7,7 @@
 #include "catalogue/support.h"
 #include "storage/cataloguefile.h"
 #include "storage/checksumlists.h"
+#include "storage/utf8csv.h"
 
 #include <QDir>
 #include <QFile>
@@ -360,6 +361,39 @@ private Q_SLOTS:
         QCOMPARE(result.withUnwritableName, unwritable);
         QCOMPARE(result.written, 3 - unwritable);
         QCOMPARE(result.base, absolute ? QString() : base.isEmpty() ? u"/media/disk"_s : u"/media/disk/sub"_s);
+    }
+
+    // Spreadsheets run a cell that starts with =, +, -, @, a tab or a CR as a formula: the free
+    // texts are written behind an apostrophe inside quotes, which they show as text. The numbers
+    // written by the program itself stay numbers.
+    void utf8CsvShowsFormulasAsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+
+        QTest::newRow("equals") << u"=HYPERLINK(\"x\")"_s << u"\"'=HYPERLINK(\"\"x\"\")\""_s;
+        QTest::newRow("plus") << u"+1+2"_s << u"\"'+1+2\""_s;
+        QTest::newRow("minus") << u"-2+3"_s << u"\"'-2+3\""_s;
+        QTest::newRow("at") << u"@SUM(A1)"_s << u"\"'@SUM(A1)\""_s;
+        QTest::newRow("tab") << u"\t=1"_s << u"\"'\t=1\""_s;
+        QTest::newRow("carriage return") << u"\r=1"_s << u"\"'\r=1\""_s;
+        QTest::newRow("formula sign inside") << u"a=b-c"_s << u"a=b-c"_s;
+        QTest::newRow("comma, quoted as before") << u"a,b"_s << u"\"a,b\""_s;
+        QTest::newRow("apostrophe first, left as it is") << u"'quoted"_s << u"'quoted"_s;
+    }
+
+    void utf8CsvShowsFormulasAsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+
+        FileDat record;
+        record.name = text;
+        record.comment = text;
+        record.size = -1;
+        record.fileDate = -1;
+        record.state = StateMissing;
+        QCOMPARE(utf8CsvRow(record, text), u"%1,%1,-1,,,%2,%1,\r\n"_s.arg(field, QString::number(StateMissing)));
     }
 
     // The list takes its name only once it is complete: a full disk leaves the previous list as

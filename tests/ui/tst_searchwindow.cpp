@@ -124,6 +124,24 @@ private Q_SLOTS:
         QCOMPARE(f.shown().size(), 2);
     }
 
+    // A name the pattern gives up on is told, naming its record, and never shown as "not found".
+    void aPatternGivingUpIsToldWithItsRecord()
+    {
+        Fixture f;
+        f.search(searchcases::named(u"海边"_s));
+        QCOMPARE(f.shown().size(), 2);
+        FileDat *record = f.record(u"海边 (2).jpg"_s);
+        QVERIFY(record);
+        record->name = QString(30, u'a') + u'x';
+        f.search(searchcases::named(u"(a+)+b|x$"_s, NameSyntax::RegularExpression));
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages.front().kind, Kind::Error);
+        QCOMPARE(f.prompts.messages.front().text,
+                 u"无法查找: 名称模式过于复杂, 在记录“%1”的名称上无法得出结果"_s.arg(
+                     Catalogue::folderPath(record->folder) + record->name));
+        QCOMPARE(f.shown().size(), 2);
+    }
+
     void aFolderMustBeChosenForTheFolderScope()
     {
         Fixture f;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +124,55 @@ QStringList outcomes(const std::vector<RemovalResult> &results)
     for (const RemovalResult &result : results)
         names << result.record->name + u": "_s + refusalName(result.refusal);
     return names;
+}
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(60'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Filesystems mounted for the life of the object, unmounted in the reverse order.
+struct Mounts
+{
+    QStringList points;
+    ~Mounts()
+    {
+        for (auto point = points.crbegin(); point != points.crend(); ++point)
+            run(u"umount"_s, {*point});
+    }
+    bool mount(const QStringList &arguments)
+    {
+        if (!QDir().mkpath(arguments.last()) || !run(u"mount"_s, arguments))
+            return false;
+        points << arguments.last();
+        return true;
+    }
+    // A small ext4 filesystem in an image file, through a loop device.
+    bool mountImage(const QString &image, const QString &point)
+    {
+        {
+            QFile file(image);
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20))
+                return false;
+        }
+        return run(u"mkfs.ext4"_s, {u"-q"_s, u"-F"_s, image}) && mount({u"-o"_s, u"loop"_s, image, point});
+    }
+};
+
+FileDat *addMember(std::vector<std::unique_ptr<FileDat>> &owned, std::vector<FileDat *> &members, const QString &path)
+{
+    const QFileInfo file(path);
+    auto record = std::make_unique<FileDat>();
+    record->name = file.fileName();
+    record->size = Content.size();
+    record->realPath = file.path() + u'/';
+    record->md5 = QString::fromLatin1(QCryptographicHash::hash(Content, QCryptographicHash::Md5).toHex());
+    record->state = StateDone;
+    members.push_back(record.get());
+    owned.push_back(std::move(record));
+    return members.back();
 }
 
 } // namespace
@@ -268,6 +318,65 @@ private Q_SLOTS:
         QCOMPARE(f.onDisk(), hasTrash ? QStringList{u"a"_s} : (QStringList{u"a"_s, u"b"_s}));
         QCOMPARE(QFile::exists(data + u"/Trash/files/b"_s), hasTrash);
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"data"_s});
+    }
+
+    // A file and its view through a bind or an overlay mount are one file, whatever device and
+    // inode each reports: no view is a second copy, so the content is never removed. A real
+    // second copy, on another filesystem or under another inode of the same, still lets it go.
+    void viewsThroughMountsAreNoSecondCopy()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting filesystems needs root");
+        QTemporaryDir dir;
+        Mounts mounts;
+        const QString disk = dir.filePath(u"disk"_s);
+        if (!mounts.mountImage(dir.filePath(u"disk.img"_s), disk))
+            QSKIP("no loop device or no mkfs.ext4 to make a filesystem on");
+        for (const char *folder : {"lower", "upper", "work"})
+            QVERIFY(QDir(disk).mkdir(QLatin1StringView(folder)));
+        const QString overlay = dir.filePath(u"overlay"_s);
+        if (!mounts.mount({u"-t"_s, u"overlay"_s, u"overlay"_s, u"-o"_s,
+                           u"lowerdir=%1/lower,upperdir=%1/upper,workdir=%1/work"_s.arg(disk), overlay}))
+            QSKIP("this system cannot mount an overlay");
+        const QString bind = dir.filePath(u"bind"_s);
+        QVERIFY(mounts.mount({u"--bind"_s, disk + u"/lower"_s, bind}));
+        const QString other = dir.filePath(u"other"_s);
+        QVERIFY(mounts.mountImage(dir.filePath(u"other.img"_s), other));
+
+        const QString original = disk + u"/lower/f"_s;
+        writeFile(original, Content);
+        const std::atomic<bool> noStop{false};
+        // The overlay's view reports another device with the same inode: what fooled the check.
+        QVERIFY(QFileInfo(overlay + u"/f"_s).exists());
+        struct
+        {
+            const char *name;
+            QStringList members; // the first is removed
+            CopyRefusal refusal;
+        } const cases[] = {
+            {"the original, its overlay view standing", {original, overlay + u"/f"_s}, CopyRefusal::NoOtherCopy},
+            {"the overlay view, the original standing", {overlay + u"/f"_s, original}, CopyRefusal::NoOtherCopy},
+            {"the original, its bind view standing", {original, bind + u"/f"_s}, CopyRefusal::NoOtherCopy},
+            {"the bind view, both views standing", {bind + u"/f"_s, original, overlay + u"/f"_s}, CopyRefusal::NoOtherCopy},
+            {"a view, a copy on another filesystem standing", {overlay + u"/f"_s, other + u"/g"_s}, CopyRefusal::None},
+            {"the original, a copy on its own filesystem standing", {original, disk + u"/g"_s}, CopyRefusal::None},
+        };
+        for (const auto &c : cases) {
+            writeFile(original, Content);
+            writeFile(other + u"/g"_s, Content);
+            writeFile(disk + u"/g"_s, Content);
+            std::vector<std::unique_ptr<FileDat>> owned;
+            std::vector<FileDat *> members;
+            for (const QString &path : c.members)
+                addMember(owned, members, path);
+            const std::vector<RemovalResult> results =
+                removeDuplicateFiles({{members.front(), &members}}, RemovalMethod::Delete, noStop);
+            QVERIFY2(results.front().refusal == c.refusal, c.name);
+            const QString removed = c.members.front();
+            QVERIFY2(QFileInfo::exists(removed) == (c.refusal != CopyRefusal::None), c.name);
+            // Whatever went, the content is still on disk under a name the set knows.
+            QVERIFY2(std::any_of(c.members.begin(), c.members.end(), [](const QString &path) { return QFileInfo::exists(path); }), c.name);
+        }
     }
 
     void unreadableFilesSayWhy()

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// One mount of the mount table (/proc/self/mountinfo).
+struct MountEntry
+{
+    int id = -1;
+    quint64 device = 0; // the mounted filesystem's device number, as st_dev gives it
+    QString root;       // the folder of that filesystem seen at the mount point (not / for a bind)
+    QString mountPoint;
+    QString type;
+    QString source;
+    QStringList layers; // an overlay's lower and upper folders, as mounted
+};
+
+// The mounts of this process's view of the system, and what each one shows.
+class MountTable
+{
+public:
+    // The table from the text of a mountinfo file; lines that do not read are left out.
+    static MountTable parse(const QByteArray &mountinfo);
+    // This process's table; empty where the system has none to read.
+    static MountTable current();
+
+    const MountEntry *byId(int id) const;
+    // The mount that holds a canonical path: the deepest mount point above it, the one mounted
+    // last among mounts on one place (it hides the others).
+    const MountEntry *containing(const QString &path) const;
+    // The device numbers of the filesystems whose files the mount shows: its own filesystem (a
+    // bind mount's the same as the original's), all of the layers' for an overlay. None when that
+    // cannot be known: user-space and network filesystems may show any files at all, and an
+    // overlay whose layers are not in the table.
+    std::optional<std::vector<quint64>> backing(const MountEntry &mount) const;
+
+    std::vector<MountEntry> entries;
+
+private:
+    std::optional<std::vector<quint64>> backing(const MountEntry &mount, int depth) const;
+};
+
+// What the system tells of the file at a path, links followed.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    int mountId = -1;  // -1: unknown, the mount is then found by the path
+    QByteArray handle; // the filesystem's handle (name_to_handle_at) with its type; empty where none
+    QString path;      // canonical
+};
+
+// None when the path names nothing that can be looked at.
+std::optional<FileIdentity> fileIdentity(const QString &path);
+
+// Whether the two are certainly two files, so that removing one leaves the other: other inodes
+// (and handles) of one filesystem, or filesystems of which neither shows the other's files. The
+// same file, the same file seen through a bind, overlay, FUSE or network mount, and every case the
+// table cannot tell apart are not.
+bool areSeparateFiles(const FileIdentity &a, const FileIdentity &b, const MountTable &mounts);
