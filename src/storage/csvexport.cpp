@@ -68,11 +68,7 @@ void appendField(QString &line, QStringView field)
 class CsvFile
 {
 public:
-    explicit CsvFile(const QString &path) : m_file(path)
-    {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail();
-    }
+    explicit CsvFile(QFile &file) : m_file(file) {}
     void writeLine(const QString &line)
     {
         m_buffer += m_encoder.encode(line);
@@ -96,10 +92,10 @@ public:
 private:
     [[noreturn]] void fail()
     {
-        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(m_file.fileName(), m_file.errorString()));
+        throw FileError(writeFailure(m_file, m_file.errorString()));
     }
 
-    QFile m_file;
+    QFile &m_file;
     GbkEncoder m_encoder;
     QByteArray m_buffer;
 };
@@ -109,7 +105,15 @@ private:
 qint64 exportCsv(const Catalogue &catalogue, const QString &path,
                  const std::function<void(qint64 folderIndex)> &progress)
 {
-    CsvFile csv(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, file.errorString()));
+    return exportCsv(catalogue, file, progress);
+}
+
+qint64 exportCsv(const Catalogue &catalogue, QFile &file, const std::function<void(qint64 folderIndex)> &progress)
+{
+    CsvFile csv(file);
     csv.writeLine(Header);
     const DateTimeFormatter dates;
     qint64 records = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 
 class Catalogue;
+class QFile;
 
 // Writes every record of the catalogue as one line of a semicolon-separated text file in GBK,
 // after a header line: MD5 code, folder path, name, size, date, comment, real path, each field
@@ -15,3 +16,5 @@ class Catalogue;
 // when the file cannot be created or written, leaving what was written.
 qint64 exportCsv(const Catalogue &catalogue, const QString &path,
                  const std::function<void(qint64 folderIndex)> &progress = {});
+// The same into a file that is open for writing already (standard output).
+qint64 exportCsv(const Catalogue &catalogue, QFile &file, const std::function<void(qint64 folderIndex)> &progress = {});
