@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,21 +54,30 @@ bool inNameOrder(const QString &a, const QString &b)
     return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+void tellUnreadable(const QString &path, int error, DiskReadProblems *problems)
+{
+    if (problems)
+        problems->unreadableFolders << path + u": "_s + qt_error_string(error);
+}
+
 } // namespace
 
-void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems)
+bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems)
 {
     const QString folder = withSeparator(path);
     DIR *directory = opendir(QFile::encodeName(folder).constData());
     if (!directory) {
-        if (problems && subfolders)
-            problems->unreadableFolders << path + u": "_s + qt_error_string(errno);
-        return;
+        tellUnreadable(path, errno, problems);
+        return false;
     }
     const int folderFd = dirfd(directory);
     const EntryKind wanted = subfolders ? EntryKind::Folder : EntryKind::File;
     QStringList names;
-    while (const dirent *entry = readdir(directory)) {
+    for (;;) {
+        errno = 0; // the end of the entries and a failure both give none: errno tells which
+        const dirent *entry = readdir(directory);
+        if (!entry)
+            break;
         if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
             continue;
         if (kindOf(folderFd, entry) != wanted || isCatalogueWorkFile(entry->d_name))
@@ -83,18 +93,25 @@ void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, Dis
         }
         names << name;
     }
+    const int readError = errno;
     closedir(directory);
+    if (readError != 0) {
+        tellUnreadable(path, readError, problems);
+        return false;
+    }
     std::sort(names.begin(), names.end(), inNameOrder);
     for (const QString &name : std::as_const(names))
         list << folder + name;
+    return true;
 }
 
 QStringList readDiskFolder(const QString &root, const ProgressReport &progress, DiskReadProblems *problems)
 {
     QStringList folders{root};
-    scanDiskFolder(root, true, folders, problems);
+    // By position in folders: a folder that cannot be read is told once, and then left alone.
+    std::vector<bool> unreadable{!scanDiskFolder(root, true, folders, problems)};
     for (qsizetype i = 1; i < folders.size();) {
-        scanDiskFolder(folders[i], true, folders, problems);
+        unreadable.push_back(!scanDiskFolder(folders[i], true, folders, problems));
         ++i;
         progress.setTotal(folders.size());
         progress.advance(i);
@@ -103,7 +120,8 @@ QStringList readDiskFolder(const QString &root, const ProgressReport &progress, 
     QStringList files;
     progress.setTotal(folders.size() - 1);
     for (qsizetype j = 0; j < folders.size(); ++j) {
-        scanDiskFolder(folders[j], false, files, problems);
+        if (!unreadable[size_t(j)])
+            scanDiskFolder(folders[j], false, files, problems);
         progress.advance(j);
     }
     return files;

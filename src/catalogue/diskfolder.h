@@ -23,9 +23,10 @@ struct DiskReadProblems
 };
 
 // Appends the entries of one disk folder to list: its subfolders, or its files. A folder that
-// cannot be read is told when its subfolders are asked for. The temporary files of saves that
-// were cut short are no entries.
-void scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems = nullptr);
+// cannot be read to its end (opened, or listed: an entry that cannot be read part way) adds
+// nothing; it is told, and false returned. The temporary files of saves that were cut short are
+// no entries.
+bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems = nullptr);
 
 // Every file in root and in all folders below it, breadth-first: root's files, then those of
 // each folder of the next level in order, and so on. The progress runs twice: while folders are

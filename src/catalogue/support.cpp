@@ -394,11 +394,18 @@ void writeAll(QFile &file, const char *data, qint64 size)
         const qint64 written = file.write(data, size);
         if (written <= 0) {
             const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(errno);
-            throw FileError(u"Cannot write file \"%1\": %2"_s.arg(QDir::toNativeSeparators(file.fileName()), reason));
+            throw FileError(writeFailure(file, reason));
         }
         data += written;
         size -= written;
     }
+}
+
+QString writeFailure(const QFile &file, const QString &reason)
+{
+    if (file.fileName().isEmpty())
+        return u"Cannot write to standard output: "_s + reason;
+    return u"Cannot write file \"%1\": %2"_s.arg(QDir::toNativeSeparators(file.fileName()), reason);
 }
 
 bool fileExists(const QString &path)
@@ -413,6 +420,39 @@ bool isSameFile(const QString &a, const QString &b)
     return ::stat(QFile::encodeName(a).constData(), &first) == 0
            && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
            && first.st_ino == second.st_ino;
+}
+
+namespace {
+
+// Where writing path creates a file when nothing is there yet: a symbolic link leads on to what
+// it names (writers follow it), and the folder is taken by its canonical path.
+QString creationPlace(const QString &path)
+{
+    constexpr int MostLinksFollowed = 40; // as the system itself follows them
+    QFileInfo place(QFileInfo(path).absoluteFilePath());
+    for (int links = 0; place.isSymLink() && links < MostLinksFollowed; ++links)
+        place.setFile(place.symLinkTarget());
+    const QString folder = QFileInfo(place.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? place.absolutePath() : folder) + u'/' + place.fileName();
+}
+
+} // namespace
+
+std::optional<QString> inputReplacedBy(const QString &output, const QStringList &inputs)
+{
+    struct stat written;
+    const bool exists = ::stat(QFile::encodeName(output).constData(), &written) == 0;
+    const QString place = exists ? QString() : creationPlace(output);
+    for (const QString &input : inputs) {
+        struct stat read;
+        if (::stat(QFile::encodeName(input).constData(), &read) == 0) {
+            if (exists && read.st_dev == written.st_dev && read.st_ino == written.st_ino)
+                return input;
+        } else if (!exists && creationPlace(input) == place) {
+            return input;
+        }
+    }
+    return std::nullopt;
 }
 
 QString saveLeftoverPattern(const QString &catalogueName)

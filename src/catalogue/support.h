@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -88,11 +89,19 @@ std::optional<RegularFileFacts> regularFileFacts(const QString &path);
 // Writes all the bytes to an open file; throws FileError with the system's reason when it cannot,
 // also when a write stops short (a full disk) without an error of its own.
 void writeAll(QFile &file, const char *data, qint64 size);
+// The message of a failed write: "Cannot write file "NAME": reason", or for a file opened on a
+// stream without a name, "Cannot write to standard output: reason".
+QString writeFailure(const QFile &file, const QString &reason);
 
 // Whether a regular file (not a folder, device or pipe) stands at the path.
 bool fileExists(const QString &path);
 // Whether the two paths name the same file (device and inode), through links and second names.
 bool isSameFile(const QString &a, const QString &b);
+// The input that writing output would replace, so that no command writes a result over what it
+// reads: an existing output is compared as a file (device and inode, through symbolic links and
+// second names); one that does not exist yet, a symbolic link to nothing included, by the place
+// where writing it would create the file. None when output is none of the inputs.
+std::optional<QString> inputReplacedBy(const QString &output, const QStringList &inputs);
 
 // The characters an XML 1.0 document can carry at all, as text or as a reference.
 bool isXmlCharacter(char32_t c);

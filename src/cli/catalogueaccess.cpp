@@ -6,11 +6,31 @@
 #include "cli/console.h"
 #include "storage/cataloguedocument.h"
 
+#include <QFile>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
+
+bool catalogueFileExists(const QString &fileName)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw FileError(u"cannot look at the catalogue \"%1\": %2"_s.arg(fileName, qt_error_string(errno)));
+    }
+    if (!S_ISREG(status.st_mode))
+        throw FileError(u"\"%1\" is not a catalogue file: %2"_s.arg(
+            fileName, S_ISDIR(status.st_mode) ? u"it is a folder"_s : u"it is no regular file"_s));
+    return true;
+}
 
 CatalogueTotals loadCatalogue(const QString &fileName, CatalogueDocument &document)
 {
-    if (!fileExists(fileName))
+    if (!catalogueFileExists(fileName))
         throw FileError(u"no catalogue file \"%1\""_s.arg(fileName));
     TerminalProgress progress(u"reading"_s);
     try {
@@ -18,6 +38,12 @@ CatalogueTotals loadCatalogue(const QString &fileName, CatalogueDocument &docume
     } catch (const Error &failure) {
         throw FileError(u"cannot read the catalogue \"%1\": %2"_s.arg(fileName, failure.message()));
     }
+}
+
+void refuseToReplaceCatalogue(const QString &output, const QString &what, const QString &catalogueFile)
+{
+    if (inputReplacedBy(output, {catalogueFile}))
+        throw UsageError(u"the %1 would replace the catalogue \"%2\": nothing written"_s.arg(what, catalogueFile));
 }
 
 Folder *existingFolder(const Catalogue &catalogue, const QString &path)
@@ -51,6 +77,6 @@ qsizetype reportReadProblems(const DiskReadProblems &problems, Console &console)
 void openForChange(const QString &catalogueFile, CatalogueDocument &document)
 {
     document.holdFile(catalogueFile); // no other writer between reading and saving
-    if (fileExists(catalogueFile))
+    if (catalogueFileExists(catalogueFile))
         loadCatalogue(catalogueFile, document);
 }

@@ -12,8 +12,16 @@ class Folder;
 
 // Reading and saving the catalogue file as every command does.
 
+// Whether a catalogue file is under the name: false only when nothing is. A name that cannot be
+// looked at (no permission, an input/output error) or that holds no regular file ends the
+// command (FileError): a catalogue that cannot be read is never taken for a missing one.
+bool catalogueFileExists(const QString &fileName);
 // Reads an existing catalogue file; a missing or damaged one ends the command (FileError).
 CatalogueTotals loadCatalogue(const QString &fileName, CatalogueDocument &document);
+
+// Ends the command before anything is written when the output (what it is: "report") would
+// replace the catalogue, under any name: a second name, or a symbolic link to it.
+void refuseToReplaceCatalogue(const QString &output, const QString &what, const QString &catalogueFile);
 
 // The folder a catalogue folder path names; UsageError when there is none.
 Folder *existingFolder(const Catalogue &catalogue, const QString &path);

@@ -40,13 +40,22 @@ ExitStatus infoCommand(const CommandInput &input, Console &console)
     const CatalogueTotals totals = loadCatalogue(input.operands[0], document);
     const Catalogue &catalogue = document.catalogue();
     qint64 withDigest = 0;
+    qint64 knownSize = 0;
+    qint64 ofUnknownSize = 0; // files not found when their records were made: -1 is no size
     catalogue.forEachFolder([&](const Folder *folder) {
-        for (const auto &record : folder->records())
+        for (const auto &record : folder->records()) {
             withDigest += record->md5.isEmpty() ? 0 : 1;
+            if (record->size < 0)
+                ++ofUnknownSize;
+            else
+                knownSize += record->size;
+        }
     });
     console.print(u"folders: "_s + QString::number(catalogue.folderCount()));
     console.print(u"records: "_s + QString::number(totals.records));
-    console.print(u"size: "_s + formatSize(totals.size, true));
+    console.print(u"size: "_s + formatSize(knownSize, true));
+    if (ofUnknownSize > 0)
+        console.print(u"of unknown size: "_s + QString::number(ofUnknownSize));
     console.print(u"with digest: "_s + QString::number(withDigest));
     console.print(u"without digest: "_s + QString::number(totals.records - withDigest));
     return ExitSuccess;

@@ -1,32 +1,74 @@
 #include "cli/console.h"
 
 #include "catalogue/support.h"
+#include "cli/commandline.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
 
 #include <unistd.h>
 
 void Console::print(const QString &line)
 {
-    printBytes(line.toUtf8());
+    printBytes(commandLineBytes(line)); // a name given by bytes that are no UTF-8 as those bytes
 }
 
 void Console::printBytes(const QByteArray &line)
 {
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
+    if (std::fwrite(line.constData(), 1, size_t(line.size()), stdout) != size_t(line.size())
+        || std::fputc('\n', stdout) == EOF)
+        noteWriteFailure();
 }
 
-bool Console::finish()
+int Console::finish()
 {
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (std::fflush(stdout) != 0)
+        noteWriteFailure();
+    return m_writeError;
+}
+
+void Console::noteWriteFailure()
+{
+    if (m_writeError == 0)
+        m_writeError = errno != 0 ? errno : EIO;
 }
 
 void Console::complain(const QString &message)
 {
-    std::fflush(stdout); // what came before the message stays before it in a shared log
-    const QByteArray text = "sumvane-cli: " + message.toUtf8() + '\n';
+    if (std::fflush(stdout) != 0) // what came before the message stays before it in a shared log
+        noteWriteFailure();
+    const QByteArray text = "sumvane-cli: " + commandLineBytes(message) + '\n';
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+}
+
+bool namesStandardOutput(const QString &fileName)
+{
+    return fileName == u"-";
+}
+
+QFile &standardOutputFile()
+{
+    static QFile file;
+    if (!file.isOpen())
+        file.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+    return file;
+}
+
+void holdClosedStandardStreams()
+{
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Opened the other way round: reading standard input or writing the others fails (EBADF).
+        // The lowest free number is taken, which is this one: the lower ones are open by now.
+        const int held = ::open("/dev/null", (stream == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (held >= 0 && held != stream) {
+            ::dup2(held, stream);
+            ::close(held);
+        }
+    }
 }
 
 TerminalProgress::TerminalProgress(const QString &label)

@@ -3,6 +3,7 @@
 #include "catalogue/progress.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Standard output for results, standard error for messages, both in UTF-8.
@@ -14,10 +15,26 @@ public:
     void printBytes(const QByteArray &line);
     // "sumvane-cli: " + message, on standard error.
     void complain(const QString &message);
-    // Writes out what is left of the results; false when any of them could not be written
-    // (a full disk, a closed output).
-    bool finish();
+    // Writes out what is left of the results. Returns why the first of them that could not be
+    // written was not (a full disk, a closed output), 0 when all were.
+    int finish();
+
+private:
+    void noteWriteFailure();
+
+    int m_writeError = 0;
 };
+
+// Where a command takes an output file, "-" names standard output, as for other tools.
+bool namesStandardOutput(const QString &fileName);
+// Standard output as a file for the core's writers, written through the same buffer as the
+// results that Console prints.
+QFile &standardOutputFile();
+
+// A standard stream that the caller closed (">&-") keeps its number taken, so that no file
+// opened later takes it and receives what was meant for the stream; using it still fails as on
+// a closed stream. Called first thing, before anything opens a file.
+void holdClosedStandardStreams();
 
 // Shows how far a long piece of work has come, on standard error and only when that is a
 // terminal, so that scripts and pipes never see it. The line is cleared when the work ends.

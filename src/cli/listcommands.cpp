@@ -70,6 +70,19 @@ QString leftOut(const ChecksumExportResult &result)
     return text;
 }
 
+// The summary of an export, with what it left out: on standard output, or on standard error
+// when the export itself went there.
+void tellExported(qint64 records, const QString &outFile, const QString &tail, Console &console)
+{
+    const bool toStandardOutput = namesStandardOutput(outFile);
+    const QString summary = u"exported: %1 records to %2"_s.arg(records).arg(
+                                toStandardOutput ? u"standard output"_s : outFile) + tail;
+    if (toStandardOutput)
+        console.complain(summary);
+    else
+        console.print(summary);
+}
+
 ExitStatus exportWindowsCsv(const CommandInput &input, Console &console)
 {
     for (const QString &option : {u"--folder"_s, u"--relative-to"_s, u"--absolute"_s}) {
@@ -80,8 +93,9 @@ ExitStatus exportWindowsCsv(const CommandInput &input, Console &console)
     CatalogueDocument document;
     loadCatalogue(input.operands[0], document);
     TerminalProgress progress(u"exporting"_s);
-    const qint64 records = document.exportCsv(csvFile, progress.report());
-    console.print(u"exported: %1 records to %2"_s.arg(records).arg(csvFile));
+    const qint64 records = namesStandardOutput(csvFile) ? document.exportCsv(standardOutputFile(), progress.report())
+                                                        : document.exportCsv(csvFile, progress.report());
+    tellExported(records, csvFile, QString(), console);
     return ExitSuccess;
 }
 
@@ -90,11 +104,11 @@ ExitStatus exportWindowsCsv(const CommandInput &input, Console &console)
 std::optional<std::vector<ChecksumList>> readLists(const QStringList &fileNames, const QString &catalogueFile,
                                                    Console &console)
 {
+    if (const std::optional<QString> list = inputReplacedBy(catalogueFile, fileNames))
+        throw UsageError(u"\"%1\" is the catalogue, not a checksum list"_s.arg(*list));
     std::vector<ChecksumList> lists;
     qsizetype problems = 0;
     for (const QString &fileName : fileNames) {
-        if (isSameFile(fileName, catalogueFile))
-            throw UsageError(u"\"%1\" is the catalogue, not a checksum list"_s.arg(fileName));
         TerminalProgress progress(u"reading "_s + fileName);
         lists.push_back(readChecksumList(fileName, progress.report()));
         for (const ChecksumListProblem &problem : std::as_const(lists.back().problems))
@@ -114,9 +128,9 @@ ExitStatus exportCommand(const CommandInput &input, Console &console)
     const QString &catalogueFile = input.operands[0];
     const QString &outFile = input.operands[1];
     const std::optional<ChecksumFormat> format = exportFormat(input);
-    if (isSameFile(outFile, catalogueFile)) {
-        const QString what = format && *format != ChecksumFormat::Utf8Csv ? u"list"_s : u"CSV file"_s;
-        throw UsageError(u"the %1 would replace the catalogue \"%2\""_s.arg(what, catalogueFile));
+    if (!namesStandardOutput(outFile)) {
+        refuseToReplaceCatalogue(outFile, format && *format != ChecksumFormat::Utf8Csv ? u"list"_s : u"CSV file"_s,
+                                 catalogueFile);
     }
     if (!format)
         return exportWindowsCsv(input, console);
@@ -127,8 +141,11 @@ ExitStatus exportCommand(const CommandInput &input, Console &console)
     const std::optional<QString> folder = input.option(u"--folder"_s);
     const Folder *top = folder ? existingFolder(document.catalogue(), *folder) : nullptr;
     TerminalProgress progress(u"exporting"_s);
-    const ChecksumExportResult result = exportChecksumList(document.catalogue(), top, outFile, options, progress.report());
-    console.print(u"exported: %1 records to %2"_s.arg(result.written).arg(outFile) + leftOut(result));
+    const ChecksumExportResult result =
+        namesStandardOutput(outFile)
+            ? exportChecksumList(document.catalogue(), top, standardOutputFile(), options, progress.report())
+            : exportChecksumList(document.catalogue(), top, outFile, options, progress.report());
+    tellExported(result.written, outFile, leftOut(result), console);
     return result.withUnwritableName > 0 ? ExitLeftOut : ExitSuccess;
 }
 
@@ -153,12 +170,11 @@ ExitStatus exportMediaCommand(const CommandInput &input, Console &console)
         console.complain(u"no record has both a digest and a real file: no list to write"_s);
         return ExitNothingFound;
     }
+    for (const MediaList &list : plan.lists)
+        refuseToReplaceCatalogue(list.path, u"list \"%1\""_s.arg(list.path), catalogueFile);
     ExitStatus status = ExitSuccess;
     for (const MediaList &list : plan.lists) {
-        if (isSameFile(list.path, catalogueFile)) {
-            console.complain(u"\"%1\" is the catalogue: left as it is"_s.arg(list.path));
-            status = ExitFailure;
-        } else if (list.exists && !input.has(u"--replace"_s)) {
+        if (list.exists && !input.has(u"--replace"_s)) {
             console.complain(u"\"%1\" exists: left as it is (--replace replaces it)"_s.arg(list.path));
             status = std::max(status, ExitLeftOut);
         } else {
@@ -187,6 +203,7 @@ ExitStatus importCommand(const CommandInput &input, Console &console)
     CatalogueDocument document;
     openForChange(catalogueFile, document);
     Catalogue &catalogue = document.catalogue();
+    const qint64 foldersBefore = catalogue.folderCount();
     Folder *target = under ? addFolderPath(catalogue, base) : nullptr;
     ChecksumImportResult total;
     for (const ChecksumList &list : *lists) {
@@ -197,7 +214,9 @@ ExitStatus importCommand(const CommandInput &input, Console &console)
         total.missing += result.missing;
         total.alreadyThere += result.alreadyThere;
     }
-    saveCatalogue(document, catalogueFile, console);
+    // Nothing new: the file and its backup stay as they are.
+    if (total.imported > 0 || catalogue.folderCount() != foldersBefore)
+        saveCatalogue(document, catalogueFile, console);
     console.print(u"imported: %1 records, %2 present, %3 missing, %4 already there"_s.arg(total.imported)
                       .arg(total.present)
                       .arg(total.missing)

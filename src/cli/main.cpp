@@ -61,7 +61,8 @@ const QList<Command> &commands()
          u"The lists name the real files of the records that have a digest, relative to DIR or by\n"
          u"default to the deepest disk folder that holds them all (where the list belongs: check\n"
          u"it from there, a hashdeep list with 'hashdeep -c md5 -a -l -k LIST -r .'), or absolute\n"
-         u"with --absolute. The summary counts the records left out."_s,
+         u"with --absolute. The summary counts the records left out. OUT or LIST - writes to\n"
+         u"standard output (the summary then goes to standard error)."_s,
          exportCommand},
         {u"export-media"_s, u"CATALOGUE"_s,
          {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath},
@@ -80,7 +81,8 @@ const QList<Command> &commands()
          u"list's paths, under PATH (made when missing) or under a root folder named like the\n"
          u"list's disk folder; a file that is there becomes done with the list's digest, one that\n"
          u"is not becomes missing, and a record of the same name is left alone. Saves the\n"
-         u"catalogue as add does; a missing catalogue is created. A list with lines that cannot be\n"
+         u"catalogue as add does; a missing catalogue is created; lists that add nothing leave it as\n"
+         u"it is. A list with lines that cannot be\n"
          u"read changes nothing: each such line is told as LIST:LINE: reason."_s,
          importCommand},
         {u"verify"_s, u"CATALOGUE"_s,
@@ -106,7 +108,8 @@ const QList<Command> &commands()
          u"read now; moved ones follow their file; new files become\n"
          u"records and are digested; digested records keep the code) and saves it as add does.\n"
          u"(missing is taken too, but the catalogue file keeps no states: it marks nothing there.)\n"
-         u"--report writes every result, stored beside found values, as a UTF-8 CSV file. Exit 0\n"
+         u"--report writes every result, stored beside found values, as a UTF-8 CSV file (- puts\n"
+         u"it on standard output in place of the lines). Exit 0\n"
          u"when everything is ok, 1 when something differs, 2 when something cannot be read;\n"
          u"Ctrl-C stops the reading and applies nothing."_s,
          verifyCommand},
@@ -115,7 +118,7 @@ const QList<Command> &commands()
          u"the disk folder OLD to NEW, as when a disk is mounted at another place: every real path\n"
          u"at or below OLD gets NEW in its place. Saves the catalogue as add does; tells how many\n"
          u"records changed and how many of them now name existing files. Exit 1 when no record\n"
-         u"has its real file in OLD."_s,
+         u"has its real file in OLD. An empty OLD or NEW is refused: / names the root."_s,
          relocateCommand},
         {u"check"_s, u"CATALOGUE DIR..."_s, {}, 2, -1,
          u"Tells for every file below the disk folders whether its content is in the catalogue:\n"
@@ -203,10 +206,12 @@ QString usageText()
             u"A record line holds the record's folder path and name, a tab, and its real file\n"
             u"(empty when the record has none).\n"
             u"\nExit status: 0 done; 1 nothing found (no duplicates, code not found, no list to write),\n"
-            u"or done but not everything: add could not read everything, export left out names its\n"
+            u"or done but not everything: add could not read everything (a folder that could not be\n"
+            u"opened or listed to its end adds nothing), export left out names its\n"
             u"format cannot hold, export-media left an existing list as it was; 2 bad usage, a file\n"
             u"that cannot be read or written, a list with lines that cannot be read, a catalogue held\n"
-            u"by another program, or results that cannot be written; 130 add or digest stopped by\n"
+            u"by another program, an output that is one of the inputs (the catalogue under any name),\n"
+            u"a catalogue that cannot be looked at, or results that cannot be written; 130 add or digest stopped by\n"
             u"Ctrl-C or SIGTERM, what was digested saved.\n"_s;
     return text;
 }
@@ -270,6 +275,7 @@ int run(const QStringList &words, Console &console)
 
 int main(int argc, char *argv[])
 {
+    holdClosedStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"sumvane-cli"_s);
     Console console;
@@ -277,8 +283,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         words << commandLineText(argv[i]);
     const int status = run(words, console);
-    if (!console.finish()) {
-        console.complain(u"write error: "_s + qt_error_string(errno));
+    if (const int error = console.finish()) {
+        console.complain(u"cannot write to standard output: "_s + qt_error_string(error));
         return ExitFailure;
     }
     return status;

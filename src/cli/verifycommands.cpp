@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 
 #include "catalogue/catalogue.h"
+#include "catalogue/support.h"
 #include "cli/catalogueaccess.h"
 #include "cli/commandline.h"
 #include "cli/console.h"
@@ -170,6 +171,10 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
     const QStringList kinds = applyKinds(input.option(u"--apply"_s));
     const VerifyMode mode = input.options.contains(u"--quick"_s) ? VerifyMode::Quick : VerifyMode::Full;
     const std::optional<QString> reportFile = input.option(u"--report"_s);
+    // A report on standard output takes the place of the result lines: it holds them all.
+    const bool reportToStandardOutput = reportFile && namesStandardOutput(*reportFile);
+    if (reportFile && !reportToStandardOutput)
+        refuseToReplaceCatalogue(*reportFile, u"report"_s, catalogueFile);
 
     const Interruption interruption;
     CatalogueDocument document;
@@ -197,7 +202,7 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
             if (isOk(result.outcome) && !reportFile)
                 continue;
             ReportRow row = rows.rowOf(result);
-            if (!isOk(result.outcome))
+            if (!isOk(result.outcome) && !reportToStandardOutput)
                 console.print(resultLine(row));
             if (result.outcome == VerifyOutcome::Unreadable)
                 console.complain(u"cannot read \"%1\": %2"_s.arg(result.path, result.reason));
@@ -213,8 +218,12 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
         console.complain(u"interrupted: nothing applied, no report written"_s);
         return ExitInterrupted;
     }
-    if (reportFile)
+    if (reportToStandardOutput) {
+        const QByteArray bytes = verificationReport(report);
+        writeAll(standardOutputFile(), bytes.constData(), bytes.size());
+    } else if (reportFile) {
         writeVerificationReport(*reportFile, report);
+    }
 
     if (!kinds.isEmpty()) {
         DigestQueue queue(catalogue);
@@ -249,6 +258,11 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
 ExitStatus relocateCommand(const CommandInput &input, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
+    // An empty folder would stand for the root: every real path would move (an unset variable).
+    for (const QString &diskFolder : input.operands.mid(1)) {
+        if (diskFolder.isEmpty())
+            throw UsageError(u"OLD and NEW are disk folders, and \"\" names none ('/' is the root)"_s);
+    }
     CatalogueDocument document;
     document.holdFile(catalogueFile); // no other writer between reading and saving
     loadCatalogue(catalogueFile, document);

@@ -128,3 +128,9 @@ qint64 CatalogueDocument::exportCsv(const QString &path, const ProgressReport &p
     progress.setTotal(m_catalogue.folderCount());
     return ::exportCsv(m_catalogue, path, progress.step);
 }
+
+qint64 CatalogueDocument::exportCsv(QFile &file, const ProgressReport &progress) const
+{
+    progress.setTotal(m_catalogue.folderCount());
+    return ::exportCsv(m_catalogue, file, progress.step);
+}

@@ -22,6 +22,8 @@ struct SavedCatalogue
 // The open catalogue, as an editor holds its document: the catalogue itself, the file it was
 // loaded from or last saved to, and whether it has changes that are not saved. Loading, saving
 // and exporting go through it, so the flag and the name always tell the truth about the file.
+class QFile;
+
 class CatalogueDocument : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,8 @@ public:
     // Writes the catalogue as a CSV file; the progress total is the number of folders. Returns
     // the number of records written.
     qint64 exportCsv(const QString &path, const ProgressReport &progress = {}) const;
+    // The same into a file that is open for writing already (standard output).
+    qint64 exportCsv(QFile &file, const ProgressReport &progress = {}) const;
     // Empties the catalogue; the file name and the flag stay.
     void clear() { m_catalogue.clearCatalogue(); }
 

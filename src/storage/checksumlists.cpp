@@ -62,19 +62,22 @@ QString parentFolder(const QString &folder)
     return slash == 0 ? u"/"_s : folder.left(slash);
 }
 
-// The bytes of a list, written beside the target and put in its place once complete.
+// The bytes of a list: written beside the target and put in its place once complete, or into a
+// file open for writing already (standard output) as they come.
 class ListFile
 {
 public:
     ListFile(const QString &path, const ProgressReport &progress)
-        : m_replacement(path)
-        , m_file(m_replacement.temporaryName())
+        : m_replacement(std::in_place, path)
+        , m_ownFile(m_replacement->temporaryName())
+        , m_file(m_ownFile)
         , m_progress(progress)
     {
         // Buffered here, in blocks: the file's own buffer would hide why a write fell short.
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, m_file.errorString()));
+        if (!m_ownFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, m_ownFile.errorString()));
     }
+    ListFile(QFile &file, const ProgressReport &progress) : m_file(file), m_progress(progress) {}
 
     void write(const QByteArray &bytes)
     {
@@ -87,9 +90,14 @@ public:
     void commit()
     {
         flush();
-        m_file.close();
-        m_replacement.finish();
-        m_replacement.commit();
+        if (!m_replacement) {
+            if (!m_file.flush())
+                throw FileError(writeFailure(m_file, m_file.errorString()));
+            return;
+        }
+        m_ownFile.close();
+        m_replacement->finish();
+        m_replacement->commit();
     }
 
 private:
@@ -101,8 +109,9 @@ private:
         m_progress.wrote(m_bytes);
     }
 
-    ReplacementFile m_replacement;
-    QFile m_file;
+    std::optional<ReplacementFile> m_replacement; // none for a file open already
+    QFile m_ownFile;
+    QFile &m_file;
     const ProgressReport &m_progress;
     QByteArray m_buffer;
     qint64 m_bytes = 0;
@@ -206,14 +215,14 @@ struct DigestList
     bool onlyInBase = false; // records whose real files lie outside the base are passed over
 };
 
-// Writes the records of top and below that have a digest and a real file, counting the others.
-ChecksumExportResult writeDigestList(const Catalogue &catalogue, const Folder *top, const QString &path,
-                                     DigestList &list, const ProgressReport &progress)
+// Writes the records of top and below that have a digest and a real file, counting the others;
+// path is the list's own file, empty for one written to a stream.
+ChecksumExportResult writeDigestList(const Catalogue &catalogue, const Folder *top, ListFile &file,
+                                     const QString &path, DigestList &list, const ProgressReport &progress)
 {
     ChecksumExportResult result;
-    ListFile file(path, progress);
     file.write(list.header);
-    const OwnFile ownFile(path);
+    const std::optional<OwnFile> ownFile = path.isEmpty() ? std::nullopt : std::optional<OwnFile>(path);
     progress.setTotal(recordCount(catalogue, top));
     qint64 looked = 0;
     forEachFolderFrom(catalogue, top, [&](const Folder *folder) {
@@ -224,7 +233,7 @@ ChecksumExportResult writeDigestList(const Catalogue &catalogue, const Folder *t
                 ++result.withoutDigest;
             } else if (record->realPath.isEmpty()) {
                 ++result.withoutRealFile;
-            } else if ((!list.onlyInBase || list.paths.inBase(*record)) && !ownFile.is(*record)) {
+            } else if ((!list.onlyInBase || list.paths.inBase(*record)) && !(ownFile && ownFile->is(*record))) {
                 if (const std::optional<QString> line = digestLine(list.format, *record, list.paths.of(*record))) {
                     file.write(*line);
                     ++result.written;
@@ -239,11 +248,10 @@ ChecksumExportResult writeDigestList(const Catalogue &catalogue, const Folder *t
     return result;
 }
 
-ChecksumExportResult exportUtf8Csv(const Catalogue &catalogue, const Folder *top, const QString &path,
+ChecksumExportResult exportUtf8Csv(const Catalogue &catalogue, const Folder *top, ListFile &file,
                                    const ProgressReport &progress)
 {
     ChecksumExportResult result;
-    ListFile file(path, progress);
     file.write(utf8CsvHeader());
     progress.setTotal(recordCount(catalogue, top));
     forEachFolderFrom(catalogue, top, [&](const Folder *folder) {
@@ -261,13 +269,12 @@ ChecksumExportResult exportUtf8Csv(const Catalogue &catalogue, const Folder *top
     return result;
 }
 
-} // namespace
-
-ChecksumExportResult exportChecksumList(const Catalogue &catalogue, const Folder *top, const QString &path,
-                                        const ChecksumExportOptions &options, const ProgressReport &progress)
+// An export into the file, which is the list at path (empty for a stream).
+ChecksumExportResult exportInto(ListFile &file, const QString &path, const Catalogue &catalogue, const Folder *top,
+                                const ChecksumExportOptions &options, const ProgressReport &progress)
 {
     if (options.format == ChecksumFormat::Utf8Csv)
-        return exportUtf8Csv(catalogue, top, path, progress);
+        return exportUtf8Csv(catalogue, top, file, progress);
 
     const QString base = options.absolutePaths    ? QString()
                          : options.base.isEmpty() ? QDir::cleanPath(commonDiskFolder(catalogue, top))
@@ -280,9 +287,25 @@ ChecksumExportResult exportChecksumList(const Catalogue &catalogue, const Folder
         header = hashdeepHeader(options.absolutePaths ? QDir::currentPath() : base, command);
     }
     DigestList list{options.format, ListPaths(options.absolutePaths, base, hashdeep ? u"./"_s : QString()), header};
-    ChecksumExportResult result = writeDigestList(catalogue, top, path, list, progress);
+    ChecksumExportResult result = writeDigestList(catalogue, top, file, path, list, progress);
     result.base = base;
     return result;
+}
+
+} // namespace
+
+ChecksumExportResult exportChecksumList(const Catalogue &catalogue, const Folder *top, const QString &path,
+                                        const ChecksumExportOptions &options, const ProgressReport &progress)
+{
+    ListFile file(path, progress);
+    return exportInto(file, path, catalogue, top, options, progress);
+}
+
+ChecksumExportResult exportChecksumList(const Catalogue &catalogue, const Folder *top, QFile &file,
+                                        const ChecksumExportOptions &options, const ProgressReport &progress)
+{
+    ListFile stream(file, progress);
+    return exportInto(stream, QString(), catalogue, top, options, progress);
 }
 
 MediaPlan planMediaLists(const Catalogue &catalogue, const Folder *top, const QString &name)
@@ -348,5 +371,6 @@ qint64 writeMediaList(const Catalogue &catalogue, const Folder *top, const Media
                       const ProgressReport &progress)
 {
     DigestList digests{ChecksumFormat::Md5sum, ListPaths(false, QDir::cleanPath(list.folder)), {}, true};
-    return writeDigestList(catalogue, top, list.path, digests, progress).written;
+    ListFile file(list.path, progress);
+    return writeDigestList(catalogue, top, file, list.path, digests, progress).written;
 }

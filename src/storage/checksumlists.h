@@ -11,6 +11,7 @@
 
 class Catalogue;
 class Folder;
+class QFile;
 
 // The checksum lists that other tools read and write: md5sum's, BSD's (md5sum --tag), hashdeep's
 // audit files, and a CSV in UTF-8 for spreadsheets.
@@ -54,6 +55,9 @@ struct ChecksumExportResult
 // to look at. Throws FileError when the file cannot be written, leaving any previous file as it
 // was.
 ChecksumExportResult exportChecksumList(const Catalogue &catalogue, const Folder *top, const QString &path,
+                                        const ChecksumExportOptions &options, const ProgressReport &progress = {});
+// The same into a file that is open for writing already (standard output), as it comes.
+ChecksumExportResult exportChecksumList(const Catalogue &catalogue, const Folder *top, QFile &file,
                                         const ChecksumExportOptions &options, const ProgressReport &progress = {});
 
 // One md5sum list to keep on a medium: in a root disk folder of the exported records (a folder

@@ -15,16 +15,6 @@ namespace {
 const QString Header = u"MD5 代码;路径;文件名;大小;文件日期/时间;备注;真实文件路径;"_s;
 constexpr qsizetype FlushSize = 1 << 20;
 
-// The encodings of the file: code page 936 (GBK) when it has every character of the file,
-// otherwise GB18030 throughout. The two differ in the euro sign (0x80 against A2 E3), so a file
-// mixing them would be read whole by neither.
-enum class CsvEncoding { CodePage936, Gb18030 };
-
-// Thrown when code page 936 lacks a character: the file is then written again in GB18030.
-struct NeedsGb18030
-{
-};
-
 // Appends a field and its ";", quoted where it needs to be.
 void appendField(QString &line, QStringView field)
 {
@@ -32,20 +22,61 @@ void appendField(QString &line, QStringView field)
     line += u';';
 }
 
+// Builds the header and then every record's line, in catalogue order, and hands each to take;
+// folderDone is told the folder's position after each folder.
+template <typename Take, typename FolderDone>
+void forEachLine(const Catalogue &catalogue, Take take, FolderDone folderDone)
+{
+    take(Header);
+    const DateTimeFormatter dates;
+    qint64 folderIndex = 0;
+    QString line;
+    catalogue.forEachFolder([&](Folder *folder) {
+        if (folder->hasRecords()) {
+            const QString folderPath = Catalogue::folderPath(folder);
+            for (const auto &record : folder->records()) {
+                line.clear();
+                appendField(line, record->md5.view());
+                appendField(line, folderPath);
+                appendField(line, record->name);
+                appendField(line, QString::number(record->size));
+                appendField(line, dates.text(record->fileDate));
+                appendField(line, record->comment);
+                appendField(line, record->realPath);
+                take(line);
+            }
+        }
+        folderDone(folderIndex++);
+    });
+}
+
+// The file is in code page 936 (GBK) when that has every character of it, otherwise wholly in
+// GB18030: the two differ in the euro sign (0x80 against A2 E3), so a file mixing them would be
+// read whole by neither. Decided before the first byte is written, as standard output cannot be
+// written again.
+const char *encodingFor(const Catalogue &catalogue)
+{
+    QStringEncoder gbk("GBK");
+    bool lacking = false;
+    forEachLine(
+        catalogue,
+        [&](const QString &line) {
+            if (!lacking) {
+                gbk.encode(line);
+                lacking = gbk.hasError();
+            }
+        },
+        [](qint64) {});
+    return lacking ? "GB18030" : "GBK";
+}
+
 class CsvFile
 {
 public:
-    CsvFile(const QString &path, CsvEncoding encoding)
-        : m_file(path), m_encoder(encoding == CsvEncoding::CodePage936 ? "GBK" : "GB18030")
-    {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail();
-    }
+    CsvFile(QFile &file, const char *encoding) : m_file(file), m_encoder(encoding) {}
     void writeLine(const QString &line)
     {
         m_buffer += m_encoder.encode(line);
-        if (m_encoder.hasError()) // only code page 936 lacks characters
-            throw NeedsGb18030();
         m_buffer += "\r\n";
         if (m_buffer.size() >= FlushSize)
             flush();
@@ -66,55 +97,39 @@ public:
 private:
     [[noreturn]] void fail()
     {
-        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(m_file.fileName(), m_file.errorString()));
+        throw FileError(writeFailure(m_file, m_file.errorString()));
     }
 
-    QFile m_file;
+    QFile &m_file;
     QStringEncoder m_encoder;
     QByteArray m_buffer;
 };
-
-qint64 writeCsv(const Catalogue &catalogue, const QString &path, CsvEncoding encoding,
-                const std::function<void(qint64 folderIndex)> &progress)
-{
-    CsvFile csv(path, encoding);
-    csv.writeLine(Header);
-    const DateTimeFormatter dates;
-    qint64 records = 0;
-    qint64 folderIndex = 0;
-    QString line;
-    catalogue.forEachFolder([&](Folder *folder) {
-        if (folder->hasRecords()) {
-            const QString folderPath = Catalogue::folderPath(folder);
-            for (const auto &record : folder->records()) {
-                line.clear();
-                appendField(line, record->md5.view());
-                appendField(line, folderPath);
-                appendField(line, record->name);
-                appendField(line, QString::number(record->size));
-                appendField(line, dates.text(record->fileDate));
-                appendField(line, record->comment);
-                appendField(line, record->realPath);
-                csv.writeLine(line);
-                ++records;
-            }
-        }
-        if (progress)
-            progress(folderIndex);
-        ++folderIndex;
-    });
-    csv.close();
-    return records;
-}
 
 } // namespace
 
 qint64 exportCsv(const Catalogue &catalogue, const QString &path,
                  const std::function<void(qint64 folderIndex)> &progress)
 {
-    try {
-        return writeCsv(catalogue, path, CsvEncoding::CodePage936, progress);
-    } catch (const NeedsGb18030 &) {
-        return writeCsv(catalogue, path, CsvEncoding::Gb18030, progress);
-    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileError(u"Cannot write file \"%1\": %2"_s.arg(path, file.errorString()));
+    return exportCsv(catalogue, file, progress);
+}
+
+qint64 exportCsv(const Catalogue &catalogue, QFile &file, const std::function<void(qint64 folderIndex)> &progress)
+{
+    CsvFile csv(file, encodingFor(catalogue));
+    qint64 lines = 0;
+    forEachLine(
+        catalogue,
+        [&](const QString &line) {
+            csv.writeLine(line);
+            ++lines;
+        },
+        [&](qint64 folderIndex) {
+            if (progress)
+                progress(folderIndex);
+        });
+    csv.close();
+    return lines - 1; // the header is no record
 }

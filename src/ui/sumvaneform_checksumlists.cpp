@@ -133,6 +133,11 @@ void SumvaneForm::writeMediaLists(const Folder *top)
         return;
     }
 
+    for (const MediaList &list : plan.lists) {
+        if (isCatalogueFile(list.path))
+            return;
+    }
+
     qint64 lists = 0;
     qint64 records = 0;
     QStringList kept;

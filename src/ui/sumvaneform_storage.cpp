@@ -178,7 +178,7 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
 
 bool SumvaneForm::isCatalogueFile(const QString &target)
 {
-    if (fileName().isEmpty() || !isSameFile(target, fileName()))
+    if (fileName().isEmpty() || !inputReplacedBy(target, {fileName()}))
         return false;
     m_prompts.error(tr("无法导出: \"%1\" 就是当前的效验值文件.").arg(target));
     return true;

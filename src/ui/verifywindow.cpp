@@ -652,7 +652,7 @@ void VerifyWindow::saveReportClick()
     const FileDialogAnswer answer = m_context.prompts.saveFileName(request);
     if (!answer.accepted())
         return;
-    if (!catalogueFile.isEmpty() && isSameFile(answer.fileName, catalogueFile)) {
+    if (!catalogueFile.isEmpty() && inputReplacedBy(answer.fileName, {catalogueFile})) {
         m_context.prompts.error(tr("无法保存: \"%1\" 就是当前的效验值文件。").arg(QDir::toNativeSeparators(answer.fileName)));
         return;
     }

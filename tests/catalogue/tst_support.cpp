@@ -16,6 +16,7 @@
 #include <limits>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -161,6 +162,8 @@ private Q_SLOTS:
     void namesTheCatalogueCanCarry();
     void fileProbes();
     void sizeBeyond32Bits();
+    void outputsThatReplaceInputs_data();
+    void outputsThatReplaceInputs();
 
     void compressionRoundTrip_data();
     void compressionRoundTrip();
@@ -796,6 +799,55 @@ void TestSupport::uncreatableTargetThrowsFileError()
             decompressFile(source, target);
     });
     QVERIFY2(message.startsWith(u"Cannot create file \""_s + target + u'"'), qPrintable(message));
+}
+
+void TestSupport::outputsThatReplaceInputs_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("replaced"); // empty: none
+
+    // In the fixture folder "io": cat.dat, other.dat, hard (a second name of cat.dat), soft (a
+    // link to cat.dat), sub/up (a link to ../cat.dat), dangling (a link to new.dat, missing),
+    // chain (a link to dangling), elsewhere (a link to the missing sub/none.dat).
+    QTest::newRow("the same name") << u"cat.dat"_s << QStringList{u"cat.dat"_s} << u"cat.dat"_s;
+    QTest::newRow("another way to the same name") << u"sub/../cat.dat"_s << QStringList{u"cat.dat"_s} << u"cat.dat"_s;
+    QTest::newRow("a second name") << u"hard"_s << QStringList{u"cat.dat"_s} << u"cat.dat"_s;
+    QTest::newRow("a link") << u"soft"_s << QStringList{u"cat.dat"_s} << u"cat.dat"_s;
+    QTest::newRow("a relative link") << u"sub/up"_s << QStringList{u"other.dat"_s, u"cat.dat"_s} << u"cat.dat"_s;
+    QTest::newRow("an input through a link") << u"cat.dat"_s << QStringList{u"soft"_s} << u"soft"_s;
+    QTest::newRow("another file") << u"other.dat"_s << QStringList{u"cat.dat"_s} << QString();
+    QTest::newRow("a new file") << u"new.dat"_s << QStringList{u"cat.dat"_s} << QString();
+    // Nothing is there yet: the place where writing would create the file decides.
+    QTest::newRow("a link to nothing, to a missing input") << u"dangling"_s << QStringList{u"new.dat"_s} << u"new.dat"_s;
+    QTest::newRow("links to nothing") << u"chain"_s << QStringList{u"./new.dat"_s} << u"./new.dat"_s;
+    QTest::newRow("a link to nothing elsewhere") << u"elsewhere"_s << QStringList{u"new.dat"_s} << QString();
+    QTest::newRow("a missing input, an existing output") << u"cat.dat"_s << QStringList{u"new.dat"_s} << QString();
+}
+
+void TestSupport::outputsThatReplaceInputs()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, replaced);
+    const QDir io(fixturePath(u"io"_s));
+    if (!io.exists()) {
+        QVERIFY(QDir().mkpath(io.filePath(u"sub"_s)));
+        writeFile(io.filePath(u"cat.dat"_s), "catalogue");
+        writeFile(io.filePath(u"other.dat"_s), "catalogue"); // the same bytes, another file
+        QVERIFY(QFile::link(io.filePath(u"cat.dat"_s), io.filePath(u"soft"_s)));
+        QVERIFY(::link(QFile::encodeName(io.filePath(u"cat.dat"_s)).constData(),
+                       QFile::encodeName(io.filePath(u"hard"_s)).constData()) == 0);
+        QVERIFY(::symlink("../cat.dat", QFile::encodeName(io.filePath(u"sub/up"_s)).constData()) == 0);
+        QVERIFY(::symlink("new.dat", QFile::encodeName(io.filePath(u"dangling"_s)).constData()) == 0);
+        QVERIFY(::symlink("dangling", QFile::encodeName(io.filePath(u"chain"_s)).constData()) == 0);
+        QVERIFY(::symlink("sub/none.dat", QFile::encodeName(io.filePath(u"elsewhere"_s)).constData()) == 0);
+    }
+    QStringList paths;
+    for (const QString &input : inputs)
+        paths << io.filePath(input);
+    const std::optional<QString> found = inputReplacedBy(io.filePath(output), paths);
+    QCOMPARE(found.value_or(QString()), replaced.isEmpty() ? QString() : io.filePath(replaced));
 }
 
 QTEST_GUILESS_MAIN(TestSupport)

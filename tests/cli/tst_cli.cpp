@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <optional>
 #include <random>
 
 #include <csignal>
@@ -143,6 +144,46 @@ QString md5Of(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
+// Runs the program under strace with the given filter and fault (such as
+// {"-P", PATH, "-e", "inject=getdents64:error=EIO"}); none when strace cannot trace here.
+std::optional<CliRun> runCliWithFault(const QStringList &straceArguments, const QStringList &arguments,
+                                      const QString &workingFolder)
+{
+    if (QStandardPaths::findExecutable(u"strace"_s).isEmpty())
+        return std::nullopt;
+    QProcess probe;
+    probe.start(u"strace"_s, {u"-o"_s, u"/dev/null"_s, u"true"_s});
+    if (!probe.waitForFinished() || probe.exitCode() != 0)
+        return std::nullopt;
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    process.start(u"strace"_s, QStringList{u"-f"_s, u"-o"_s, u"/dev/null"_s} + straceArguments
+                                   + QStringList{QString::fromUtf8(SUMVANE_CLI_PATH)} + arguments);
+    CliRun run;
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Runs the program from a shell script that ends in "$@" (the program and its arguments), for
+// what only a shell makes: closed streams, names that are no UTF-8.
+CliRun runCliFromShell(const QString &script, const QStringList &arguments, const QString &workingFolder)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(workingFolder);
+    shell.start(u"sh"_s, QStringList{u"-c"_s, script, u"sh"_s, QString::fromUtf8(SUMVANE_CLI_PATH)} + arguments);
+    CliRun run;
+    if (!shell.waitForFinished(120'000) || shell.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = shell.exitCode();
+    run.out = shell.readAllStandardOutput();
+    run.err = shell.readAllStandardError();
+    return run;
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -184,6 +225,17 @@ private Q_SLOTS:
     void exportMediaLeavesExistingLists();
     void checkTellsWhatIsCatalogued();
     void relocateMovesRealPaths();
+    void outputsNeverReplaceInputs_data();
+    void outputsNeverReplaceInputs();
+    void aCatalogueThatCannotBeLookedAtIsLeftAlone_data();
+    void aCatalogueThatCannotBeLookedAtIsLeftAlone();
+    void addNamesFoldersThatFailWhileListed();
+    void exportWritesStandardOutput_data();
+    void exportWritesStandardOutput();
+    void importOfNothingNewSavesNothing();
+    void aClosedStandardOutputIsTold();
+    void namesThatAreNoUtf8KeepTheirBytes();
+    void infoLeavesUnknownSizesOut();
     // search
     void searchAnswersAsTheCore_data();
     void searchAnswersAsTheCore();
@@ -755,7 +807,7 @@ void TestCli::outputThatCannotBeWrittenFails()
     process.start(QString::fromUtf8(SUMVANE_CLI_PATH), {u"info"_s, saveSample(folder)});
     QVERIFY(process.waitForFinished());
     QCOMPARE(process.exitCode(), 2);
-    QVERIFY(process.readAllStandardError().contains("write error"));
+    QCOMPARE(process.readAllStandardError(), QByteArray("sumvane-cli: cannot write to standard output: No space left on device\n"));
 }
 
 void TestCli::md5GoesOnPastUnreadableFiles()
@@ -847,6 +899,10 @@ void TestCli::exitStatus_data()
                                   << QByteArray("Cannot open file \"missing.md5\"");
     QTest::newRow("catalogue as a list") << QStringList{u"import"_s, sample, sample} << 2
                                          << QByteArray("is the catalogue, not a checksum list");
+    QTest::newRow("relocate from an empty folder") << QStringList{u"relocate"_s, sample, QString(), u"/x"_s} << 2
+                                                   << QByteArray("\"\" names none");
+    QTest::newRow("relocate to an empty folder") << QStringList{u"relocate"_s, sample, u"/data"_s, QString()} << 2
+                                                 << QByteArray("\"\" names none");
     QTest::newRow("import without a list") << QStringList{u"import"_s, sample} << 2
                                            << QByteArray("usage: sumvane-cli import CATALOGUE LIST... [--under PATH]");
 }
@@ -1208,4 +1264,204 @@ void TestCli::searchNamesTheRecordAPatternGivesUpOn()
              u"sumvane-cli: the name pattern is too complex: it gave up on the name of \"盘\\%1\"\n"_s.arg(
                  QString(30, u'a') + u'x'));
     QCOMPARE(run.out, QByteArray("盘\\x\t\n"));
+}
+
+// ---- outputs, inputs and what the command line tells
+
+void TestCli::outputsNeverReplaceInputs_data()
+{
+    QTest::addColumn<QString>("catalogueName");
+    QTest::addColumn<QStringList>("arguments"); // CAT: the catalogue, OUT: the output named
+    QTest::addColumn<QString>("outputKind");    // same, link, second name
+    QTest::addColumn<QByteArray>("message");
+
+    const QByteArray replaces("would replace the catalogue");
+    const QString cat = u"cat.dat"_s;
+    QTest::newRow("report, same name") << cat << QStringList{u"verify"_s, u"CAT"_s, u"--report"_s, u"OUT"_s} << u"same"_s << replaces;
+    QTest::newRow("report, link") << cat << QStringList{u"verify"_s, u"CAT"_s, u"--report"_s, u"OUT"_s} << u"link"_s << replaces;
+    QTest::newRow("report, second name") << cat << QStringList{u"verify"_s, u"CAT"_s, u"--report=OUT"_s} << u"second name"_s << replaces;
+    QTest::newRow("report of an applying run") << cat
+        << QStringList{u"verify"_s, u"CAT"_s, u"--apply"_s, u"modified"_s, u"--report"_s, u"OUT"_s} << u"link"_s << replaces;
+    QTest::newRow("window's CSV, link") << cat << QStringList{u"export"_s, u"CAT"_s, u"OUT"_s} << u"link"_s << replaces;
+    QTest::newRow("UTF-8 CSV, second name") << cat << QStringList{u"export"_s, u"CAT"_s, u"OUT"_s, u"--format=csv"_s}
+                                            << u"second name"_s << replaces;
+    QTest::newRow("md5sum list, link") << cat << QStringList{u"export"_s, u"CAT"_s, u"OUT"_s, u"--format=md5sum"_s}
+                                       << u"link"_s << replaces;
+    QTest::newRow("imported list, link") << cat << QStringList{u"import"_s, u"CAT"_s, u"OUT"_s} << u"link"_s
+                                         << QByteArray("is the catalogue, not a checksum list");
+    // The catalogue lies where a list of its disk folder would go.
+    QTest::newRow("list on the medium") << u"disk/MD5SUMS"_s << QStringList{u"export-media"_s, u"CAT"_s, u"--replace"_s}
+                                        << u"same"_s << replaces;
+}
+
+// An output that is an input under any name is refused before anything is written: the
+// catalogue stays as it was, no backup made, a link stays a link.
+void TestCli::outputsNeverReplaceInputs()
+{
+    QFETCH(QString, catalogueName);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, outputKind);
+    QFETCH(QByteArray, message);
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    QCOMPARE(runCli({u"add"_s, catalogueName, u"disk"_s}, root).exitCode, 0);
+    const QString catalogueFile = root + u'/' + catalogueName;
+    const QByteArray before = readFile(catalogueFile);
+    QString output = catalogueFile;
+    if (outputKind == u"link")
+        QVERIFY(QFile::link(catalogueFile, output = root + u"/out"_s));
+    else if (outputKind == u"second name")
+        QVERIFY(::link(QFile::encodeName(catalogueFile).constData(), QFile::encodeName(output = root + u"/out"_s).constData()) == 0);
+    arguments.replaceInStrings(u"CAT"_s, catalogueFile);
+    arguments.replaceInStrings(u"OUT"_s, output);
+
+    const CliRun run = runCli(arguments, root);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), run.err.constData());
+    QCOMPARE(readFile(catalogueFile), before);
+    QVERIFY(!QFileInfo::exists(QFileInfo(catalogueFile).path() + u'/' + QFileInfo(catalogueFile).completeBaseName() + u".bak"_s));
+    QCOMPARE(QFileInfo(output).isSymLink(), outputKind == u"link");
+}
+
+void TestCli::aCatalogueThatCannotBeLookedAtIsLeftAlone_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the catalogue
+
+    QTest::newRow("add") << QStringList{u"add"_s, u"CAT"_s, u"disk"_s};
+    QTest::newRow("import") << QStringList{u"import"_s, u"CAT"_s, u"disk/MD5SUMS"_s};
+    QTest::newRow("digest") << QStringList{u"digest"_s, u"CAT"_s};
+}
+
+// Only "no such file" means that a catalogue is still to be made: when looking at it fails
+// otherwise (an input/output error here), the command stops and the catalogue stays as it was.
+void TestCli::aCatalogueThatCannotBeLookedAtIsLeftAlone()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    QVERIFY(writeFile(root + u"/disk/MD5SUMS"_s, md5Of("abc").toLatin1() + "  a\n"));
+    const QString catalogueFile = saveSample(folder);
+    const QByteArray before = readFile(catalogueFile);
+    arguments.replaceInStrings(u"CAT"_s, catalogueFile);
+
+    const QString looks = u"%stat,%lstat,statx,newfstatat"_s;
+    const std::optional<CliRun> run = runCliWithFault(
+        {u"-P"_s, catalogueFile, u"-e"_s, u"trace="_s + looks, u"-e"_s, u"inject="_s + looks + u":error=EIO"_s}, arguments, root);
+    if (!run)
+        QSKIP("strace cannot trace here");
+    QCOMPARE(run->exitCode, 2);
+    QCOMPARE(run->err, "sumvane-cli: cannot look at the catalogue \"" + catalogueFile.toUtf8() + "\": Input/output error\n");
+    QCOMPARE(run->out, QByteArray());
+    QCOMPARE(readFile(catalogueFile), before);
+    QVERIFY(!QFileInfo::exists(folder.filePath(u"sample.bak"_s)));
+}
+
+// A folder whose listing fails after it was opened is named, nothing of it is added, and the
+// status says that not everything was read.
+void TestCli::addNamesFoldersThatFailWhileListed()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    QVERIFY(writeFile(root + u"/disk/sub/b"_s, "b"));
+    QVERIFY(writeFile(root + u"/disk/sub/deeper/c"_s, "c"));
+    const std::optional<CliRun> add =
+        runCliWithFault({u"-P"_s, root + u"/disk/sub"_s, u"-e"_s, u"trace=getdents64"_s, u"-e"_s, u"inject=getdents64:error=EIO"_s},
+                        {u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
+    if (!add)
+        QSKIP("strace cannot trace here");
+    QCOMPARE(add->err, "sumvane-cli: cannot read folder " + root.toUtf8() + "/disk/sub: Input/output error\n");
+    QCOMPARE(add->out, QByteArray("added: 1 records, 1 digested, 0 missing, 1 left out\n"));
+    QCOMPARE(add->exitCode, 1);
+    QCOMPARE(readCatalogue(root + u"/cat.dat"_s),
+             (QStringList{u"disk\\"_s, u"disk\\a %1 0 %2/disk/a"_s.arg(md5Of("abc"), root)}));
+}
+
+void TestCli::exportWritesStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("window's CSV") << QStringList();
+    QTest::newRow("UTF-8 CSV") << QStringList{u"--format=csv"_s};
+    QTest::newRow("md5sum") << QStringList{u"--format=md5sum"_s, u"--folder"_s, u"A\\"_s};
+    QTest::newRow("bsd") << QStringList{u"--format=bsd"_s, u"--absolute"_s};
+}
+
+// "-" is standard output, as for other tools: the same bytes as the file, the summary on
+// standard error, and no file named "-".
+void TestCli::exportWritesStandardOutput()
+{
+    QFETCH(QStringList, options);
+    QTemporaryDir folder;
+    const QString catalogueFile = saveSample(folder);
+    const CliRun toFile = runCli(QStringList{u"export"_s, catalogueFile, u"out"_s} + options, folder.path());
+    QCOMPARE(toFile.exitCode, 0);
+    const CliRun toOutput = runCli(QStringList{u"export"_s, catalogueFile, u"-"_s} + options, folder.path());
+    QCOMPARE(toOutput.exitCode, 0);
+    QCOMPARE(toOutput.out, readFile(folder.filePath(u"out"_s)));
+    QCOMPARE(toOutput.err, "sumvane-cli: " + QByteArray(toFile.out).replace(" to out", " to standard output"));
+    QVERIFY(!QFileInfo::exists(folder.filePath(u"-"_s)));
+}
+
+// A list that adds nothing changes nothing: the catalogue is not saved again, and its backup
+// stays the one it was.
+void TestCli::importOfNothingNewSavesNothing()
+{
+    QTemporaryDir folder;
+    const QString catalogueFile = saveSample(folder);
+    const QByteArray before = readFile(catalogueFile);
+    QVERIFY(writeFile(folder.filePath(u"sample.bak"_s), "the previous catalogue"));
+    for (const QStringList &options : {QStringList(), QStringList{u"--under"_s, u"A\\"_s}}) {
+        const CliRun run = runCli(QStringList{u"import"_s, catalogueFile, u"/dev/null"_s} + options);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray("imported: 0 records, 0 present, 0 missing, 0 already there\n"));
+        QCOMPARE(readFile(catalogueFile), before);
+        QCOMPARE(readFile(folder.filePath(u"sample.bak"_s)), QByteArray("the previous catalogue"));
+    }
+}
+
+// Results that cannot go to a closed standard output are told as such, and never land in a
+// file that the command opens meanwhile: the catalogue saved is whole.
+void TestCli::aClosedStandardOutputIsTold()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    const QString closed = u"\"$@\" >&-"_s;
+    const QByteArray told("sumvane-cli: cannot write to standard output: Bad file descriptor\n");
+
+    const CliRun search = runCliFromShell(closed, {u"search"_s, saveSample(folder), u"--name"_s, u"a1"_s}, root);
+    QCOMPARE(search.exitCode, 2);
+    QCOMPARE(search.err, "sumvane-cli: 1 record found\n" + told);
+
+    const CliRun add = runCliFromShell(closed, {u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
+    QCOMPARE(add.exitCode, 2);
+    QCOMPARE(add.err, told);
+    QCOMPARE(readCatalogue(root + u"/cat.dat"_s),
+             (QStringList{u"disk\\"_s, u"disk\\a %1 0 %2/disk/a"_s.arg(md5Of("abc"), root)}));
+}
+
+// A name given by bytes that are no UTF-8 is told by those bytes.
+void TestCli::namesThatAreNoUtf8KeepTheirBytes()
+{
+    QTemporaryDir folder;
+    const CliRun run = runCliFromShell(u"\"$@\" \"$(printf 'bad\\377\\376.dat')\""_s, {u"info"_s}, folder.path());
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err, QByteArray("sumvane-cli: no catalogue file \"bad\377\376.dat\"\n"));
+}
+
+// Records of files that were not there when they were made have no size: info counts them
+// apart instead of adding their -1.
+void TestCli::infoLeavesUnknownSizesOut()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a.txt"_s, "abc"));
+    QVERIFY(writeFile(root + u"/disk/MD5SUMS"_s,
+                      md5Of("abc").toLatin1() + "  a.txt\n" + codeX.toLatin1() + "  gone1\n" + codeY.toLatin1() + "  gone2\n"));
+    QCOMPARE(runCli({u"import"_s, u"cat.dat"_s, u"disk/MD5SUMS"_s}, root).exitCode, 0);
+    const CliRun info = runCli({u"info"_s, u"cat.dat"_s}, root);
+    QCOMPARE(info.exitCode, 0);
+    QCOMPARE(info.out, QByteArray("folders: 1\nrecords: 3\nsize: 3Bytes\nof unknown size: 2\nwith digest: 3\nwithout digest: 0\n"));
 }

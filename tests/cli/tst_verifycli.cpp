@@ -361,6 +361,20 @@ private Q_SLOTS:
         QCOMPARE(text.count(u"\r\n"_s), 1 + 8); // header, every record with a file, the new file
     }
 
+    // "-" puts the report on standard output, in place of the result lines that it holds.
+    void reportOnStandardOutput()
+    {
+        ChangedDisk d;
+        d.change();
+        const CliRun toFile = runCli({u"verify"_s, d.catalogueFile, u"--report"_s, u"report.csv"_s}, d.root);
+        QCOMPARE(toFile.exitCode, 1);
+        const CliRun toOutput = runCli({u"verify"_s, d.catalogueFile, u"--report"_s, u"-"_s}, d.root);
+        QCOMPARE(toOutput.exitCode, 1);
+        QCOMPARE(toOutput.out, QString::fromUtf8(readFile(d.root + u"/report.csv"_s)));
+        QCOMPARE(toOutput.err, toFile.err);
+        QVERIFY(!QFileInfo::exists(d.root + u"/-"_s));
+    }
+
     void usageAndErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");
