@@ -51,13 +51,14 @@ inline void appendCsvTextField(QString &row, QStringView field, QChar separator)
     }
 }
 
-// A whole row: the fields, each as appendCsvField writes it, between separators, and CR LF.
+// A whole row of texts: the fields, each as appendCsvTextField writes it, between separators,
+// and CR LF.
 template <typename Fields>
-QString csvRow(const Fields &fields, QChar separator)
+QString csvTextRow(const Fields &fields, QChar separator)
 {
     QString row;
     for (const QString &field : fields) {
-        appendCsvField(row, field, separator);
+        appendCsvTextField(row, field, separator);
         row += separator;
     }
     row.chop(1);

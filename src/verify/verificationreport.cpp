@@ -39,7 +39,8 @@ QString reportRow(const ReportRow &row)
         row.foundDigest,
         row.reason,
     };
-    return csvRow(fields, u',');
+    // Sizes are never negative here, so no number is taken for a formula.
+    return csvTextRow(fields, u',');
 }
 
 } // namespace

@@ -523,6 +523,18 @@ private Q_SLOTS:
         QCOMPARE(run.progress.back().bytesTotal, 42);
         QCOMPARE(run.progress.back().filesDone, 4);
     }
+
+    // A report opened in a spreadsheet shows names that start like a formula as text.
+    void reportShowsFormulasAsText()
+    {
+        ReportRow row;
+        row.outcome = VerifyOutcome::Missing;
+        row.place = u"=HYPERLINK(\"x\")\\a"_s;
+        row.realFile = u"@SUM(A1)"_s;
+        row.reason = u"-1"_s;
+        const QByteArray report = verificationReport({row});
+        QVERIFY(report.endsWith("\r\nmissing,\"'=HYPERLINK(\"\"x\"\")\\a\",\"'@SUM(A1)\",,,,,,,,\"'-1\"\r\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVerify)
