@@ -1601,6 +1601,10 @@ Continue?</numerusform></translation>
         <translation><numerusform>Changed %n record.</numerusform><numerusform>Changed %n records.</numerusform></translation>
     </message>
     <message numerus="yes">
+        <source>%n 个记录将在算出新的 MD5 码后更新。</source>
+        <translation><numerusform>%n record will be updated once its new MD5 is computed.</numerusform><numerusform>%n records will be updated once their new MD5s are computed.</numerusform></translation>
+    </message>
+    <message numerus="yes">
         <source>%n 个记录在读取之后已被更改或移除, 没有动它们。</source>
         <translation><numerusform>%n record was changed or removed after it was read and was left alone.</numerusform><numerusform>%n records were changed or removed after they were read and were left alone.</numerusform></translation>
     </message>

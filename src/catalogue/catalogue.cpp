@@ -169,10 +169,11 @@ void Catalogue::setRecordDigest(FileDat *record, const QString &md5, quint8 stat
     tell([&](CatalogueObserver *o) { o->recordChanged(record); });
 }
 
-void Catalogue::setRecordFile(FileDat *record, qint64 size, double fileDate)
+void Catalogue::setRecordFile(FileDat *record, qint64 size, double fileDate, qint64 exactTime)
 {
     record->size = size;
     record->fileDate = fileDate;
+    record->exactTime = exactTime;
     tell([&](CatalogueObserver *o) { o->recordChanged(record); });
 }
 

@@ -92,8 +92,8 @@ public:
     // A digest (stored in lower case) and the state that goes with it.
     void setRecordDigest(FileDat *record, const QString &md5, quint8 state);
     void setRecordComment(FileDat *record, const QString &comment);
-    // The size and date of the record's file, as they are on disk now.
-    void setRecordFile(FileDat *record, qint64 size, double fileDate);
+    // The size, date and exact time of the record's file, as they are on disk now.
+    void setRecordFile(FileDat *record, qint64 size, double fileDate, qint64 exactTime);
     void setRecordRealPath(FileDat *record, const QString &realPath);
     // Sets the folder's picture pair. Loading sets it from the stored file count, which need not
     // match the records found.

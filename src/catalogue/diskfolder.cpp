@@ -167,6 +167,7 @@ DiskReadProblems addDiskFolderRecords(Catalogue &catalogue, Folder *base, const 
         const std::optional<RegularFileFacts> facts = regularFileFacts(file);
         record.size = facts ? facts->size : -1;
         record.fileDate = facts ? facts->date : -1;
+        record.exactTime = facts ? facts->exactTime : NoExactTime;
         record.realPath = folderPath;
         record.state = StatePending;
         catalogue.addRecord(lastFolder, record, queue);

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+// A million records are loaded at a time: the exact time took the room the state's padding
+// left, and no record may grow past the block the pool has always handed out.
+static_assert(sizeof(void *) != 8 || sizeof(FileDat) <= 176, "a record outgrew its memory budget");
+
 void Md5Code::assign(QStringView text)
 {
     const auto length = std::min<qsizetype>(text.size(), Capacity);

@@ -4,8 +4,14 @@
 #include <QStringView>
 
 #include <array>
+#include <limits>
 
 class Folder;
+
+// A file's last-write time as the file system keeps it: nanoseconds since 1970, UTC. Unlike the
+// day count it knows no time zone and no two-second steps. NoExactTime where it is not known:
+// records of catalogues written before it was kept, and of files that were not found.
+constexpr qint64 NoExactTime = std::numeric_limits<qint64>::min();
 
 // Digest states of a record; the numbers are stored and shown, so they are fixed.
 enum DigestState : quint8 {
@@ -53,9 +59,10 @@ struct FileDat
     double fileDate = 0;  // local last-write time as a day count; -1 when not found
     QString realPath;     // disk folder of the real file; empty once the user removed it
     Md5Code md5;          // 32 lower-case hex digits, or empty
+    quint8 state = StatePending; // beside md5, in the room its alignment leaves
     QString comment;
-    quint8 state = StatePending;
     Folder *folder = nullptr; // the folder whose record list holds this record; not owning
+    qint64 exactTime = NoExactTime; // the last-write time fileDate was taken from
 
     // The real file: realPath, a separator unless realPath ends with one, then name.
     QString filePath() const;

@@ -515,12 +515,54 @@ double fileDateOfSeconds(qint64 secondsSinceEpoch)
                     QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59) / 2 * 2));
 }
 
+qint64 exactTimeOf(qint64 secondsSinceEpoch, qint64 nanoseconds)
+{
+    qint64 time = 0;
+    if (__builtin_mul_overflow(secondsSinceEpoch, qint64(1'000'000'000), &time)
+        || __builtin_add_overflow(time, nanoseconds, &time))
+        return NoExactTime;
+    return time;
+}
+
 std::optional<RegularFileFacts> regularFileFacts(const QString &path)
 {
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return RegularFileFacts{qint64(status.st_size), fileDateOfSeconds(status.st_mtime)};
+    return RegularFileFacts{qint64(status.st_size), fileDateOfSeconds(status.st_mtime),
+                            exactTimeOf(status.st_mtim.tv_sec, status.st_mtim.tv_nsec)};
+}
+
+namespace {
+
+// A day count as whole seconds since 30 December 1899 00:00 on one straight line: before that
+// day the whole part counts backwards while the fraction still counts forward.
+qint64 secondsOfDayCount(double days)
+{
+    const double whole = std::trunc(days);
+    return std::llround((whole + std::abs(days - whole)) * 86'400.0);
+}
+
+} // namespace
+
+bool isSameVersion(qint64 storedSize, double storedDate, qint64 storedExactTime, const RegularFileFacts &found)
+{
+    if (storedSize != found.size)
+        return false;
+    if (storedExactTime != NoExactTime && found.exactTime != NoExactTime)
+        return storedExactTime == found.exactTime;
+    const auto isDate = [](double days) { return days > firstDay - 1 && days < endDay; };
+    if (!isDate(storedDate) || !isDate(found.date))
+        return false;
+    constexpr qint64 Minute = 60;
+    constexpr qint64 QuarterHour = 15 * Minute;
+    constexpr qint64 LargestZoneShift = 14 * 60 * Minute;
+    const qint64 stored = secondsOfDayCount(storedDate);
+    qint64 onDisk = secondsOfDayCount(found.date);
+    if ((stored % Minute + Minute) % Minute == 0) // stored to the minute, or at a whole minute
+        onDisk -= (onDisk % Minute + Minute) % Minute;
+    const qint64 shift = onDisk - stored;
+    return shift == 0 || (shift % QuarterHour == 0 && std::abs(shift) <= LargestZoneShift);
 }
 
 void compressFile(const QString &source, const QString &target, int level)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/filedat.h"
+
 #include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
@@ -77,14 +79,25 @@ qint64 getFileSizeOf(const QString &path);
 double getFileDateOf(const QString &path);
 // The date a file modified at the given second (since 1970) gets: local time, to the even second.
 double fileDateOfSeconds(qint64 secondsSinceEpoch);
-// A regular file's size and date (as getFileDateOf gives it) from one look at the file system;
-// none when no regular file stands at the path.
+// Nanoseconds since 1970 from a time of the file system; NoExactTime for a time beyond what
+// they can hold (before 1678 or after 2261).
+qint64 exactTimeOf(qint64 secondsSinceEpoch, qint64 nanoseconds);
+// A regular file's size, date (as getFileDateOf gives it) and exact time from one look at the
+// file system; none when no regular file stands at the path.
 struct RegularFileFacts
 {
     qint64 size;
     double date;
+    qint64 exactTime = NoExactTime;
 };
 std::optional<RegularFileFacts> regularFileFacts(const QString &path);
+// Whether a file found with these facts is still the version a record describes by its stored
+// size, date and exact time. The exact times decide where both are known. Without one (older
+// catalogues, the original program's) the date is compared at the precision it was stored with,
+// the minute when it has no seconds, and a date off by whole quarter hours, up to 14 hours, is
+// the same: a catalogue made under another time zone or daylight saving time keeps local dates.
+// The size must be equal either way.
+bool isSameVersion(qint64 storedSize, double storedDate, qint64 storedExactTime, const RegularFileFacts &found);
 
 // Writes all the bytes to an open file; throws FileError with the system's reason when it cannot,
 // also when a write stops short (a full disk) without an error of its own.

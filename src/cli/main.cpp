@@ -111,7 +111,8 @@ const QList<Command> &commands()
          u"--report writes every result, stored beside found values, as a UTF-8 CSV file (- puts\n"
          u"it on standard output in place of the lines). Exit 0\n"
          u"when everything is ok, 1 when something differs, 2 when something cannot be read;\n"
-         u"Ctrl-C stops the reading and applies nothing."_s,
+         u"Ctrl-C stops the reading and applies nothing; once applying, a modified record keeps\n"
+         u"its size, date and MD5 until its new MD5 is known."_s,
          verifyCommand},
         {u"relocate"_s, u"CATALOGUE OLD NEW"_s, {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}}, 3, 3,
          u"Moves the real files of the records (of PATH and below, or of the whole catalogue) from\n"

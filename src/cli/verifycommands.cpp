@@ -131,7 +131,7 @@ bool runReading(DiskReadingJob &job, const Interruption &interruption,
 
 QString appliedText(const QString &kind, const VerificationResults::Applied &applied)
 {
-    QString text = u"%1 %2"_s.arg(applied.changed).arg(kind);
+    QString text = u"%1 %2"_s.arg(applied.changed + applied.queued).arg(kind);
     if (applied.leftAlone > 0)
         text += u" (%1 left alone)"_s.arg(applied.leftAlone);
     return text;
@@ -228,6 +228,10 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
     if (!kinds.isEmpty()) {
         DigestQueue queue(catalogue);
         DigestRun run(queue, console, interruption);
+        QObject::connect(&queue, &DigestQueue::corrupted, [&](const FileDat *record) {
+            console.complain(u"kept the MD5 of \"%1\": its size and date are as recorded, its content is not: "
+                             u"it is corrupted"_s.arg(record->filePath()));
+        });
         QStringList applied;
         int changesToSave = 0;
         for (const QString &kind : ApplyKinds) {
@@ -239,14 +243,21 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
             if (kind != u"missing")
                 changesToSave += done.changed;
         }
+        // Modified records of a quick run change only as their digests come.
         const DigestCounts digests = run.finish(interruption);
-        if (changesToSave > 0)
+        if (changesToSave + digests.digested > 0)
             saveCatalogue(document, catalogueFile, console);
         console.complain(u"applied: "_s + applied.join(u", "_s));
         if (kinds.contains(u"missing"_s))
             console.complain(u"the catalogue file keeps no states: missing records are not marked in it"_s);
-        if (interruption.happened())
-            return interruptedEnd(catalogueFile, digests, console);
+        if (interruption.happened()) {
+            console.complain(u"interrupted: %1 of %2 records digested and saved; a modified record not reached "
+                             u"keeps its former size, date and MD5, a new one waits for 'sumvane-cli digest %3'"_s
+                                 .arg(digests.digested)
+                                 .arg(digests.queued)
+                                 .arg(catalogueFile));
+            return ExitInterrupted;
+        }
     }
 
     if (counts.count(VerifyOutcome::Unreadable) > 0 || readProblems > 0)

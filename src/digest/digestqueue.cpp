@@ -158,16 +158,31 @@ void DigestQueue::apply(const HandedOver &entry, const Md5Thread::Result &result
         Q_EMIT started(record);
     }
     if (result.outcome == Md5Thread::Outcome::Digest) {
+        const RegularFileFacts read{result.read.size, fileDateOfSeconds(result.read.modifiedSeconds),
+                                    result.read.exactTime};
+        if (isDamage(*record, read, result.digest)) {
+            m_catalogue.setRecordState(record, StateDone);
+            Q_EMIT corrupted(record);
+            return;
+        }
         // The file may have changed since the record was made: size and date go with the digest.
-        const double date = fileDateOfSeconds(result.read.modifiedSeconds);
-        if (record->size != result.read.size || record->fileDate != date)
-            m_catalogue.setRecordFile(record, result.read.size, date);
+        if (record->size != read.size || record->fileDate != read.date || record->exactTime != read.exactTime)
+            m_catalogue.setRecordFile(record, read.size, read.date, read.exactTime);
         m_catalogue.setRecordDigest(record, result.digest, StateDone);
         Q_EMIT done(record);
     } else { // a file that cannot be read is as good as missing
         m_catalogue.setRecordState(record, StateMissing);
         Q_EMIT failed(record, result.error);
     }
+}
+
+// A record waiting for a new digest keeps the one it has until then. When the file still has the
+// size and date the record knows and yet another digest, it was damaged where it lies: its digest
+// is the one to restore it by, never to be replaced.
+bool DigestQueue::isDamage(const FileDat &record, const RegularFileFacts &read, const QString &digest)
+{
+    return !record.md5.isEmpty() && isSameVersion(record.size, record.fileDate, record.exactTime, read)
+        && record.md5.view().compare(digest, Qt::CaseInsensitive) != 0;
 }
 
 bool DigestQueue::giveUp(const std::function<bool(const FileDat *)> &which)
@@ -204,7 +219,7 @@ void DigestQueue::stopCurrent()
     if (!record)
         return;
     giveUp([record](const FileDat *entry) { return entry == record; });
-    m_catalogue.setRecordDigest(record, QString(), StatePending);
+    m_catalogue.setRecordState(record, StatePending); // a digest it holds stays until a new one is known
 }
 
 void DigestQueue::skipCurrent()
@@ -217,7 +232,7 @@ void DigestQueue::stop()
 {
     m_running = false;
     if (FileDat *record = std::exchange(m_current, nullptr))
-        m_catalogue.setRecordDigest(record, QString(), StatePending);
+        m_catalogue.setRecordState(record, StatePending); // as stopCurrent()
     m_queue.clear();
     m_handedOver.clear();
     m_inHand.clear();

@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+struct RegularFileFacts;
+
 // The digest queue: records waiting for their digest, oldest first, the worker that digests
 // them one after another, and the record being digested.
 //
@@ -89,6 +91,9 @@ Q_SIGNALS:
     void done(FileDat *record);
     // The record became missing: its file is gone or could not be read, for the reason given.
     void failed(FileDat *record, const QString &reason);
+    // The record held a digest, and its file, with the size and date the record knows, has
+    // another: the file is damaged. The record keeps its digest and is done.
+    void corrupted(FileDat *record);
     void drained();
 
 private:
@@ -104,6 +109,7 @@ private:
     void handOver();
     void showCurrent();
     void apply(const HandedOver &entry, const Md5Thread::Result &result);
+    static bool isDamage(const FileDat &record, const RegularFileFacts &read, const QString &digest);
     // Gives up the records handed over that the predicate names; the one being digested among
     // them becomes pending. Returns whether any was given up.
     bool giveUp(const std::function<bool(const FileDat *)> &which);

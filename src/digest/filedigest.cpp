@@ -1,6 +1,7 @@
 #include "digest/filedigest.h"
 
 #include "catalogue/errors.h"
+#include "catalogue/support.h"
 #include "digest/md5engine.h"
 
 #include <QDir>
@@ -69,6 +70,7 @@ public:
     // The size when the file was opened.
     qint64 size() const { return m_size; }
     qint64 modifiedSeconds() const { return m_modified.tv_sec; }
+    qint64 modifiedNanoseconds() const { return m_modified.tv_nsec; }
     // Whether the file's size or modification time is no longer what it was when it was opened:
     // what was read may mix two versions.
     bool changedSinceOpened() const
@@ -190,7 +192,7 @@ QString digestFile(const QString &path, const std::atomic<bool> &stopRequested,
         const QString digest = digestOnce(file, buffer.get(), stopRequested, afterBlock);
         if (digest.isEmpty() || !file.changedSinceOpened()) {
             if (read)
-                *read = {file.size(), file.modifiedSeconds()};
+                *read = {file.size(), file.modifiedSeconds(), exactTimeOf(file.modifiedSeconds(), file.modifiedNanoseconds())};
             return digest;
         }
         if (reading == Readings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/errors.h"
+#include "catalogue/filedat.h"
 
 #include <QString>
 
@@ -10,11 +11,13 @@
 // The size of each read from a file being digested.
 constexpr qint64 DigestBlockSize = 31744;
 
-// The size and modification time (seconds since 1970) of the version of a file that a digest read.
+// The size and modification time (seconds since 1970, and exactly) of the version of a file
+// that a digest read.
 struct DigestedFile
 {
     qint64 size = 0;
     qint64 modifiedSeconds = 0;
+    qint64 exactTime = NoExactTime;
 };
 
 // No regular file stands at the path: nothing there, a folder, a device or a pipe.

@@ -173,6 +173,7 @@ ChecksumImportResult importChecksumList(Catalogue &catalogue, Folder *under, con
         if (facts) {
             record->size = facts->size;
             record->fileDate = facts->date;
+            record->exactTime = facts->exactTime;
             record->state = StateDone;
             ++result.present;
         } else {

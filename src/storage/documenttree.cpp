@@ -222,6 +222,9 @@ void DocumentTreeBuilder::readRecordAttribute(Index index, FileDat &record, char
     case u'c':
         record.comment = kept(value);
         break;
+    case u't': // the exact time; a value that is none leaves it unknown
+        record.exactTime = parseInteger(value).value_or(NoExactTime);
+        break;
     default:
         break;
     }

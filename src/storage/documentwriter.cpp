@@ -272,6 +272,11 @@ void DocumentWriter::writeRecord(const Folder &folder, const FileDat &record)
     putText(record.md5.view());
     putLiteral("\" c=\"");
     putText(record.comment);
+    // Written only where known, so a catalogue without exact times keeps its bytes.
+    if (record.exactTime != NoExactTime) {
+        putLiteral("\" t=\"");
+        putInteger(record.exactTime);
+    }
     putLiteral("\"/>");
 }
 

@@ -256,6 +256,7 @@ bool OwnShapeReader::readRecord(const char *&at, const char *limit, FileDat &rec
         || !literal(at, limit, " r=\"") || !value(at, limit, realPath)
         || !literal(at, limit, " m=\"") || !value(at, limit, md5)
         || !literal(at, limit, " c=\"") || !value(at, limit, comment)
+        || (literal(at, limit, " t=\"") && (!integer(at, limit, record.exactTime) || !literal(at, limit, "\"")))
         || !literal(at, limit, "/>"))
         return false;
     QStringView decoded;

@@ -76,8 +76,10 @@ FileDat pendingRecordOf(const QString &path)
     const qsizetype slash = path.lastIndexOf(u'/');
     FileDat record;
     record.name = path.mid(slash + 1);
-    record.size = getFileSizeOf(path);
-    record.fileDate = getFileDateOf(path);
+    const std::optional<RegularFileFacts> facts = regularFileFacts(path);
+    record.size = facts ? facts->size : -1;
+    record.fileDate = facts ? facts->date : -1;
+    record.exactTime = facts ? facts->exactTime : NoExactTime;
     record.realPath = path.left(slash + 1);
     record.state = StatePending;
     return record;

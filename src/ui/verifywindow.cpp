@@ -521,13 +521,14 @@ void VerifyWindow::applyKind(const QString &question, const std::function<Verifi
 
 void VerifyWindow::appliedToCatalogue(const VerificationResults::Applied &applied)
 {
-    if (applied.changed > 0) {
+    if (applied.changed > 0)
         m_context.document.setModified(true);
-        if (!m_context.queue.isEmpty())
-            m_context.queue.start(); // the records that wait for their digest
-    }
+    if (applied.changed + applied.queued > 0 && !m_context.queue.isEmpty())
+        m_context.queue.start(); // the records that wait for their digest
     const QString done = tr("已更改 %n 个记录。", nullptr, applied.changed);
-    m_stateLabel->setText(done);
+    m_stateLabel->setText(applied.queued == 0
+                              ? done
+                              : done + u' ' + tr("%n 个记录将在算出新的 MD5 码后更新。", nullptr, applied.queued));
     if (applied.leftAlone > 0)
         m_context.prompts.information(done + u'\n'
                                       + tr("%n 个记录在读取之后已被更改或移除, 没有动它们。", nullptr, applied.leftAlone));
@@ -636,6 +637,7 @@ void VerifyWindow::offerUpdate()
               m_results->moveMoved(m_context.queue), m_results->addNew(m_context.queue)}) {
             total.changed += applied.changed;
             total.leftAlone += applied.leftAlone;
+            total.queued += applied.queued;
         }
         return total;
     });

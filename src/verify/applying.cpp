@@ -38,7 +38,7 @@ FileDat *VerificationResults::liveRecord(const VerifyResult &result) const
     // The snapshot holds the catalogue's own record, which is ours to change once it proved alive.
     FileDat *record = const_cast<FileDat *>(was.record);
     const bool unchanged = record->name == was.name && record->realPath == was.realPath && record->size == was.size
-        && record->fileDate == was.date && record->md5 == was.md5;
+        && record->fileDate == was.date && record->exactTime == was.exactTime && record->md5 == was.md5;
     return unchanged ? record : nullptr;
 }
 
@@ -62,16 +62,26 @@ VerificationResults::Applied VerificationResults::applyEach(VerifyOutcome outcom
 
 VerificationResults::Applied VerificationResults::updateModified(RecordQueue &queue)
 {
-    return applyEach(VerifyOutcome::Modified, [&](const VerifyResult &result) {
+    int queued = 0;
+    Applied applied = applyEach(VerifyOutcome::Modified, [&](const VerifyResult &result) {
         FileDat *record = liveRecord(result);
         if (!record)
             return false;
-        m_catalogue.setRecordFile(record, result.size, result.date);
-        m_catalogue.setRecordDigest(record, result.digest, result.digest.isEmpty() ? StatePending : StateDone);
-        if (result.digest.isEmpty())
+        if (result.digest.isEmpty()) {
+            // Size, date and digest change together, once the digest is known: a run cut short
+            // leaves the record as it was.
+            m_catalogue.setRecordState(record, StatePending);
             queue.enqueue(record);
+            ++queued;
+            return true;
+        }
+        m_catalogue.setRecordFile(record, result.size, result.date, result.exactTime);
+        m_catalogue.setRecordDigest(record, result.digest, StateDone);
         return true;
     });
+    applied.changed -= queued;
+    applied.queued = queued;
+    return applied;
 }
 
 VerificationResults::Applied VerificationResults::storeDigests()
@@ -80,7 +90,7 @@ VerificationResults::Applied VerificationResults::storeDigests()
         FileDat *record = liveRecord(result);
         if (!record)
             return false;
-        m_catalogue.setRecordFile(record, result.size, result.date);
+        m_catalogue.setRecordFile(record, result.size, result.date, result.exactTime);
         m_catalogue.setRecordDigest(record, result.digest, StateDone);
         return true;
     });
@@ -124,7 +134,7 @@ VerificationResults::Applied VerificationResults::moveMoved(RecordQueue &queue)
         const QString name = result.path.mid(slash + 1);
         if (name == record->name) {
             m_catalogue.setRecordRealPath(record, realPath);
-            m_catalogue.setRecordFile(record, result.size, result.date);
+            m_catalogue.setRecordFile(record, result.size, result.date, result.exactTime);
             m_catalogue.setRecordState(record, StateDone);
             return true;
         }
@@ -133,6 +143,7 @@ VerificationResults::Applied VerificationResults::moveMoved(RecordQueue &queue)
         copy.realPath = realPath;
         copy.size = result.size;
         copy.fileDate = result.date;
+        copy.exactTime = result.exactTime;
         copy.state = StateDone;
         m_catalogue.addRecord(record->folder, copy, queue);
         m_catalogue.disposeRecords({record});
@@ -182,6 +193,7 @@ VerificationResults::Applied VerificationResults::addNew(RecordQueue &queue)
         record.realPath = result.path.left(slash + 1);
         record.size = result.size;
         record.fileDate = result.date;
+        record.exactTime = result.exactTime;
         record.state = StatePending;
         m_catalogue.addRecord(folder, record, queue);
         return true;

@@ -19,6 +19,7 @@ public:
     {
         int changed = 0;
         int leftAlone = 0; // changed since the snapshot, or nowhere to go
+        int queued = 0;    // to be changed once the digest queue has their new digest
     };
 
     VerificationResults(Catalogue &catalogue, SharedSnapshot snapshot);
@@ -29,8 +30,10 @@ public:
     void add(std::vector<VerifyResult> results);
     const std::vector<VerifyResult> &results() const { return m_results; }
 
-    // Modified records take their new size, date and digest and are done; those of a quick run,
-    // which has no digest, become pending and join the queue.
+    // Modified records take their new size, date and digest and are done. Those of a quick run,
+    // which has no digest, become pending and join the queue, keeping their size, date and digest
+    // until the queue has the new digest; the queue never replaces the digest of a file whose
+    // size and date are what the record knows (see DigestQueue::corrupted).
     Applied updateModified(RecordQueue &queue);
     // Records that had no digest take the one computed.
     Applied storeDigests();

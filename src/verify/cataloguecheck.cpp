@@ -92,7 +92,7 @@ void CatalogueCheck::read()
                 m_progress.bytesTotal += facts->size;
                 continue;
             }
-            tellNew({VerifyOutcome::New, nullptr, file, facts->size, facts->date, {}, {}, {}});
+            tellNew({VerifyOutcome::New, nullptr, file, facts->size, facts->date, facts->exactTime, {}, {}, {}});
             advance(0);
         }
     }

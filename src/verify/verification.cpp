@@ -7,20 +7,11 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-
-// Half a second in days: dates are stored at two-second precision, so equal ones are far closer.
-constexpr double SameDate = 0.5 / 86400;
-
-bool sameFacts(const RecordSnapshot &record, qint64 size, double date)
-{
-    return record.size == size && std::abs(record.date - date) < SameDate;
-}
 
 QString folderOf(const QString &filePath)
 {
@@ -39,7 +30,8 @@ QString cleanPath(const QString &path)
 void collectRecords(const Folder *folder, std::vector<RecordSnapshot> &snapshot)
 {
     for (const auto &record : folder->records())
-        snapshot.push_back({record.get(), record->name, record->realPath, record->size, record->fileDate, record->md5});
+        snapshot.push_back({record.get(), record->name, record->realPath, record->size, record->fileDate,
+                            record->exactTime, record->md5});
 }
 
 // The files that records name, by disk folder; the names point into the records' snapshot. A
@@ -194,6 +186,7 @@ VerifyResult DiskReading::readFile(const QString &path, qint64 expectedBytes)
         checkStop(); // a digest cut short by the stop is empty
         result.size = read.size;
         result.date = fileDateOfSeconds(read.modifiedSeconds);
+        result.exactTime = read.exactTime;
     } catch (const MissingFileError &) {
         result.outcome = VerifyOutcome::Missing;
     } catch (const FileError &error) {
@@ -259,10 +252,9 @@ VerifyResult Verification::lookAt(const RecordSnapshot &record)
     const std::optional<RegularFileFacts> facts = regularFileFacts(path);
     advance(0);
     if (!facts)
-        return {VerifyOutcome::Missing, record.record, path, -1, -1, {}, {}, {}};
-    const VerifyOutcome outcome = sameFacts(record, facts->size, facts->date) ? VerifyOutcome::Unchanged
-                                                                              : VerifyOutcome::Modified;
-    return {outcome, record.record, path, facts->size, facts->date, {}, {}, {}};
+        return {VerifyOutcome::Missing, record.record, path, -1, -1, NoExactTime, {}, {}, {}};
+    const VerifyOutcome outcome = record.isVersion(*facts) ? VerifyOutcome::Unchanged : VerifyOutcome::Modified;
+    return {outcome, record.record, path, facts->size, facts->date, facts->exactTime, {}, {}, {}};
 }
 
 VerifyResult Verification::readRecord(const RecordSnapshot &record)
@@ -275,7 +267,7 @@ VerifyResult Verification::readRecord(const RecordSnapshot &record)
         result.outcome = VerifyOutcome::Digested;
     else if (record.digestIs(result.digest))
         result.outcome = VerifyOutcome::Ok;
-    else if (sameFacts(record, result.size, result.date))
+    else if (record.isVersion({result.size, result.date, result.exactTime}))
         result.outcome = VerifyOutcome::Corrupted;
     else
         result.outcome = VerifyOutcome::Modified;
@@ -307,7 +299,7 @@ void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &mi
             const std::optional<RegularFileFacts> facts = regularFileFacts(file);
             if (!facts)
                 continue; // gone since the folder was read
-            VerifyResult result{VerifyOutcome::New, nullptr, file, facts->size, facts->date, {}, {}, {}};
+            VerifyResult result{VerifyOutcome::New, nullptr, file, facts->size, facts->date, facts->exactTime, {}, {}, {}};
             auto [first, last] = lost.equal_range(facts->size);
             if (first != last) {
                 ++m_progress.filesTotal;
@@ -329,6 +321,6 @@ void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &mi
     }
     for (const RecordSnapshot *record : missing) {
         if (!found.contains(record))
-            tell({VerifyOutcome::Missing, record->record, record->filePath(), -1, -1, {}, {}, {}});
+            tell({VerifyOutcome::Missing, record->record, record->filePath(), -1, -1, NoExactTime, {}, {}, {}});
     }
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/diskfolder.h"
+#include "catalogue/support.h"
 
 #include <QString>
 
@@ -20,6 +21,7 @@ struct RecordSnapshot
     QString realPath; // empty when the record has no real file
     qint64 size = 0;
     double date = 0;
+    qint64 exactTime = NoExactTime;
     Md5Code md5; // as stored: lower case, or empty
 
     bool hasFile() const { return !realPath.isEmpty(); }
@@ -27,6 +29,8 @@ struct RecordSnapshot
     QString filePath() const;
     // Whether the digest read equals the stored one (case does not count).
     bool digestIs(QStringView digest) const;
+    // Whether a file found with these facts is the version the record describes.
+    bool isVersion(const RegularFileFacts &found) const { return isSameVersion(size, date, exactTime, found); }
 };
 
 // A snapshot is shared by the work that reads the disk, the results kept for applying and the
@@ -43,7 +47,7 @@ enum class VerifyMode {
 
 enum class VerifyOutcome {
     Ok,         // the digest equals the stored one
-    Corrupted,  // same size and date, another digest
+    Corrupted,  // same size and date (by isSameVersion), another digest
     Modified,   // size or date differ (full mode: with the new digest)
     Missing,    // no regular file at the place
     Unreadable, // there, but it cannot be read: reason says why
@@ -61,6 +65,7 @@ struct VerifyResult
     QString path;                    // the file looked at; for a moved record, its new place
     qint64 size = -1;                // as found on disk; -1 when nothing is there
     double date = -1;
+    qint64 exactTime = NoExactTime;
     QString digest; // lower case; empty when the content was not read
     QString reason; // why an unreadable file could not be read
     std::vector<const FileDat *> holders; // catalogued: every record holding the content

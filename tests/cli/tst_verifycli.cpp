@@ -2,11 +2,13 @@
 // md5sum -c and hashdeep's audit of the lists exported before the changes.
 
 #include "catalogue/catalogue.h"
+#include "catalogue/support.h"
 #include "storage/cataloguefile.h"
 #include "storage/cataloguesave.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,6 +19,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <random>
+
+#include "filetimes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +68,18 @@ CliRun runCli(const QStringList &arguments, const QString &workingFolder)
     return runProgram(QString::fromUtf8(SUMVANE_CLI_PATH), arguments, workingFolder);
 }
 
+// The command line run in the time zone given.
+CliRun runCliIn(const QString &zone, const QStringList &arguments, const QString &workingFolder)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TZ"_s, zone);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingFolder);
+    process.start(QString::fromUtf8(SUMVANE_CLI_PATH), arguments);
+    return finished(process);
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -79,6 +96,21 @@ QByteArray readFile(const QString &path)
 QString md5Of(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// The document of a catalogue file, and a document put back into one.
+QByteArray inflated(const QString &catalogueFile)
+{
+    const QString document = catalogueFile + u".xml"_s;
+    decompressFile(catalogueFile, document);
+    return readFile(document);
+}
+
+void deflateInto(const QString &catalogueFile, const QByteArray &document)
+{
+    const QString source = catalogueFile + u".xml"_s;
+    QVERIFY(writeFile(source, document));
+    compressFile(source, catalogueFile, 3);
 }
 
 // Every record of a saved catalogue by its place: "digest state size real file".
@@ -150,13 +182,8 @@ struct ChangedDisk
         // A later date, other bytes and size.
         QVERIFY(writeFile(disk + u"/rewritten.txt"_s, "rewritten, longer than before"));
         setDate(disk + u"/rewritten.txt"_s, QDateTime::currentDateTime().addDays(1));
-        // The same size and date, one bit flipped: what a failing disk does.
-        const QString rotten = disk + u"/rotten.txt"_s;
-        const QDateTime date = QFileInfo(rotten).lastModified();
-        QByteArray bytes = readFile(rotten);
-        bytes[3] = char(bytes[3] ^ 0x10);
-        QVERIFY(writeFile(rotten, bytes));
-        setDate(rotten, date);
+        // The same size and time, one bit flipped: what a failing disk does.
+        QVERIFY(damageKeepingSizeAndTime(disk + u"/rotten.txt"_s));
         QVERIFY(QFile::remove(disk + u"/gone.txt"_s));
         QVERIFY(QFile::rename(disk + u"/renamed.txt"_s, disk + u"/renamed now.txt"_s));
         QVERIFY(QDir().mkpath(disk + u"/other"_s));
@@ -254,7 +281,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("changed"); // every place whose record differs afterwards
         const QString modified = u"rewritten.txt|%1 0 29|rewritten.txt"_s.arg(md5Of("rewritten, longer than before"));
         QByteArray rotten("bits that rot");
-        rotten[3] = char(rotten[3] ^ 0x10);
+        rotten[0] = char(rotten[0] ^ 0x10);
         const QString corrupted = u"rotten.txt|%1 0 13|rotten.txt"_s.arg(md5Of(rotten));
         // The file is still gone and still told; the catalogue file keeps no mark of it.
         const QString missing = u"gone.txt|%1 0 13|gone.txt"_s.arg(md5Of("to be deleted"));
@@ -351,7 +378,7 @@ private Q_SLOTS:
                                 u"found date,stored md5,found md5,reason\r\n"_s));
         QByteArray rotten("bits that rot");
         const QString storedMd5 = md5Of(rotten);
-        rotten[3] = char(rotten[3] ^ 0x10);
+        rotten[0] = char(rotten[0] ^ 0x10);
         const QRegularExpression corrupted(
             u"\r\ncorrupted,disk\\\\rotten\\.txt,%1/rotten\\.txt,,13,13,([^,]+),\\1,%2,%3,\r\n"_s.arg(
                 QRegularExpression::escape(d.disk), storedMd5, md5Of(rotten)));
@@ -466,6 +493,136 @@ private Q_SLOTS:
                 QVERIFY(savedRecords(d.catalogueFile).value(u"disk\\big.bin"_s).startsWith(md5Of(content)));
             }
         }
+    }
+
+    // A catalogue made under Shanghai's time and verified under London's, with its exact times,
+    // without them (an older catalogue) or with the original's dates to the minute: the file
+    // damaged in place is corrupted, quick check finds nothing modified, and an update from
+    // disk leaves the good digest alone.
+    void anotherTimeZoneHidesNoDamage_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("exact times") << u"exact"_s;
+        QTest::newRow("dates to the second") << u"seconds"_s;
+        QTest::newRow("dates to the minute") << u"minutes"_s;
+    }
+    void anotherTimeZoneHidesNoDamage()
+    {
+        QFETCH(QString, stored);
+        QTemporaryDir folder;
+        const QString root = QDir(folder.path()).canonicalPath();
+        const QString catalogueFile = root + u"/cat.dat"_s;
+        QVERIFY(writeFile(root + u"/disk/summer.txt"_s, "written in summer"));
+        QVERIFY(writeFile(root + u"/disk/winter.txt"_s, "written in winter"));
+        // London keeps summer time in July, not in January; Shanghai keeps none.
+        QVERIFY(setExactModificationTime(root + u"/disk/summer.txt"_s, 1'689'000'037, 123'456'789));
+        QVERIFY(setExactModificationTime(root + u"/disk/winter.txt"_s, 1'705'000'011, 987'654'321));
+        QCOMPARE(runCliIn(u"Asia/Shanghai"_s, {u"add"_s, catalogueFile, u"disk"_s}, root).exitCode, 0);
+        const QString good = md5Of("written in winter");
+        QVERIFY(savedRecords(catalogueFile).value(u"disk\\winter.txt"_s).startsWith(good));
+        if (stored != u"exact") { // as written before the exact times were kept
+            QString document = QString::fromLatin1(inflated(catalogueFile));
+            document.remove(QRegularExpression(u" t=\"-?[0-9]+\""_s));
+            if (stored == u"minutes") // "mm/dd/yy hh:nn", as the original writes them
+                document.replace(QRegularExpression(u"d=\"([0-9]{2}/[0-9]{2}/)[0-9]{2}([0-9]{2} [0-9]{2}:[0-9]{2}):[0-9]{2}\""_s),
+                                 u"d=\"\\1\\2\""_s);
+            QVERIFY(!document.contains(u" t=\""_s));
+            QCOMPARE(document.count(QRegularExpression(stored == u"minutes" ? u"d=\"../../.. ..:..\""_s
+                                                                             : u"d=\"../../.... ..:..:..\""_s)), 2);
+            deflateInto(catalogueFile, document.toLatin1());
+        }
+        QVERIFY(damageKeepingSizeAndTime(root + u"/disk/winter.txt"_s));
+        const QByteArray before = readFile(catalogueFile);
+
+        const CliRun update = runCliIn(u"Europe/London"_s,
+                                       {u"verify"_s, catalogueFile, u"--quick"_s, u"--apply"_s, u"modified"_s}, root);
+        QCOMPARE(update.out, QString());
+        QCOMPARE(update.exitCode, 0);
+        QCOMPARE(readFile(catalogueFile), before);
+
+        const CliRun full = runCliIn(u"Europe/London"_s, {u"verify"_s, catalogueFile, u"--apply"_s, u"modified"_s}, root);
+        QCOMPARE(full.out, u"corrupted\tdisk\\winter.txt\t%1/disk/winter.txt\n"_s.arg(root));
+        QCOMPARE(full.exitCode, 1);
+        QVERIFY(savedRecords(catalogueFile).value(u"disk\\winter.txt"_s).startsWith(good));
+    }
+
+    // Ctrl-C while an update from disk digests the modified files: every record is saved either
+    // as it was (digest, size and time) or with all of them new, never without its digest.
+    void anInterruptedUpdateKeepsEveryDigest()
+    {
+        QTemporaryDir folder;
+        const QString root = QDir(folder.path()).canonicalPath();
+        const QString catalogueFile = root + u"/cat.dat"_s;
+        std::mt19937 random(22);
+        QByteArray content(1 << 20, '\0');
+        const auto fill = [&](const QString &name) {
+            for (char &byte : content)
+                byte = char(random());
+            return writeFile(root + u"/disk/"_s + name, content) ? md5Of(content) : QString();
+        };
+        QStringList names;
+        for (int i = 0; i < 200; ++i)
+            names << u"f%1"_s.arg(i, 3, 10, QChar(u'0'));
+        for (const QString &name : names)
+            QVERIFY(!fill(name).isEmpty());
+        QCOMPARE(runCli({u"add"_s, catalogueFile, u"disk"_s}, root).exitCode, 0);
+        const QByteArray catalogued = readFile(catalogueFile);
+        // What each record holds as catalogued: digest and exact time.
+        const auto recordFacts = [&] {
+            Catalogue catalogue;
+            CatalogueTotals totals;
+            readCatalogueFile(catalogueFile, catalogue, totals);
+            QHash<QString, std::pair<QString, qint64>> facts;
+            catalogue.forEachFolder([&](Folder *f) {
+                for (const auto &record : f->records())
+                    facts.insert(record->name, {record->md5.toString(), record->exactTime});
+            });
+            return facts;
+        };
+        const QHash<QString, std::pair<QString, qint64>> old = recordFacts();
+        QHash<QString, std::pair<QString, qint64>> rewritten;
+        for (const QString &name : names) {
+            const QString digest = fill(name);
+            rewritten.insert(name, {digest, regularFileFacts(root + u"/disk/"_s + name)->exactTime});
+        }
+
+        int interrupted = 0;
+        for (int round = 0; round < 6 && interrupted < 3; ++round) {
+            QVERIFY(writeFile(catalogueFile, catalogued)); // every file modified again
+            QFile::remove(root + u"/cat.bak"_s);
+            QProcess update;
+            update.setWorkingDirectory(root);
+            update.start(QString::fromUtf8(SUMVANE_CLI_PATH),
+                         {u"verify"_s, u"cat.dat"_s, u"--quick"_s, u"--apply"_s, u"modified"_s});
+            QVERIFY(update.waitForStarted());
+            // The lock shows that the command has begun its work, and heeds the signal from then on.
+            QElapsedTimer starting;
+            starting.start();
+            while (!QFile::exists(root + u"/.cat.dat.sumvane.lock"_s) && starting.elapsed() < 30'000)
+                QThread::usleep(500);
+            QThread::usleep(std::uniform_int_distribution<int>(0, 300'000)(random));
+            ::kill(pid_t(update.processId()), SIGINT);
+            QVERIFY(update.waitForFinished(120'000));
+            QCOMPARE(update.exitStatus(), QProcess::NormalExit);
+            const QString err = QString::fromUtf8(update.readAllStandardError());
+            if (update.exitCode() == 130) {
+                ++interrupted;
+                QVERIFY2(err.contains(u"interrupted: "_s), qPrintable(err));
+            } else {
+                QCOMPARE(update.exitCode(), 1); // done before the signal came: all modified
+            }
+            const QHash<QString, std::pair<QString, qint64>> saved = recordFacts();
+            QCOMPARE(saved.size(), names.size());
+            int updated = 0;
+            for (const QString &name : names) {
+                const std::pair<QString, qint64> &facts = saved.value(name);
+                QVERIFY2(facts == old.value(name) || facts == rewritten.value(name), qPrintable(name));
+                updated += facts == rewritten.value(name);
+            }
+            if (update.exitCode() == 1)
+                QCOMPARE(updated, names.size());
+        }
+        QVERIFY2(interrupted > 0, "no signal came while the update was running");
     }
 
     // md5sum -c and hashdeep's audit, run on the lists exported before the changes, agree with

@@ -125,11 +125,14 @@ QStringList describe(const Catalogue &catalogue)
         lines << u"%1%2 [%3]"_s.arg(indent, folder->name()).arg(folder->imageIndex());
         for (const auto &record : folder->records()) {
             QVERIFY(record->folder == folder);
-            lines << u"%1- %2|%3|%4|%5|%6|%7|%8"_s.arg(indent, record->name)
-                         .arg(record->size)
-                         .arg(dateToText(record->fileDate), record->realPath,
-                              record->md5.toString(), record->comment)
-                         .arg(record->state);
+            QString line = u"%1- %2|%3|%4|%5|%6|%7|%8"_s.arg(indent, record->name)
+                               .arg(record->size)
+                               .arg(dateToText(record->fileDate), record->realPath,
+                                    record->md5.toString(), record->comment)
+                               .arg(record->state);
+            if (record->exactTime != NoExactTime)
+                line += u"|t%1"_s.arg(record->exactTime);
+            lines << line;
         }
     });
     return lines;
@@ -316,6 +319,8 @@ void randomCatalogue(std::mt19937 &random, Catalogue &catalogue)
     static const qint64 sizes[] = {0, -1, 7, qint64(5) << 30, std::numeric_limits<qint64>::max(),
                                    std::numeric_limits<qint64>::min()};
     static const double dates[] = {38426.588, 0.0, -1.0, 1e300, 45000.5};
+    static const qint64 exactTimes[] = {NoExactTime, 0, -1, 1'710'512'851'123'456'789,
+                                        std::numeric_limits<qint64>::max()};
     std::vector<Folder *> folders;
     for (int i = 0, count = 1 + int(random() % 6); i < count; ++i) {
         Folder *parent = folders.empty() || random() % 3 == 0 ? nullptr : folders[random() % folders.size()];
@@ -328,6 +333,7 @@ void randomCatalogue(std::mt19937 &random, Catalogue &catalogue)
             const bool pending = random() % 3 == 0;
             auto record = makeRecord(name, size, pending ? QString() : u"0123456789abcdef0123456789abcdef"_s);
             record->fileDate = dates[random() % 5];
+            record->exactTime = exactTimes[random() % 5];
             record->realPath = random() % 2 ? u"/media/disk/"_s : randomText(random);
             record->comment = randomText(random);
             catalogue.appendRecord(folder, std::move(record));
@@ -938,6 +944,79 @@ private Q_SLOTS:
                   "<Files><File n=\"f &amp; g\" s=\"-1\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" "
                   "m=\"\" c=\"say &quot;hi&quot;\"/></Files>"
                   "<Folder Name=\"C\" Files=\"0\" Folders=\"0\"/></Folder></Tree>\n");
+    }
+
+    // The exact time rides as an extra attribute after the format's own: written only where
+    // known, read by name by the general walk and by the fast reader alike, so a catalogue
+    // without it keeps its bytes, and the tree and records read are those without it.
+    void exactTimesRideBesideTheFormat()
+    {
+        Catalogue source;
+        Folder *parent = source.addFolder(nullptr, u"P"_s);
+        source.addFolder(parent, u"C"_s);
+        source.appendRecord(parent, makeRecord(u"known"_s));
+        source.appendRecord(parent, makeRecord(u"unknown"_s));
+        source.appendRecord(parent, makeRecord(u"before 1970"_s));
+        const auto &records = parent->records();
+        records[0]->exactTime = 1'110'892'051'123'456'789; // 15 March 2005, to the nanosecond
+        records[2]->exactTime = -86'400'000'000'001;
+        const QByteArray document = catalogueDocument(source);
+        const QByteArray fileElements =
+            "<File n=\"known\" s=\"1000\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" "
+            "m=\"0123456789abcdef0123456789abcdef\" c=\"\" t=\"1110892051123456789\"/>"
+            "<File n=\"unknown\" s=\"1000\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" "
+            "m=\"0123456789abcdef0123456789abcdef\" c=\"\"/>"
+            "<File n=\"before 1970\" s=\"1000\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" "
+            "m=\"0123456789abcdef0123456789abcdef\" c=\"\" t=\"-86400000000001\"/>";
+        QCOMPARE(document, declaration
+                               + "<Tree Total=\"2\" Folders=\"1\"><Folder Name=\"P\" Files=\"3\" Folders=\"1\">"
+                                 "<Files>" + fileElements + "</Files>"
+                                 "<Folder Name=\"C\" Files=\"0\" Folders=\"0\"/></Folder></Tree>\n");
+
+        // Both readers give the same tree and records, the exact times included.
+        const Reading fast = readBytes(zlibCompress(document), false);
+        QVERIFY(ownShapeTakes(zlibCompress(document)));
+        QCOMPARE(fast, readBytes(zlibCompress(document), true));
+        QCOMPARE(fast.catalogue, describe(source));
+        QVERIFY(fast.catalogue.join(u'\n').contains(u"|t1110892051123456789"_s));
+
+        // Without the attribute, the walk reads the same tree and records, the times unknown; a
+        // catalogue without them saves byte for byte as before.
+        QByteArray withoutTimes = document;
+        withoutTimes.replace(" t=\"1110892051123456789\"", "").replace(" t=\"-86400000000001\"", "");
+        QVERIFY(withoutTimes != document);
+        records[0]->exactTime = NoExactTime;
+        records[2]->exactTime = NoExactTime;
+        QCOMPARE(readBytes(zlibCompress(withoutTimes), true).catalogue, describe(source));
+        QCOMPARE(catalogueDocument(source), withoutTimes);
+        Catalogue reloaded;
+        readDocument(withoutTimes, reloaded);
+        QCOMPARE(catalogueDocument(reloaded), withoutTimes);
+    }
+
+    // A value that is no number leaves the time unknown, in both readers; it is no error.
+    void exactTimesThatAreNoNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("text") << QByteArray("soon") << QString();
+        QTest::newRow("beyond 64 bits") << QByteArray("9223372036854775808") << QString();
+        QTest::newRow("blanks around") << QByteArray(" 42 ") << u"|t42"_s;
+        QTest::newRow("a reference") << QByteArray("&#52;2") << u"|t42"_s;
+    }
+    void exactTimesThatAreNoNumbers()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, described);
+        const QByteArray document = declaration
+            + "<Tree Total=\"1\" Folders=\"1\"><Folder Name=\"A\" Files=\"1\" Folders=\"0\"><Files>"
+              "<File n=\"x\" s=\"5\" d=\"03/15/2005 14:07:00\" r=\"/r/\" m=\"\" c=\"\" t=\""
+            + value + "\"/></Files></Folder></Tree>\n";
+        const Reading reading = readBytes(zlibCompress(document), false);
+        QCOMPARE(reading, readBytes(zlibCompress(document), true));
+        QCOMPARE(reading.error, QString());
+        QCOMPARE(reading.catalogue, (QStringList{u"A [2]"_s, u"- x|5|03/15/2005 14:07:00|/r/|||3"_s + described}));
     }
 
     void totalsCountRecordsAndSizes()

@@ -12,6 +12,8 @@
 #include "verify/verification.h"
 #include "verify/verificationreport.h"
 
+#include "filetimes.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <ctime>
 
 #include <unistd.h>
 
@@ -30,7 +35,7 @@ namespace {
 enum class Change {
     None,
     Rewrite,         // new content, a later date
-    FlipBytes,       // other bytes, size and date restored
+    FlipBytes,       // other bytes, size and exact time restored
     Delete,
     Rename,          // to sub/renamed.txt
     MoveAway,        // to other/target.txt
@@ -111,17 +116,7 @@ struct Fixture
             writeFile(target(), "rewritten, longer than before");
             setModified(target(), was.addSecs(3600));
             break;
-        case Change::FlipBytes: {
-            QFile file(target());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QByteArray bytes = file.readAll();
-            file.close();
-            for (char &byte : bytes)
-                byte = char(~byte);
-            writeFile(target(), bytes);
-            setModified(target(), was);
-            break;
-        }
+        case Change::FlipBytes: QVERIFY(damageKeepingSizeAndTime(target())); break;
         case Change::Delete: QVERIFY(QFile::remove(target())); break;
         case Change::Rename: QVERIFY(QFile::rename(target(), root + u"/sub/renamed.txt"_s)); break;
         case Change::MoveAway: QVERIFY(QFile::rename(target(), root + u"/other/target.txt"_s)); break;
@@ -165,6 +160,41 @@ struct Run
     bool completed = false;
 };
 
+// The process's local time zone, for as long as it lives.
+class LocalZone
+{
+public:
+    explicit LocalZone(const QByteArray &zone) : m_saved(qgetenv("TZ")), m_wasSet(qEnvironmentVariableIsSet("TZ"))
+    {
+        use(zone);
+    }
+    ~LocalZone()
+    {
+        if (m_wasSet)
+            use(m_saved);
+        else {
+            qunsetenv("TZ");
+            ::tzset();
+        }
+    }
+    static void use(const QByteArray &zone)
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+// What a catalogue keeps of a file's time.
+enum class StoredTime {
+    Exact,       // the exact time beside the date, as this program writes it now
+    Seconds,     // the date alone, to the even second: a catalogue written before exact times
+    Minutes,     // the date to the minute, as the original program writes it
+};
+
 Run runToEnd(DiskReading &work)
 {
     const std::atomic<bool> noStop{false};
@@ -195,6 +225,7 @@ std::vector<VerifyResult> takeAll(DiskReadingJob &job, std::vector<VerifyResult>
 
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(VerifyMode)
+Q_DECLARE_METATYPE(StoredTime)
 
 class TestVerify : public QObject
 {
@@ -258,6 +289,97 @@ private Q_SLOTS:
         const VerifyProgress &last = run.progress.back();
         QCOMPARE(last.filesDone, last.filesTotal);
         QCOMPARE(last.bytesDone, last.bytesTotal);
+    }
+
+    // A catalogue made in one time zone and verified in another, or one whose dates have only the
+    // minute: a file damaged in place (size and exact time restored) is corrupted, not modified,
+    // and quick check finds every untouched file unchanged; a file really touched is modified.
+    void timeZonesAndMinuteDates_data()
+    {
+        QTest::addColumn<QByteArray>("madeIn");
+        QTest::addColumn<QByteArray>("verifiedIn");
+        QTest::addColumn<StoredTime>("stored");
+        QTest::addColumn<qint64>("touchedBy"); // nanoseconds, the content kept; 0: damaged in place instead
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("quick");
+        const QByteArray shanghai = "Asia/Shanghai";
+        const QByteArray london = "Europe/London";
+        for (const auto &[name, stored] : {std::pair{"exact", StoredTime::Exact}, std::pair{"seconds", StoredTime::Seconds},
+                                           std::pair{"minutes", StoredTime::Minutes}}) {
+            const auto row = [&](const char *what) { return QByteArray(name) + ", " + what; };
+            QTest::newRow(row("Shanghai to London, damaged").constData()) << shanghai << london << stored << qint64(0)
+                                                               << u"corrupted"_s << u"unchanged"_s;
+            QTest::newRow(row("London, damaged").constData()) << london << london << stored << qint64(0) << u"corrupted"_s
+                                                  << u"unchanged"_s;
+            QTest::newRow(row("Kathmandu to London, damaged").constData()) << QByteArray("Asia/Kathmandu") << london << stored
+                                                               << qint64(0) << u"corrupted"_s << u"unchanged"_s;
+            QTest::newRow(row("Shanghai to London, touched 2 minutes later").constData())
+                << shanghai << london << stored << qint64(120'000'000'000) << u"ok"_s << u"modified"_s;
+        }
+        QTest::newRow("exact, touched a nanosecond later")
+            << london << london << StoredTime::Exact << qint64(1) << u"ok"_s << u"modified"_s;
+        QTest::newRow("seconds, touched 14 hours and a quarter later")
+            << london << london << StoredTime::Seconds << qint64(51'300'000'000'000) << u"ok"_s << u"modified"_s;
+    }
+    void timeZonesAndMinuteDates()
+    {
+        QFETCH(QByteArray, madeIn);
+        QFETCH(QByteArray, verifiedIn);
+        QFETCH(StoredTime, stored);
+        QFETCH(qint64, touchedBy);
+        QFETCH(QString, full);
+        QFETCH(QString, quick);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(u"tree"_s);
+        // One file dated in London's summer time, one in its winter time, to the nanosecond.
+        constexpr qint64 July2023 = 1'689'000'000; // 10 July 2023
+        constexpr qint64 January2024 = 1'705'000'000; // 11 January 2024
+        writeFile(root + u"/summer.txt"_s, "written in summer");
+        writeFile(root + u"/winter.txt"_s, "written in winter, the file each case changes");
+        QVERIFY(setExactModificationTime(root + u"/summer.txt"_s, July2023 + 37, 123'456'789));
+        QVERIFY(setExactModificationTime(root + u"/winter.txt"_s, January2024 + 11, 987'654'321));
+
+        Catalogue catalogue;
+        {
+            const LocalZone zone(madeIn);
+            NoQueue noQueue;
+            addDiskFolderRecords(catalogue, nullptr, root, noQueue);
+        }
+        const std::atomic<bool> noStop{false};
+        catalogue.forEachFolder([&](Folder *folder) {
+            for (const auto &record : folder->records()) {
+                QVERIFY(record->exactTime != NoExactTime);
+                catalogue.setRecordDigest(record.get(), digestFile(record->filePath(), noStop), StateDone);
+                // The date text of the catalogue file keeps the local time; read elsewhere, it
+                // names the same hour of another zone's day.
+                if (stored != StoredTime::Exact)
+                    record->exactTime = NoExactTime;
+                if (stored == StoredTime::Minutes)
+                    record->fileDate = textToDate(dateToText(record->fileDate).left(16));
+            }
+        });
+        const QString target = root + u"/winter.txt"_s;
+        if (touchedBy == 0) {
+            QVERIFY(damageKeepingSizeAndTime(target));
+        } else {
+            const qint64 time = (January2024 + 11) * 1'000'000'000 + 987'654'321 + touchedBy;
+            QVERIFY(setExactModificationTime(target, time / 1'000'000'000, long(time % 1'000'000'000)));
+        }
+
+        const LocalZone zone(verifiedIn);
+        const auto outcomes = [&](VerifyMode mode) {
+            QStringList lines;
+            for (const VerifyResult &result : verify(catalogue, mode).results)
+                lines << verifyOutcomeName(result.outcome) + u' ' + QFileInfo(result.path).fileName();
+            lines.sort();
+            return lines;
+        };
+        const auto sorted = [](QStringList lines) {
+            lines.sort();
+            return lines;
+        };
+        QCOMPARE(outcomes(VerifyMode::Full), sorted({u"ok summer.txt"_s, full + u" winter.txt"_s}));
+        QCOMPARE(outcomes(VerifyMode::Quick), sorted({u"unchanged summer.txt"_s, quick + u" winter.txt"_s}));
     }
 
     // The digests reported are md5sum's, and the verification of one folder covers that folder
@@ -399,7 +521,8 @@ private Q_SLOTS:
     }
 
     // A digest computed for a record without one is stored on request; a record found modified
-    // by a quick run, which reads no content, takes its size and date and waits for its digest.
+    // by a quick run, which reads no content, waits for its digest keeping its size, date and
+    // digest, and takes the new ones together from the digest queue.
     void applyingWithoutContentOrDigest()
     {
         Fixture f;
@@ -414,13 +537,98 @@ private Q_SLOTS:
         f.change(Change::Rewrite);
         VerificationResults quick(f.catalogue, snapshotRecords(f.catalogue, nullptr));
         quick.add(verify(f.catalogue, VerifyMode::Quick).results);
+        const qint64 size = target->size;
+        const double date = target->fileDate;
+        const qint64 exactTime = target->exactTime;
         NoQueue queue;
-        QCOMPARE(quick.updateModified(queue).changed, 1);
-        QCOMPARE(target->size, qint64(29));
-        QCOMPARE(target->fileDate, getFileDateOf(f.target()));
-        QVERIFY(target->md5.isEmpty());
+        const VerificationResults::Applied applied = quick.updateModified(queue);
+        QCOMPARE(applied.changed, 0);
+        QCOMPARE(applied.queued, 1);
+        QCOMPARE(target->size, size);
+        QCOMPARE(target->fileDate, date);
+        QCOMPARE(target->exactTime, exactTime);
+        QCOMPARE(target->md5.toString(), md5Of("the file each case changes"));
         QCOMPARE(target->state, quint8(StatePending));
         QCOMPARE(queue.queued, std::vector<FileDat *>{target});
+
+        DigestQueue digests(f.catalogue);
+        QSignalSpy drained(&digests, &DigestQueue::drained);
+        digests.enqueue(target);
+        digests.start();
+        QVERIFY(drained.wait(60000));
+        const std::optional<RegularFileFacts> facts = regularFileFacts(f.target());
+        QCOMPARE(target->size, qint64(29));
+        QCOMPARE(target->fileDate, facts->date);
+        QCOMPARE(target->exactTime, facts->exactTime);
+        QCOMPARE(target->md5.toString(), md5Of("rewritten, longer than before"));
+        QCOMPARE(target->state, quint8(StateDone));
+    }
+
+    // An update stopped before its digest came keeps the record as it was: its digest is never
+    // cleared ahead of the new one, whether the digest being read or one still waiting stops.
+    void anUpdateStoppedKeepsTheDigests()
+    {
+        Fixture f;
+        writeFile(f.root + u"/keep.txt"_s, "kept no longer, grown");
+        f.change(Change::Rewrite);
+        VerificationResults quick(f.catalogue, snapshotRecords(f.catalogue, nullptr));
+        quick.add(verify(f.catalogue, VerifyMode::Quick).results);
+        DigestQueue digests(f.catalogue);
+        // The first digest is held at its start until the queue gives it up.
+        digests.worker().setGate([](const std::atomic<bool> &stopRequested) {
+            while (!stopRequested)
+                QThread::msleep(1);
+        });
+        QCOMPARE(quick.updateModified(digests).queued, 2);
+        QSignalSpy started(&digests, &DigestQueue::started);
+        digests.start();
+        QVERIFY(started.wait(60000));
+        FileDat *reading = started.first().first().value<FileDat *>();
+        QCOMPARE(reading->state, quint8(StateComputing));
+        digests.stopCurrent();
+        digests.stop();
+        const std::atomic<bool> noStop{false};
+        for (FileDat *record : {f.record(u"keep.txt"_s), f.record(u"target.txt"_s)}) {
+            QCOMPARE(record->state, quint8(StatePending));
+            QVERIFY(!record->md5.isEmpty());
+        }
+        QCOMPARE(f.record(u"keep.txt"_s)->md5.toString(), md5Of("kept as it was"));
+        QCOMPARE(f.record(u"target.txt"_s)->md5.toString(), md5Of("the file each case changes"));
+    }
+
+    // A record that waits for a new digest keeps its own when its file, of the size and date it
+    // knows, has another: damage in place never replaces the digest it is to be restored by.
+    void theDigestQueueNeverStoresDamage_data()
+    {
+        QTest::addColumn<bool>("exactTimeKnown");
+        QTest::newRow("exact time") << true;
+        QTest::newRow("an older catalogue's date alone") << false;
+    }
+    void theDigestQueueNeverStoresDamage()
+    {
+        QFETCH(bool, exactTimeKnown);
+        Fixture f;
+        FileDat *target = f.record(u"target.txt"_s);
+        FileDat *keep = f.record(u"keep.txt"_s);
+        if (!exactTimeKnown)
+            target->exactTime = NoExactTime;
+        const QString good = target->md5.toString();
+        QVERIFY(damageKeepingSizeAndTime(f.target()));
+        DigestQueue digests(f.catalogue);
+        QSignalSpy corrupted(&digests, &DigestQueue::corrupted);
+        QSignalSpy drained(&digests, &DigestQueue::drained);
+        for (FileDat *record : {target, keep}) {
+            f.catalogue.setRecordState(record, StatePending);
+            digests.enqueue(record);
+        }
+        digests.start();
+        QVERIFY(drained.wait(60000));
+        QCOMPARE(target->md5.toString(), good);
+        QCOMPARE(target->state, quint8(StateDone));
+        QCOMPARE(corrupted.size(), 1);
+        QCOMPARE(corrupted.first().first().value<FileDat *>(), target);
+        QCOMPARE(keep->md5.toString(), md5Of("kept as it was"));
+        QCOMPARE(keep->state, quint8(StateDone));
     }
 
     void corruptedAcceptedOnlyWhenNamed()
