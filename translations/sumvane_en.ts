@@ -725,6 +725,28 @@
         <translation>Please wait for the current operation to finish before closing</translation>
     </message>
     <message>
+        <source>请等待当前操作完成</source>
+        <translation>Please wait for the current operation to finish</translation>
+    </message>
+    <message>
+        <source>按 &lt;Esc&gt; 键停止</source>
+        <translation>Press &lt;Esc&gt; to stop</translation>
+    </message>
+    <message>
+        <source>效验值未保存.</source>
+        <translation>The catalogue is not saved.</translation>
+    </message>
+    <message>
+        <source>文件 "%1" 正被其他程序使用, 在它结束之前不能保存到此文件.
+%2</source>
+        <translation>The file "%1" is in use by another program: it cannot be saved to until that program ends.
+%2</translation>
+    </message>
+    <message>
+        <source>已停止读取效验值, 效验值为空.</source>
+        <translation>Loading stopped; the catalogue is empty.</translation>
+    </message>
+    <message>
         <source>效验值尚未保存，现在是否保存？</source>
         <translation>The catalogue is not saved. Save it now?</translation>
     </message>

@@ -1,8 +1,18 @@
 #pragma once
 
+#include "catalogue/errors.h"
+
 #include <QtGlobal>
 
 #include <functional>
+
+// Thrown by a progress callback to stop the work that reports to it: the work unwinds as on an
+// error, leaving what it made incomplete, and whoever asked for the stop catches it.
+class WorkStopped : public Error
+{
+public:
+    WorkStopped() : Error(QStringLiteral("stopped")) {}
+};
 
 // How a long piece of core work reports its progress: the total is announced (again whenever
 // it changes), then steps up to it.

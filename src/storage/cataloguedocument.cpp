@@ -5,6 +5,7 @@
 #include "storage/csvexport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -15,6 +16,8 @@ CatalogueDocument::CatalogueDocument(QObject *parent) : QObject(parent) {}
 
 void CatalogueDocument::setModified(bool modified)
 {
+    if (modified && m_saving)
+        m_changedWhileSaving = true;
     if (m_modified == modified)
         return;
     m_modified = modified;
@@ -31,6 +34,7 @@ CatalogueTotals CatalogueDocument::load(const QString &fileName, const ProgressR
         readCatalogueFile(fileName, loaded, totals, progress);
     } catch (const Error &) {
         m_fileName.clear();
+        releaseFile(); // the catalogue is that of no file
         throw;
     }
     m_catalogue.takeFrom(loaded);
@@ -43,24 +47,24 @@ SavedCatalogue CatalogueDocument::save(const QString &fileName, const ProgressRe
 {
     m_fileName = fileName;
     SavedCatalogue saved;
-    std::optional<QLockFile> ownLock;
+    // A change made while the file is written (a digest that arrives) may have missed it: the
+    // catalogue then stays modified.
+    m_saving = true;
+    m_changedWhileSaving = false;
     try {
-        if (m_lockedFile != lockName(fileName)) {
-            ownLock.emplace(lockName(fileName));
-            ownLock->setStaleLockTime(0);
-            if (!ownLock->tryLock(0) && ownLock->error() == QLockFile::LockFailedError)
-                throw FileError(u"Cannot write file \"%1\": another program is using it"_s.arg(fileName));
-        }
+        holdFile(fileName);
         if (m_catalogue.hasFolders())
             saved.backup = saveCatalogueFile(m_catalogue, fileName, saved.totals, progress);
         else
             moveToBackup(fileName);
     } catch (const Error &) {
+        m_saving = false;
         setModified(true); // nothing was saved
         throw;
     }
+    m_saving = false;
     m_stamp = stampOf(fileName);
-    setModified(false);
+    setModified(m_changedWhileSaving);
     return saved;
 }
 
@@ -76,16 +80,34 @@ bool ownerlessLockIsLeft(const QString &lockFile)
 }
 } // namespace
 
-QString CatalogueDocument::lockName(const QString &fileName)
+QString CatalogueDocument::canonicalName(const QString &fileName)
 {
     const QFileInfo file(fileName);
     const QString real = file.canonicalFilePath();
-    const QFileInfo target(real.isEmpty() ? file.absoluteFilePath() : real);
+    return real.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : real;
+}
+
+QString CatalogueDocument::lockName(const QString &fileName)
+{
+    const QFileInfo target(canonicalName(fileName));
     return target.absolutePath() + u'/' + catalogueLockName(target.fileName());
+}
+
+void CatalogueDocument::releaseFile()
+{
+    m_lock.reset();
+    m_lockedFile.clear();
+}
+
+bool CatalogueDocument::holdsFile(const QString &fileName) const
+{
+    return m_lock && m_lockedFile == lockName(fileName);
 }
 
 void CatalogueDocument::holdFile(const QString &fileName)
 {
+    if (holdsFile(fileName))
+        return;
     auto lock = std::make_unique<QLockFile>(lockName(fileName));
     lock->setStaleLockTime(0); // only a lock whose process is gone is stale, however old
     if (!lock->tryLock(0)) {
@@ -118,7 +140,8 @@ std::optional<CatalogueDocument::FileStamp> CatalogueDocument::stampOf(const QSt
 
 bool CatalogueDocument::changedOnDisk(const QString &fileName) const
 {
-    if (fileName != m_fileName || !m_stamp)
+    // The same file by any name: the window may have opened it by a relative one.
+    if (!m_stamp || m_fileName.isEmpty() || canonicalName(fileName) != canonicalName(m_fileName))
         return false;
     return stampOf(fileName) != m_stamp;
 }

@@ -42,8 +42,9 @@ public:
     void setModified(bool modified);
 
     // Reads a catalogue file in place of the catalogue. It is read aside and taken over only
-    // when complete: after a failure the catalogue is empty, the file name is cleared (the
-    // catalogue is that of no file) and the error is thrown. Not modified afterwards.
+    // when complete: after a failure the catalogue is empty, the file name is cleared and the
+    // file held let go (the catalogue is that of no file), and the error is thrown. A progress
+    // callback that throws WorkStopped stops the load so. Not modified afterwards.
     CatalogueTotals load(const QString &fileName, const ProgressReport &progress = {});
     // Saves under fileName, which becomes the current file, keeping the previous file as the
     // backup; a catalogue without folders is not written: the previous file becomes the backup.
@@ -51,11 +52,16 @@ public:
     SavedCatalogue save(const QString &fileName, const ProgressReport &progress = {});
     // Holds the catalogue file for this process's read-modify-write until the document goes or
     // another file is held: a hidden lock file beside it (".<name>.sumvane.lock"), taken over from a
-    // process that died. Throws FileError when another process holds it. A save takes the lock
-    // for itself when it is not held.
+    // process that died. Throws FileError when another process holds it. A save holds the file
+    // it writes from then on; a failed load lets go of it.
     void holdFile(const QString &fileName);
+    // Lets go of the file held, if any.
+    void releaseFile();
+    // Whether this document holds the file, by whatever name it is given.
+    bool holdsFile(const QString &fileName) const;
     // Whether the file differs (size, modification time, identity) from what this document last
-    // loaded from or saved to it: another program changed it meanwhile.
+    // loaded from or saved to it: another program changed it meanwhile. Names are compared as
+    // the paths they resolve to.
     bool changedOnDisk(const QString &fileName) const;
 
     // Writes the catalogue as a CSV file; the progress total is the number of folders. Returns
@@ -80,11 +86,15 @@ private:
         bool operator==(const FileStamp &) const = default;
     };
     static std::optional<FileStamp> stampOf(const QString &fileName);
+    // The absolute path a name stands for, links resolved where the file exists.
+    static QString canonicalName(const QString &fileName);
     static QString lockName(const QString &fileName);
 
     Catalogue m_catalogue;
     QString m_fileName;
     bool m_modified = false;
+    bool m_saving = false;
+    bool m_changedWhileSaving = false;
     std::optional<FileStamp> m_stamp; // of m_fileName as last loaded or saved
     std::unique_ptr<QLockFile> m_lock;
     QString m_lockedFile;

@@ -150,9 +150,10 @@ private:
     {
         const Folder *folder;
         int nextChild;
+        int childCount; // as its start tag says
     };
 
-    bool writeFolderStart(const Folder &folder, CatalogueTotals &totals);
+    bool writeFolderStart(const Folder &folder, int childCount, CatalogueTotals &totals);
     void writeRecord(const Folder &folder, const FileDat &record);
 
     void putLiteral(std::string_view text)
@@ -187,35 +188,43 @@ private:
 };
 
 // Folders in the tree's pre-order, kept on an explicit stack: the nesting may be deeper than
-// recursion could follow.
+// recursion could follow. Progress may let events run: the walk follows the tree's shape as it
+// began (every folder's child count, taken first) and reaches folders by position, so a folder
+// added meanwhile (always after its siblings) is left out and no reference goes stale.
 void DocumentWriter::writeCatalogue(const Catalogue &catalogue, CatalogueTotals &totals,
                                     const ProgressReport &progress)
 {
     const qint64 folderCount = catalogue.folderCount();
+    const auto &roots = catalogue.rootFolders();
+    const size_t rootCount = roots.size();
+    std::vector<int> childCounts; // in the walk's order
+    childCounts.reserve(size_t(folderCount));
+    catalogue.forEachFolder([&](const Folder *folder) { childCounts.push_back(folder->childCount()); });
     putLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Tree Total=\"");
     putInteger(folderCount);
     putLiteral("\" Folders=\"");
-    putInteger(qint64(catalogue.rootFolders().size()));
+    putInteger(qint64(rootCount));
     putLiteral("\">");
     progress.setTotal(folderCount);
 
     std::vector<OpenFolder> open;
     qint64 position = 0;
     const auto writeFolder = [&](const Folder *folder) {
-        const bool hasContent = writeFolderStart(*folder, totals);
+        const int childCount = childCounts[size_t(position)];
+        const bool hasContent = writeFolderStart(*folder, childCount, totals);
+        if (childCount > 0)
+            open.push_back({folder, 0, childCount});
+        else if (hasContent)
+            putLiteral("</Folder>");
         if (position % FolderStepInterval == 0)
             progress.advance(position);
         ++position;
-        if (folder->childCount() > 0)
-            open.push_back({folder, 0});
-        else if (hasContent)
-            putLiteral("</Folder>");
     };
-    for (const auto &root : catalogue.rootFolders()) {
-        writeFolder(root.get());
+    for (size_t root = 0; root < rootCount; ++root) {
+        writeFolder(roots[root].get());
         while (!open.empty()) {
             OpenFolder &top = open.back();
-            if (top.nextChild < top.folder->childCount()) {
+            if (top.nextChild < top.childCount) {
                 writeFolder(top.folder->child(top.nextChild++));
             } else {
                 putLiteral("</Folder>");
@@ -228,7 +237,7 @@ void DocumentWriter::writeCatalogue(const Catalogue &catalogue, CatalogueTotals 
 }
 
 // The start tag and the records; true when the element has content and awaits its end tag.
-bool DocumentWriter::writeFolderStart(const Folder &folder, CatalogueTotals &totals)
+bool DocumentWriter::writeFolderStart(const Folder &folder, int childCount, CatalogueTotals &totals)
 {
     const auto &records = folder.records();
     requireReadableLength(folder.name(), u"name", folder);
@@ -237,8 +246,8 @@ bool DocumentWriter::writeFolderStart(const Folder &folder, CatalogueTotals &tot
     putLiteral("\" Files=\"");
     putInteger(qint64(records.size()));
     putLiteral("\" Folders=\"");
-    putInteger(folder.childCount());
-    if (records.empty() && folder.childCount() == 0) {
+    putInteger(childCount);
+    if (records.empty() && childCount == 0) {
         putLiteral("\"/>");
         return false;
     }

@@ -4,6 +4,9 @@
 #include <QAbstractItemDelegate>
 #include <QMouseEvent>
 
+#include <utility>
+#include <vector>
+
 QModelIndex FoldersTreeView::labelAt(const QPoint &pos) const
 {
     const QModelIndex index = indexAt(pos);
@@ -16,6 +19,53 @@ QModelIndex FoldersTreeView::labelAt(const QPoint &pos) const
     initViewItemOption(&option);
     const int labelEnd = row.left() + itemDelegateForIndex(index)->sizeHint(option, index).width();
     return pos.x() >= row.left() && pos.x() <= labelEnd ? index : QModelIndex();
+}
+
+int FoldersTreeView::levelOf(const QModelIndex &index)
+{
+    int level = -1;
+    for (QModelIndex above = index; above.isValid(); above = above.parent())
+        ++level;
+    return level;
+}
+
+void FoldersTreeView::setSubtreeExpanded(const QModelIndex &top, bool expanded)
+{
+    // With a layout pending, expanding and collapsing only mark a folder, instead of searching
+    // the rows shown for it each time.
+    scheduleDelayedItemsLayout();
+    std::vector<std::pair<QModelIndex, int>> pending{{top, levelOf(top)}};
+    while (!pending.empty()) {
+        const auto [index, level] = pending.back();
+        pending.pop_back();
+        if (expanded && level >= MaxExpandedLevel)
+            continue;
+        if (index.isValid())
+            setExpanded(index, expanded);
+        for (int row = model()->rowCount(index) - 1; row >= 0; --row)
+            pending.emplace_back(model()->index(row, 0, index), level + 1);
+    }
+}
+
+void FoldersTreeView::expandFolder(const QModelIndex &index)
+{
+    if (levelOf(index) < MaxExpandedLevel)
+        expand(index);
+}
+
+void FoldersTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QModelIndex shown = index;
+    for (int level = levelOf(index); level > MaxExpandedLevel; --level)
+        shown = shown.parent();
+    QTreeView::scrollTo(shown, hint);
+}
+
+bool FoldersTreeView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (selectionLocked && selectionLocked())
+        return false;
+    return QTreeView::edit(index, trigger, event);
 }
 
 QItemSelectionModel::SelectionFlags FoldersTreeView::selectionCommand(const QModelIndex &index,

@@ -5,12 +5,15 @@
 
 #include <QCoreApplication>
 
-LongOperation::LongOperation(SumvaneForm &form, const QString &status) : m_form(form)
+LongOperation::LongOperation(SumvaneForm &form, const QString &status, Stop stop)
+    : m_form(form), m_stoppable(stop == Stop::ByEscape)
 {
     if (m_form.m_busyDepth++ == 0) {
         m_form.setCommandsEnabled(false);
         m_form.m_operationStatus.clear();
     }
+    if (m_stoppable)
+        m_form.allowStop(true);
     if (!status.isEmpty()) {
         m_form.m_operationStatus = status;
         m_form.showStatus(status, true);
@@ -20,6 +23,8 @@ LongOperation::LongOperation(SumvaneForm &form, const QString &status) : m_form(
 
 LongOperation::~LongOperation()
 {
+    if (m_stoppable)
+        m_form.allowStop(false);
     if (--m_form.m_busyDepth > 0)
         return;
     m_form.m_progressBar->setPosition(0);

@@ -11,12 +11,15 @@ class SumvaneForm;
 // close requests are refused), the commands are off and the operation's status text stays.
 // When it ends, also by an exception, the progress bar returns to 0, the commands come back as
 // the situation allows and the window is no longer busy. Operations may nest; the outermost
-// one restores.
+// one restores. A stoppable operation is stopped by the Esc key: its progress callbacks then
+// throw WorkStopped.
 class LongOperation
 {
 public:
+    enum class Stop { NotAllowed, ByEscape };
+
     // An empty status leaves the status line as it is.
-    explicit LongOperation(SumvaneForm &form, const QString &status = {});
+    explicit LongOperation(SumvaneForm &form, const QString &status = {}, Stop stop = Stop::NotAllowed);
     ~LongOperation();
     LongOperation(const LongOperation &) = delete;
     LongOperation &operator=(const LongOperation &) = delete;
@@ -26,4 +29,5 @@ public:
 
 private:
     SumvaneForm &m_form;
+    bool m_stoppable;
 };

@@ -38,10 +38,10 @@ void QtPrompts::error(const QString &text)
     QMessageBox::critical(m_parent, boxTitle(), text, QMessageBox::Ok);
 }
 
-Prompts::Answer QtPrompts::confirm(const QString &text)
+Prompts::Answer QtPrompts::confirm(const QString &text, Answer defaultAnswer)
 {
-    const auto button = QMessageBox::question(m_parent, boxTitle(), text,
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto button = QMessageBox::question(m_parent, boxTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                              defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     // Closing the box counts as No: the question has no Cancel.
     return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }

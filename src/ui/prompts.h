@@ -37,8 +37,8 @@ public:
 
     virtual void information(const QString &text) = 0;
     virtual void error(const QString &text) = 0;
-    // Yes or No.
-    virtual Answer confirm(const QString &text) = 0;
+    // Yes or No; Enter gives the default answer.
+    virtual Answer confirm(const QString &text, Answer defaultAnswer = Answer::Yes) = 0;
     // Yes, No or Cancel.
     virtual Answer confirmOrCancel(const QString &text) = 0;
     // The text entered, or nothing when the user cancelled.
@@ -62,7 +62,7 @@ public:
 
     void information(const QString &text) override;
     void error(const QString &text) override;
-    Answer confirm(const QString &text) override;
+    Answer confirm(const QString &text, Answer defaultAnswer = Answer::Yes) override;
     Answer confirmOrCancel(const QString &text) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt,
                                      const QString &initialText) override;

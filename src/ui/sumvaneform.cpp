@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -110,6 +111,10 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     m_followTimer->setInterval(40); // as often as the list repaints
     connect(m_followTimer, &QTimer::timeout, this, &SumvaneForm::followCurrentDigest);
     connectDigestQueue();
+    m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopShortcut->setContext(Qt::WindowShortcut);
+    m_stopShortcut->setEnabled(false);
+    connect(m_stopShortcut, &QShortcut::activated, this, [this] { m_stopRequested = true; });
 
     buildMenus();
     buildTitlePanel();
@@ -283,7 +288,7 @@ QToolButton *SumvaneForm::addCommandButton(const char *name, QPoint place, const
     button->setFocusPolicy(Qt::NoFocus);
     button->setEnabled(enabled);
     Look::setHint(button, hint);
-    connect(button, &QToolButton::clicked, this, handler);
+    connect(button, &QToolButton::clicked, this, [this, handler] { runCommand(handler); });
     return button;
 }
 
@@ -374,8 +379,22 @@ QAction *SumvaneForm::addMenuItem(QMenu *menu, const char *name, const QString &
     action->setObjectName(QLatin1StringView(name));
     action->setIconVisibleInMenu(true);
     if (handler)
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, [this, handler] { runCommand(handler); });
     return action;
+}
+
+void SumvaneForm::runCommand(void (SumvaneForm::*handler)())
+{
+    if (!refusedWhileBusy())
+        (this->*handler)();
+}
+
+bool SumvaneForm::refusedWhileBusy()
+{
+    if (!isBusy())
+        return false;
+    showStatus(tr("请等待当前操作完成"), false);
+    return true;
 }
 
 void SumvaneForm::buildMenus()
@@ -563,6 +582,7 @@ void SumvaneForm::formClose()
     // Shut down first, so a digest step still waiting in the event queue finds nothing to do.
     m_digestQueue->shutDown();
     clearCatalogue();
+    m_document->releaseFile(); // sumvane-cli may change it now
 }
 
 void SumvaneForm::exitBtClick()
@@ -620,9 +640,30 @@ void SumvaneForm::letEventsRun()
 ProgressReport SumvaneForm::progressReport()
 {
     return {[this](qint64 total) { m_progressBar->setTag(int(std::clamp<qint64>(total, INT_MIN, INT_MAX))); },
-            [this](qint64 step) { showProgress(step); },
-            [this] { letEventsRun(); },
+            [this](qint64 step) {
+                showProgress(step);
+                throwIfStopRequested();
+            },
+            [this] {
+                letEventsRun();
+                throwIfStopRequested();
+            },
             {}};
+}
+
+void SumvaneForm::allowStop(bool allowed)
+{
+    m_stopRequested = false;
+    m_stopShortcut->setEnabled(allowed);
+    Look::setHint(m_progressBar, allowed ? tr("按 <Esc> 键停止") : QString());
+}
+
+void SumvaneForm::throwIfStopRequested()
+{
+    if (!m_stopRequested)
+        return;
+    m_stopRequested = false;
+    throw WorkStopped();
 }
 
 // ---- Commands and keys

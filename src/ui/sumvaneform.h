@@ -28,6 +28,7 @@ class QUrl;
 class QAction;
 class QLabel;
 class QMenu;
+class QShortcut;
 class QSplitter;
 class QTableView;
 class SearchWindow;
@@ -183,6 +184,14 @@ private:
                                   void (SumvaneForm::*handler)());
     QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, Pictures::Picture picture,
                          void (SumvaneForm::*handler)());
+    // Runs a command of a button or menu item, unless a long operation runs: the catalogue it
+    // works on must stay as it is until it ends.
+    void runCommand(void (SumvaneForm::*handler)());
+    // Whether a long operation runs; if so, the user is told that the command must wait.
+    bool refusedWhileBusy();
+    // While a stoppable long operation runs, Esc asks it to stop.
+    void allowStop(bool allowed);
+    void throwIfStopRequested();
 
     void foldersTreeChange(Folder *node);
     QString dateColumnCaption() const;
@@ -199,6 +208,10 @@ private:
     void setSubtreeExpanded(bool expanded);
     void moveFolder(Folder *folder, Folder *target);
     void saveCatalogue();
+    // Holds the catalogue file as sumvane-cli does, so that neither writes over the other's
+    // changes. Empty when held; else what the user is told: another program holds it (the file
+    // held before stays held then).
+    QString holdCatalogueFile(const QString &fileName);
     // Checksum lists of top and every folder below it; of the whole catalogue when top is null.
     void exportChecksumLists(const Folder *top);
     void exportChecksumFile(const Folder *top);
@@ -268,6 +281,8 @@ private:
     int m_busyDepth = 0;       // long operations running, one inside another
     QString m_operationStatus; // the running long operation's status text
     bool m_shown = false;
+    bool m_stopRequested = false; // Esc during a stoppable long operation
+    QShortcut *m_stopShortcut;
     QElapsedTimer m_sinceEvents; // since pending events last ran during a long operation
     std::function<bool(const QUrl &)> m_openUrl;
     const FileDat *m_recordToShow = nullptr;

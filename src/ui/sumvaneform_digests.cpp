@@ -78,7 +78,7 @@ void SumvaneForm::followDigest(FileDat *record)
 {
     if (record->folder != m_currentFolder) {
         revealFolder(record->folder);
-        m_foldersTree->expand(m_folderTreeModel->indexOf(record->folder));
+        m_foldersTree->expandFolder(m_folderTreeModel->indexOf(record->folder));
         if (!isBusy())
             selectFolder(record->folder);
     }

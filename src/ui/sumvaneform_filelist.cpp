@@ -59,6 +59,8 @@ void SumvaneForm::filesListResize()
 
 void SumvaneForm::filesListColumnClick(int column)
 {
+    if (refusedWhileBusy()) // sorting reorders the records in the catalogue
+        return;
     if (m_fileListModel->sortRows(column))
         m_document->setModified(true);
     m_filesList->viewport()->update();

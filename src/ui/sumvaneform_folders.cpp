@@ -116,7 +116,7 @@ void SumvaneForm::createSubFolder(Folder *parent)
         return;
     }
     Folder *folder = catalogue().addFolder(parent, *name);
-    m_foldersTree->expand(m_folderTreeModel->indexOf(parent));
+    m_foldersTree->expandFolder(m_folderTreeModel->indexOf(parent));
     selectFolder(folder);
     m_document->setModified(true);
 }
@@ -138,7 +138,7 @@ void SumvaneForm::foldersTreeEdited(Folder *folder, const QString &name)
         m_prompts.information(selectFolderFirstText());
         return;
     }
-    if (name.isEmpty() || name == folder->name())
+    if (name.isEmpty() || name == folder->name() || refusedWhileBusy())
         return;
     if (folderNameExists(folder->parent(), name)) {
         m_prompts.information(tr("文件夹 \"%1\" 一直存在，是否继续").arg(name));
@@ -249,10 +249,7 @@ void SumvaneForm::setSubtreeExpanded(bool expanded)
 {
     if (!catalogue().hasFolders())
         return;
-    m_foldersTree->setUpdatesEnabled(false);
-    for (Folder *folder : subtree(catalogue(), m_currentFolder))
-        m_foldersTree->setExpanded(m_folderTreeModel->indexOf(folder), expanded);
-    m_foldersTree->setUpdatesEnabled(true);
+    m_foldersTree->setSubtreeExpanded(m_folderTreeModel->indexOf(m_currentFolder), expanded);
 }
 
 void SumvaneForm::folExpandfoldersClick()
@@ -291,8 +288,7 @@ void SumvaneForm::moveFolder(Folder *folder, Folder *target)
 {
     catalogue().moveFolder(folder, target);
     // Moved folders arrive collapsed, and the moved one stays in sight.
-    for (Folder *moved : subtree(catalogue(), folder))
-        m_foldersTree->collapse(m_folderTreeModel->indexOf(moved));
+    m_foldersTree->setSubtreeExpanded(m_folderTreeModel->indexOf(folder), false);
     revealFolder(folder);
     m_document->setModified(true);
 }

@@ -98,9 +98,16 @@ void SumvaneForm::saveCatalogue()
     QString fileName = answer.fileName;
     if (answer.filterIndex == 0 && QFileInfo(fileName).suffix().isEmpty())
         fileName += fileName.endsWith(u'.') ? u"dat"_s : u".dat"_s;
-    // Another program (another window, sumvane-cli) may have saved there since.
+    // Held from here on, so that no other program writes there between the question and the save.
+    if (const QString inUse = holdCatalogueFile(fileName); !inUse.isEmpty()) {
+        m_prompts.error(tr("效验值未保存.") + u'\n' + inUse);
+        return;
+    }
+    // Another program (another window, sumvane-cli) may have saved there since: keeping its
+    // file is the answer a hasty Enter gives.
     if (m_document->changedOnDisk(fileName)
-        && m_prompts.confirm(tr("效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?")) != Prompts::Answer::Yes)
+        && m_prompts.confirm(tr("效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?"), Prompts::Answer::No)
+            != Prompts::Answer::Yes)
         return;
 
     // Nothing to write without folders: the previous file is kept as the backup, quietly.
@@ -146,6 +153,17 @@ void SumvaneForm::loadMdRegBtClick()
         loadCatalogue(answer.fileName);
 }
 
+QString SumvaneForm::holdCatalogueFile(const QString &fileName)
+{
+    try {
+        m_document->holdFile(fileName);
+        return {};
+    } catch (const FileError &error) {
+        return tr("文件 \"%1\" 正被其他程序使用, 在它结束之前不能保存到此文件.\n%2")
+            .arg(QDir::toNativeSeparators(fileName), error.message());
+    }
+}
+
 void SumvaneForm::loadCatalogue(const QString &fileName)
 {
     m_digestQueue->stop();
@@ -157,21 +175,32 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
     if (!fileExists(fileName))
         return;
 
+    // A file that a running sumvane-cli command holds is still shown; saving waits for it.
+    m_document->releaseFile();
+    const QString inUse = holdCatalogueFile(fileName);
     QString done;
+    bool stopped = false;
     {
-        LongOperation operation(*this, tr("读取效验值, 请等待..."));
+        LongOperation operation(*this, tr("读取效验值, 请等待..."), LongOperation::Stop::ByEscape);
         try {
             const CatalogueTotals totals = m_document->load(fileName, operation.progress());
             done = tr("效验值准备, %1 in %n files.", nullptr, int(qMin<qint64>(totals.records, INT_MAX)))
                        .arg(formatSize(totals.size));
+        } catch (const WorkStopped &) {
+            stopped = true; // what was read is dropped: the catalogue stays empty
         } catch (const Error &error) {
             clearStatus();
             m_prompts.error(error.message() + u'\n' + loadFailureCause(fileName, error));
         }
     }
     m_document->setModified(false);
-    if (!done.isEmpty())
+    if (stopped)
+        showStatus(tr("已停止读取效验值, 效验值为空."), true);
+    if (!done.isEmpty()) {
         showStatus(done, false);
+        if (!inUse.isEmpty())
+            m_prompts.information(inUse);
+    }
 }
 
 // ---- CSV export

@@ -1063,6 +1063,39 @@ private Q_SLOTS:
         QCOMPARE(describe(loaded), describe(source));
     }
 
+    // The writer's progress lets the window's events run; folders added there, at every level,
+    // leave what is written as it began: the counts written stay true and no folder is reached
+    // through a stale reference (the sanitizer build checks that).
+    void foldersAddedDuringTheWriteAreLeftOut()
+    {
+        Catalogue source;
+        for (int root = 0; root < 3; ++root) {
+            Folder *folder = source.addFolder(nullptr, u"R%1"_s.arg(root));
+            for (int child = 0; child < 12; ++child)
+                source.addFolder(folder, u"C%1"_s.arg(child));
+        }
+        Catalogue original;
+        original.takeFrom(source);
+        const QByteArray expected = catalogueDocument(original);
+        source.takeFrom(original);
+        int added = 0;
+        ProgressReport progress;
+        progress.step = [&](qint64) {
+            // Enough roots to move the root list's storage, and a child of each open folder.
+            for (int i = 0; i < 64; ++i)
+                source.addFolder(nullptr, u"New%1.%2"_s.arg(added).arg(i));
+            for (const auto &root : source.rootFolders())
+                source.addFolder(root.get(), u"New%1"_s.arg(added));
+            ++added;
+        };
+        CatalogueTotals totals;
+        writeCatalogueFile(source, path(u"growing.dat"_s), totals, progress);
+        QVERIFY(added >= 3);
+        Catalogue loaded;
+        readCatalogueFile(path(u"growing.dat"_s), loaded, totals);
+        QCOMPARE(catalogueDocument(loaded), expected);
+    }
+
     void readerQuirks_data()
     {
         QTest::addColumn<QByteArray>("document");

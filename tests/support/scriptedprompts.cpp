@@ -13,9 +13,9 @@ QStringList ScriptedPrompts::texts() const
 }
 
 template <typename T>
-T ScriptedPrompts::next(Kind kind, const QString &text)
+T ScriptedPrompts::next(Kind kind, const QString &text, Answer defaultAnswer)
 {
-    messages.append({kind, text});
+    messages.append({kind, text, defaultAnswer});
     if (m_replies.empty() || !std::holds_alternative<T>(m_replies.front())) {
         QTest::qFail(qPrintable(u"no scripted answer of the right kind for: "_s + text), __FILE__,
                      __LINE__);
@@ -36,9 +36,9 @@ void ScriptedPrompts::error(const QString &text)
     messages.append({Kind::Error, text});
 }
 
-Prompts::Answer ScriptedPrompts::confirm(const QString &text)
+Prompts::Answer ScriptedPrompts::confirm(const QString &text, Answer defaultAnswer)
 {
-    return next<Answer>(Kind::Confirm, text);
+    return next<Answer>(Kind::Confirm, text, defaultAnswer);
 }
 
 Prompts::Answer ScriptedPrompts::confirmOrCancel(const QString &text)

@@ -31,6 +31,7 @@ public:
     {
         Kind kind;
         QString text; // the message, the input prompt or the dialog's title
+        Answer defaultAnswer = Answer::Yes; // what Enter gives, for a Yes/No question
         bool operator==(const Message &) const = default;
     };
 
@@ -51,7 +52,7 @@ public:
 
     void information(const QString &text) override;
     void error(const QString &text) override;
-    Answer confirm(const QString &text) override;
+    Answer confirm(const QString &text, Answer defaultAnswer = Answer::Yes) override;
     Answer confirmOrCancel(const QString &text) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt,
                                      const QString &initialText) override;
@@ -63,7 +64,7 @@ public:
 
 private:
     template <typename T>
-    T next(Kind kind, const QString &text);
+    T next(Kind kind, const QString &text, Answer defaultAnswer = Answer::Yes);
 
     std::deque<Reply> m_replies;
 };

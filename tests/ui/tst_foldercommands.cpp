@@ -1,6 +1,7 @@
 #include "digest/md5thread.h"
 #include "formfixture.h"
 #include "ui/filelistmodel.h"
+#include "ui/folderstreeview.h"
 #include "ui/foldertreemodel.h"
 
 #include <QDropEvent>
@@ -453,6 +454,43 @@ private Q_SLOTS:
         f.selectFolder(f.folder(u"A\\B\\"_s));
         f.form->folContractfoldersClick();
         QVERIFY(expanded(u"A\\"_s) && !expanded(u"A\\B\\"_s));
+    }
+
+    // A tree of any depth can be expanded, shown and collapsed: expanding goes as deep as the
+    // view can lay out (each level of Qt's layout takes stack), work grows with the folders,
+    // and a deep folder chosen is shown through its ancestor at the deepest level shown.
+    void aVeryDeepTreeExpandsCollapsesAndShows()
+    {
+        Fixture f;
+        constexpr int Depth = 200'000;
+        {
+            Catalogue chain;
+            Folder *folder = nullptr;
+            for (int level = 0; level < Depth; ++level)
+                folder = chain.addFolder(folder, u"L%1"_s.arg(level));
+            f.catalogue().takeFrom(chain);
+        }
+        std::vector<Folder *> levels;
+        for (Folder *folder = f.catalogue().rootFolders().front().get(); folder;
+             folder = folder->childCount() > 0 ? folder->child(0) : nullptr)
+            levels.push_back(folder);
+        const auto expanded = [&](int level) { return f.tree()->isExpanded(f.treeModel()->indexOf(levels[size_t(level)])); };
+        constexpr int Deepest = FoldersTreeView::MaxExpandedLevel;
+
+        f.form->folExpandfoldersClick();
+        f.tree()->viewport()->repaint();
+        QVERIFY(expanded(0) && expanded(Deepest - 1));
+        QVERIFY(!expanded(Deepest) && !expanded(Depth - 1));
+        const auto laidOut = [&](int level) { return f.tree()->visualRect(f.treeModel()->indexOf(levels[size_t(level)])).height() > 0; };
+        QVERIFY(laidOut(Deepest) && !laidOut(Deepest + 1));
+
+        f.selectFolder(levels.back());
+        QCOMPARE(f.form->currentFolder(), levels.back());
+        f.tree()->viewport()->repaint();
+        f.tree()->clearSelection();
+        f.form->folContractfoldersClick();
+        QVERIFY(!expanded(0) && !expanded(Deepest - 1));
+        f.tree()->viewport()->repaint();
     }
 
     void moveASubfolderToTheRoot()

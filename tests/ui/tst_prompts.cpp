@@ -96,6 +96,23 @@ private Q_SLOTS:
         QCOMPARE(int(result), answer);
     }
 
+    // Enter gives the question's default answer: No where Yes would replace something.
+    void enterGivesTheDefaultAnswer_data()
+    {
+        QTest::addColumn<int>("defaultAnswer");
+        QTest::newRow("Yes") << int(Prompts::Answer::Yes);
+        QTest::newRow("No") << int(Prompts::Answer::No);
+    }
+    void enterGivesTheDefaultAnswer()
+    {
+        QFETCH(int, defaultAnswer);
+        QtPrompts prompts;
+        Answerer answerer([](QWidget *dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+        const Prompts::Answer result = prompts.confirm(u"是否仍然替换它?"_s, Prompts::Answer(defaultAnswer));
+        QVERIFY(answerer.answered);
+        QCOMPARE(int(result), defaultAnswer);
+    }
+
     void informationAndErrorWaitForOk()
     {
         QtPrompts prompts;

@@ -1,17 +1,22 @@
 #include "catalogue/support.h"
+#include "controls/progresscyl.h"
 #include "digest/md5thread.h"
 #include "formfixture.h"
+#include "ui/foldertreemodel.h"
 #include "storage/cataloguedocument.h"
 #include "storage/cataloguesave.h"
 #include "storage/cataloguefile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLockFile>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -76,9 +81,33 @@ private:
     bool m_held = false;
 };
 
+// Runs sumvane-cli in a folder: its exit status and what it said on standard error.
+std::pair<int, QByteArray> runCli(const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QString::fromUtf8(SUMVANE_CLI_PATH), arguments);
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, {}};
+    return {process.exitCode(), process.readAllStandardError()};
+}
+
+// The working folder for as long as it lives.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const QString &folder) : m_previous(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(m_previous); }
+
+private:
+    QString m_previous;
+};
+
 struct Fixture : FormFixture
 {
     QTemporaryDir dir;
+
+    ~Fixture() { form.reset(); } // lets go of the catalogue it holds before its folder goes
 
     QString path(const QString &name) const { return dir.filePath(name); }
     FileDat *add(const QString &folderPath, const QString &name, const QString &md5 = QString())
@@ -96,6 +125,24 @@ struct Fixture : FormFixture
     {
         prompts.answerFile({name, filter});
         form->saveMdBtClick();
+    }
+    // A catalogue file of one folder saved by another program, as sumvane-cli would.
+    void writeCatalogue(const QString &name, const QString &folderName)
+    {
+        Catalogue other;
+        other.addFolder(nullptr, folderName);
+        CatalogueTotals totals;
+        saveCatalogueFile(other, path(name), totals);
+    }
+    // Runs work from the event loop once a long operation of the window reports progress.
+    void duringProgress(std::function<void()> work)
+    {
+        QTimer::singleShot(0, form.get(), [this, work] {
+            if (form->isBusy() && child<ProgressCyl>(u"ProgressBar"_s)->tag() > 0)
+                work();
+            else
+                duringProgress(work);
+        });
     }
 };
 
@@ -157,8 +204,9 @@ private Q_SLOTS:
         QVERIFY(!f.button(u"SaveMdBt"_s)->isEnabled());
         QVERIFY(f.button(u"LoadMdRegBt"_s)->isEnabled());
         QVERIFY(!f.form->isBusy());
+        // No temporary file left; the window holds the catalogue it saved.
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{u"x.bak"_s, u"x.dat"_s})); // no temporary file left
+                 (QStringList{u".x.dat.sumvane.lock"_s, u"x.bak"_s, u"x.dat"_s}));
 
         Catalogue reread;
         CatalogueTotals totals;
@@ -410,33 +458,239 @@ private Q_SLOTS:
     }
 
     // A catalogue file that another program changed since it was loaded or saved is not
-    // replaced without asking.
+    // replaced without asking, whatever name it was opened by; Enter keeps the other's file.
     void saveAsksBeforeReplacingAChangedFile_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("keep the other") << int(Prompts::Answer::No);
-        QTest::newRow("replace") << int(Prompts::Answer::Yes);
+        QTest::addColumn<bool>("loadedByRelativeName");
+        QTest::newRow("keep the other") << int(Prompts::Answer::No) << false;
+        QTest::newRow("replace") << int(Prompts::Answer::Yes) << false;
+        QTest::newRow("opened by a relative name, keep") << int(Prompts::Answer::No) << true;
+        QTest::newRow("opened by a relative name, replace") << int(Prompts::Answer::Yes) << true;
     }
     void saveAsksBeforeReplacingAChangedFile()
     {
         QFETCH(int, answer);
+        QFETCH(bool, loadedByRelativeName);
         Fixture f;
-        f.add(u"A\\"_s, u"x"_s);
-        f.save(f.path(u"x.dat"_s));
-        Catalogue other;
-        other.addFolder(nullptr, u"Other"_s);
-        CatalogueTotals totals;
-        saveCatalogueFile(other, f.path(u"x.dat"_s), totals); // another program saves there
+        const WorkingFolder workingFolder(f.dir.path());
+        if (loadedByRelativeName) { // sumvane x.dat
+            f.writeCatalogue(u"x.dat"_s, u"Mine"_s);
+            f.form->loadCatalogue(u"x.dat"_s);
+            QVERIFY(f.form->catalogue().hasFolders());
+        } else {
+            f.add(u"A\\"_s, u"x"_s);
+            f.save(f.path(u"x.dat"_s));
+        }
+        f.writeCatalogue(u"x.dat"_s, u"Other"_s); // another program saves there
         const QByteArray theirs = readAll(f.path(u"x.dat"_s));
         f.form->document().setModified(true);
-        f.prompts.answerFile({f.path(u"x.dat"_s), 0});
+        f.prompts.answerFile({f.path(u"x.dat"_s), 0}); // the dialog gives the whole path
         f.prompts.answer(Prompts::Answer(answer));
         f.form->saveMdBtClick();
         QCOMPARE(f.prompts.messages.last(),
-                 (ScriptedPrompts::Message{Kind::Confirm, u"效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?"_s}));
+                 (ScriptedPrompts::Message{Kind::Confirm, u"效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?"_s,
+                                           Prompts::Answer::No}));
         const bool replaced = answer == int(Prompts::Answer::Yes);
         QCOMPARE(readAll(f.path(u"x.dat"_s)) == theirs, !replaced);
         QCOMPARE(f.form->document().isModified(), !replaced);
+    }
+
+    // From loading or saving a catalogue until it opens another or closes, the window holds the
+    // catalogue file as sumvane-cli does: a command that would change it is refused meanwhile.
+    void theWindowHoldsItsCatalogueFile_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("loaded") << true;
+        QTest::newRow("saved") << false;
+    }
+    void theWindowHoldsItsCatalogueFile()
+    {
+        QFETCH(bool, loaded);
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.path(u"disk"_s)));
+        writeAll(f.path(u"disk/a"_s), "abc");
+        if (loaded) {
+            f.writeCatalogue(u"x.dat"_s, u"Mine"_s);
+            const WorkingFolder workingFolder(f.dir.path());
+            f.form->loadCatalogue(u"x.dat"_s);
+        } else {
+            f.add(u"A\\"_s, u"x"_s);
+            f.save(f.path(u"x.dat"_s));
+        }
+        const QByteArray ours = readAll(f.path(u"x.dat"_s));
+        const auto [refusedStatus, refusedMessage] = runCli({u"add"_s, u"x.dat"_s, u"disk"_s}, f.dir.path());
+        QCOMPARE(refusedStatus, 2);
+        QVERIFY2(refusedMessage.contains("is in use by another program"), refusedMessage.constData());
+        QCOMPARE(readAll(f.path(u"x.dat"_s)), ours);
+
+        // Another catalogue lets go of this one.
+        f.writeCatalogue(u"y.dat"_s, u"Other"_s);
+        f.form->loadCatalogue(f.path(u"y.dat"_s));
+        QCOMPARE(runCli({u"add"_s, u"x.dat"_s, u"disk"_s}, f.dir.path()).first, 0);
+        QCOMPARE(runCli({u"add"_s, u"y.dat"_s, u"disk"_s}, f.dir.path()).first, 2);
+        QVERIFY(f.form->close()); // and so does closing
+        QCOMPARE(runCli({u"add"_s, u"y.dat"_s, u"disk"_s}, f.dir.path()).first, 0);
+    }
+
+    // A catalogue that a running command holds is opened and shown, the user is told, and
+    // nothing is saved over it until the command lets go of it; the changes are kept meanwhile.
+    void aCatalogueInUseIsShownButNotSavedOver()
+    {
+        Fixture f;
+        f.writeCatalogue(u"x.dat"_s, u"Mine"_s);
+        const QByteArray before = readAll(f.path(u"x.dat"_s));
+        auto command = std::make_unique<QLockFile>(f.path(catalogueLockName(u"x.dat"_s)));
+        QVERIFY(command->tryLock(0));
+        f.form->loadCatalogue(f.path(u"x.dat"_s));
+        QVERIFY(f.form->catalogue().hasFolders());
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages.last().kind, Kind::Information);
+        QVERIFY(f.prompts.messages.last().text.startsWith(
+            u"文件 \"%1\" 正被其他程序使用, 在它结束之前不能保存到此文件.\n"_s.arg(f.path(u"x.dat"_s))));
+
+        f.add(u"B\\"_s, u"y"_s);
+        f.form->document().setModified(true);
+        f.save(f.path(u"x.dat"_s));
+        QCOMPARE(f.prompts.messages.last().kind, Kind::Error);
+        QVERIFY(f.prompts.messages.last().text.startsWith(u"效验值未保存.\n文件 \""_s));
+        QCOMPARE(readAll(f.path(u"x.dat"_s)), before);
+        QVERIFY(f.form->document().isModified());
+
+        command.reset(); // the command ends
+        f.save(f.path(u"x.dat"_s));
+        QVERIFY(!f.form->document().isModified());
+        QVERIFY(readAll(f.path(u"x.dat"_s)) != before);
+        QLockFile again(f.path(catalogueLockName(u"x.dat"_s)));
+        QVERIFY(!again.tryLock(0)); // the window holds it now
+    }
+
+    // While the catalogue is saved, no command changes it, by whatever way it is given: the
+    // file holds the catalogue as the save found it, the catalogue stays so, and nothing crashes
+    // (the writer walks the folders while progress lets events run).
+    void nothingChangesTheCatalogueWhileItIsSaved_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("withCurrentFolder");
+        QTest::newRow("new folder button") << u"CreateFolderBt"_s << false;
+        QTest::newRow("Insert on the tree") << u"Insert"_s << true;
+        QTest::newRow("new root folder item") << u"FolCreatenewroot"_s << true;
+        QTest::newRow("new subfolder item") << u"FolAddnewsub"_s << true;
+        QTest::newRow("sort folders item") << u"FolSortfolders"_s << false;
+        QTest::newRow("remove folder item") << u"FolRemovefolder"_s << true;
+        QTest::newRow("rename in the tree") << u"rename"_s << true;
+        QTest::newRow("drop of a folder") << u"drop"_s << true;
+        QTest::newRow("sorting the list") << u"column"_s << true;
+        QTest::newRow("save button") << u"SaveMdBt"_s << true;
+    }
+    void nothingChangesTheCatalogueWhileItIsSaved()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, withCurrentFolder);
+        Fixture f;
+        constexpr int Folders = 3000;
+        for (int i = Folders; i > 0; --i) // named backwards: sorting would reorder them
+            f.add(u"F%1\\"_s.arg(i, 4, 10, QChar(u'0')), u"x"_s, u"900150983cd24fb0d6963f7d28e17f72"_s);
+        f.add(u"F3000\\"_s, u"a"_s, u"900150983cd24fb0d6963f7d28e17f72"_s); // after x: sorting would move it
+        Folder *current = f.form->catalogue().rootFolders().front().get();
+        if (withCurrentFolder)
+            f.selectFolder(current);
+        f.tree()->setFocus();
+        f.form->document().setModified(true);
+        const QStringList before = describe(f.form->catalogue());
+
+        f.prompts.answerFile({f.path(u"x.dat"_s), 0});
+        if (command.startsWith(u"Create"_s) || command == u"Insert"_s || command.startsWith(u"FolCreate"_s)
+            || command == u"FolAddnewsub"_s)
+            f.prompts.answerInput(u"New"_s);
+        else if (command == u"FolRemovefolder"_s || command == u"drop"_s)
+            f.prompts.answer(Prompts::Answer::Yes);
+        else if (command == u"SaveMdBt"_s)
+            f.prompts.answerFile({f.path(u"other.dat"_s), 0});
+        auto *model = static_cast<FolderTreeModel *>(f.tree()->model());
+        bool given = false;
+        f.duringProgress([&] {
+            given = true;
+            if (command == u"Insert"_s)
+                QTest::keyClick(f.tree(), Qt::Key_Insert);
+            else if (command == u"rename"_s)
+                model->setData(model->indexOf(current), u"Renamed"_s, Qt::EditRole);
+            else if (command == u"drop"_s)
+                model->dropMimeData(std::unique_ptr<QMimeData>(model->mimeData({model->indexOf(current)})).get(),
+                                    Qt::MoveAction, -1, -1, model->indexOf(f.form->catalogue().rootFolders().back().get()));
+            else if (command == u"column"_s)
+                Q_EMIT f.list()->horizontalHeader()->sectionClicked(0);
+            else if (command.endsWith(u"Bt"_s))
+                f.button(command)->click();
+            else
+                f.child<QAction>(command)->trigger();
+        });
+        f.form->saveMdBtClick();
+
+        QVERIFY(given);
+        QCOMPARE(f.prompts.messages.size(), 1); // only the save dialog: no command asked anything
+        QCOMPARE(describe(f.form->catalogue()), before);
+        Catalogue saved;
+        CatalogueTotals totals;
+        readCatalogueFile(f.path(u"x.dat"_s), saved, totals);
+        QCOMPARE(describe(saved), before);
+        QVERIFY(!f.form->document().isModified());
+        QVERIFY(!QFile::exists(f.path(u"other.dat"_s)));
+        QVERIFY(!f.form->isBusy());
+    }
+
+    // A digest that arrives while the file is written marks the catalogue changed; the file
+    // may not hold it, so the catalogue stays unsaved after the save.
+    void aChangeDuringTheSaveKeepsTheCatalogueUnsaved()
+    {
+        Fixture f;
+        for (int i = 0; i < 3000; ++i)
+            f.add(u"F%1\\"_s.arg(i), u"x"_s, u"900150983cd24fb0d6963f7d28e17f72"_s);
+        bool changed = false;
+        f.duringProgress([&] {
+            f.form->document().setModified(true); // what a digest's arrival does
+            changed = true;
+        });
+        f.save(f.path(u"x.dat"_s));
+        QVERIFY(changed);
+        QVERIFY(f.form->document().isModified());
+        QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+    }
+
+    // Esc stops a long load: what was read is dropped, the catalogue is left empty, of no file
+    // and usable, the status line says so, and the file loads whole when asked again.
+    void escapeStopsALoad()
+    {
+        Fixture f;
+        {
+            Catalogue big;
+            for (int i = 0; i < 3000; ++i)
+                big.addFolder(nullptr, u"F%1"_s.arg(i));
+            CatalogueTotals totals;
+            saveCatalogueFile(big, f.path(u"big.dat"_s), totals);
+        }
+        f.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        bool pressed = false;
+        f.duringProgress([&] {
+            QTest::keyClick(f.form.get(), Qt::Key_Escape);
+            pressed = true;
+        });
+        f.form->loadCatalogue(f.path(u"big.dat"_s));
+        QVERIFY(pressed);
+        QVERIFY(!f.form->catalogue().hasFolders());
+        QCOMPARE(f.tree()->model()->rowCount(), 0);
+        QCOMPARE(f.status(), u"已停止读取效验值, 效验值为空."_s);
+        QVERIFY(f.form->fileName().isEmpty());
+        QVERIFY(!f.form->document().holdsFile(f.path(u"big.dat"_s)));
+        QVERIFY(f.prompts.messages.isEmpty());
+        QVERIFY(!f.form->isBusy());
+        QVERIFY(f.button(u"LoadMdRegBt"_s)->isEnabled());
+        QVERIFY(!f.form->document().isModified());
+
+        f.form->loadCatalogue(f.path(u"big.dat"_s));
+        QCOMPARE(f.form->catalogue().folderCount(), 3000);
+        QCOMPARE(f.form->fileName(), f.path(u"big.dat"_s));
     }
 
     // The export never writes onto the catalogue file itself.
