@@ -14,7 +14,7 @@ public:
 
     void information(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     void error(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    Answer confirm(const QString &) override { return Answer::No; }
+    Answer confirm(const QString &, Answer) override { return Answer::No; }
     Answer confirmOrCancel(const QString &) override { return Answer::No; }
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
     FileDialogAnswer openFileName(const FileDialogRequest &) override { return {}; }
