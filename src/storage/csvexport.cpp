@@ -62,7 +62,8 @@ const char *encodingFor(const Catalogue &catalogue)
         catalogue,
         [&](const QString &line) {
             if (!lacking) {
-                gbk.encode(line);
+                const QByteArray encoded = gbk.encode(line); // encodes only when taken
+                Q_UNUSED(encoded);
                 lacking = gbk.hasError();
             }
         },

@@ -719,8 +719,8 @@ private Q_SLOTS:
     }
 
     // Fields that hold the separator, a quote or a line break are quoted, quotes doubled, so
-    // that every row reads whole; after a character that GBK lacks, the others are GBK again.
-    void exportQuotesAndKeepsToGbk()
+    // that every row reads whole; a file with a character that GBK lacks is GB18030 throughout.
+    void exportQuotesAndKeepsToOneEncoding()
     {
         Fixture f;
         f.add(u"A\\"_s, u"say \"hi\"; now"_s)->comment = u"one\r\ntwo"_s;
@@ -735,7 +735,7 @@ private Q_SLOTS:
         QCOMPARE(lines[2], QByteArray("two\";/media/disk/;\r"));
         QVERIFY(lines[3].endsWith(";1000;15 Mar 2005 14:07:30;\"line"));
         QCOMPARE(lines[4], QByteArray("break\";/media/disk/;\r"));
-        QVERIFY(lines[5].startsWith(";A\\;\xCE\xC4\xBC\xFE \x80;")); // 文件 € in GBK, after ☃
+        QVERIFY(lines[5].startsWith(";A\\;\xCE\xC4\xBC\xFE \xA2\xE3;")); // 文件 € in GB18030, as ☃ needs it
     }
 
     void menusStayClosedDuringALongOperation()
