@@ -220,6 +220,22 @@
         <source>桌面没有可用的回收站, 文件没有移动。</source>
         <translation>The desktop has no trash to use; no file was moved.</translation>
     </message>
+    <message>
+        <source>其中 %1来自当前未显示的 %2。</source>
+        <translation>Including %1 from %2 not shown now.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件</source>
+        <translation><numerusform>%n file</numerusform><numerusform>%n files</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 组副本</source>
+        <translation><numerusform>%n set</numerusform><numerusform>%n sets</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 组副本在所选的目录文件夹中没有文件, 保持原样。</source>
+        <translation><numerusform>%n set has no file in the chosen catalogue folder and is left alone.</numerusform><numerusform>%n sets have no file in the chosen catalogue folder and are left alone.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>DuplicateSetsModel</name>
@@ -238,6 +254,14 @@
     <message>
         <source>浪费空间</source>
         <translation>Wasted</translation>
+    </message>
+    <message>
+        <source>同一文件</source>
+        <translation>Same file</translation>
+    </message>
+    <message>
+        <source>这些文件是同一个硬盘文件 (硬链接或同一路径), 不占用额外的空间</source>
+        <translation>These files are one disk file (hard links or the same path) and take no extra space</translation>
     </message>
 </context>
 <context>

@@ -2,9 +2,11 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/folder.h"
+#include "catalogue/realfiles.h"
 #include "catalogue/support.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
@@ -87,17 +89,30 @@ DuplicateFigures duplicateFigures(const DuplicateSet &set)
 {
     DuplicateFigures figures;
     qint64 total = 0;
+    QSet<DiskFileKey> counted;
     for (const FileDat *record : set.records) {
         const qint64 size = std::max<qint64>(record->size, 0);
         figures.memberSize = std::max(figures.memberSize, size);
-        total += size;
         ++figures.members;
+        // A record without a real file is a copy of its own, as far as anyone can tell.
+        if (const std::optional<DiskFileKey> file = diskFileKey(*record)) {
+            if (counted.contains(*file))
+                continue;
+            counted.insert(*file);
+        }
+        total += size;
+        ++figures.diskFiles;
     }
     figures.wasted = total - figures.memberSize;
     return figures;
 }
 
 namespace {
+
+bool isInFolder(const FileDat &record, const Folder *folder)
+{
+    return folder && (record.folder == folder || Catalogue::isBelow(record.folder, folder));
+}
 
 // Whether a should stay rather than b, the earlier of the two in catalogue order.
 bool keptBefore(const FileDat &a, const FileDat &b, KeepRule rule)
@@ -121,10 +136,9 @@ std::vector<FileDat *> membersToRemove(const DuplicateSet &set, KeepRule rule, c
         if (!record->realPath.isEmpty())
             copies.push_back(record);
     }
-    const auto inKeptFolder = [&](const FileDat *record) {
-        return keptFolder && (record->folder == keptFolder || Catalogue::isBelow(record->folder, keptFolder));
-    };
-    const bool anyInside = rule == KeepRule::InFolder && std::any_of(copies.begin(), copies.end(), inKeptFolder);
+    const bool inFolder = rule == KeepRule::InFolder;
+    if (inFolder && !hasCopyInFolder(set, keptFolder))
+        return {};
     FileDat *kept = nullptr;
     for (FileDat *record : copies) {
         if (!kept || keptBefore(*record, *kept, rule))
@@ -132,9 +146,16 @@ std::vector<FileDat *> membersToRemove(const DuplicateSet &set, KeepRule rule, c
     }
     std::vector<FileDat *> removed;
     for (FileDat *record : copies) {
-        const bool stays = anyInside ? inKeptFolder(record) : record == kept;
+        const bool stays = inFolder ? isInFolder(*record, keptFolder) : record == kept;
         if (!stays)
             removed.push_back(record);
     }
     return removed;
+}
+
+bool hasCopyInFolder(const DuplicateSet &set, const Folder *folder)
+{
+    return std::any_of(set.records.begin(), set.records.end(), [folder](const FileDat *record) {
+        return !record->realPath.isEmpty() && isInFolder(*record, folder);
+    });
 }

@@ -32,13 +32,19 @@ void gatherDuplicateCandidates(const Catalogue &catalogue, std::vector<FileDat *
 std::vector<DuplicateSet> findDuplicateSets(const std::vector<FileDat *> &candidates,
                                             const ProgressReport &progress = {});
 
-// What a set costs: one copy is needed, the others take space for nothing.
+// What a set costs: one copy is needed, the others take space for nothing. Members that are one
+// disk file (hard links, one path twice) are one copy: they take its space once.
 struct DuplicateFigures
 {
     qint64 members = 0;
+    qint64 diskFiles = 0;  // the distinct disk files among the members
     qint64 memberSize = 0; // the size of one member (the largest, should a stale one differ)
-    qint64 wasted = 0;     // the sizes of all members but one of the largest
+    qint64 wasted = 0;     // the sizes of all disk files but one of the largest
+
+    // Every member is the same disk file: nothing could be freed.
+    bool isOneDiskFile() const { return members > 1 && diskFiles == 1; }
 };
+// Looks at the members' real files to tell disk files apart.
 DuplicateFigures duplicateFigures(const DuplicateSet &set);
 
 // Which member of a set stays when the others go.
@@ -52,5 +58,9 @@ enum class KeepRule {
 
 // The members to remove so that the rule's copy stays; ties go to the first member in catalogue
 // order. Only members with a real file are removed or kept: a record without one is no copy. With
-// InFolder, the members inside keptFolder are never removed, and a set without any keeps its first.
+// InFolder, the members inside keptFolder are never removed, and a set without a copy there is
+// left alone: nothing of it is removed.
 std::vector<FileDat *> membersToRemove(const DuplicateSet &set, KeepRule rule, const Folder *keptFolder = nullptr);
+
+// Whether a member with a real file lies in the folder or below it.
+bool hasCopyInFolder(const DuplicateSet &set, const Folder *folder);

@@ -77,6 +77,20 @@ void refuseSharedFiles(RealFileSorting &sorting, const std::vector<FileDat *> &m
 
 } // namespace
 
+size_t qHash(const DiskFileKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.device, key.inode, key.missingPath);
+}
+
+std::optional<DiskFileKey> diskFileKey(const FileDat &record)
+{
+    if (record.realPath.isEmpty())
+        return std::nullopt;
+    if (const auto identity = identityOf(record))
+        return DiskFileKey{quint64(identity->first), quint64(identity->second), {}};
+    return DiskFileKey{0, 0, QDir::cleanPath(record.filePath())};
+}
+
 std::vector<FileDat *> possibleSharers(const Catalogue &catalogue, const std::vector<FileDat *> &records)
 {
     std::unordered_set<qint64> sizes;
@@ -135,6 +149,20 @@ QString parentFolder(const QString &folder)
     return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
 }
 
+// Visits top and every folder below it.
+template <typename Visit>
+void forEachFolderFrom(const Folder &top, Visit visit)
+{
+    std::vector<const Folder *> stack{&top};
+    while (!stack.empty()) {
+        const Folder *folder = stack.back();
+        stack.pop_back();
+        visit(folder);
+        for (const auto &child : folder->children())
+            stack.push_back(child.get());
+    }
+}
+
 } // namespace
 
 QString commonDiskFolder(const Catalogue &catalogue, const Folder *top)
@@ -153,17 +181,20 @@ QString commonDiskFolder(const Catalogue &catalogue, const Folder *top)
                 common = parentFolder(common);
         }
     };
-    if (!top) {
+    if (top)
+        forEachFolderFrom(*top, visit);
+    else
         catalogue.forEachFolder(visit);
-        return common;
-    }
-    std::vector<const Folder *> stack{top};
-    while (!stack.empty()) {
-        const Folder *folder = stack.back();
-        stack.pop_back();
-        visit(folder);
-        for (const auto &child : folder->children())
-            stack.push_back(child.get());
-    }
     return common;
+}
+
+bool holdsRealFilesWithin(const Folder &top, const QString &diskFolder)
+{
+    const QString folder = QDir::cleanPath(diskFolder);
+    bool holds = false;
+    forEachFolderFrom(top, [&](const Folder *each) {
+        for (const auto &record : each->records())
+            holds = holds || (!record->realPath.isEmpty() && isWithin(QDir::cleanPath(record->realPath), folder));
+    });
+    return holds;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class Catalogue;
@@ -20,6 +21,20 @@ struct RealFileSorting
     std::vector<FileDat *> present;  // a regular file is there
     std::vector<FileDat *> shared;   // deleting only: the same disk file as another member's
 };
+
+// Which disk file a record's real file is: device and inode of a file that is there, so that hard
+// links and second names are one file; else the clean path, so that one path twice is one file.
+struct DiskFileKey
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    QString missingPath; // empty for a file that is there
+
+    friend bool operator==(const DiskFileKey &, const DiskFileKey &) = default;
+};
+size_t qHash(const DiskFileKey &key, size_t seed = 0);
+// None for a record without a real file.
+std::optional<DiskFileKey> diskFileKey(const FileDat &record);
 
 // Sorts records by their real file, passing over the record being digested. The progress step
 // follows each record examined.
@@ -47,6 +62,9 @@ std::vector<FileDat *> possibleSharers(const Catalogue &catalogue, const std::ve
 
 // Removes the real path of each record but the one being digested.
 void forgetRealPaths(Catalogue &catalogue, const std::vector<FileDat *> &records);
+
+// Whether a record of top or of a folder below it has its real file in the disk folder or below.
+bool holdsRealFilesWithin(const Folder &top, const QString &diskFolder);
 
 // The deepest disk folder that holds the real file of every record with a digest among those of
 // top and every folder below it (of the whole catalogue when top is null): where a checksum list

@@ -192,6 +192,14 @@ QStringList folderPathNames(const QString &path)
     return names;
 }
 
+QString folderPathText(const QStringList &names)
+{
+    QString path;
+    for (const QString &name : names)
+        path += QString(name).replace(u"\\"_s, u"\\\\"_s) + u'\\';
+    return path;
+}
+
 Folder *findFolderAtPath(const Catalogue &catalogue, const QStringList &names)
 {
     Folder *folder = nullptr;

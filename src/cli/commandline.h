@@ -51,6 +51,8 @@ QString optionsSynopsis(const QList<OptionSpec> &options);
 // backslash: Disk\Photos\ names Photos under the root folder Disk. A backslash inside a name is
 // written twice (a\\b\ names the folder "a\b"); an empty name is refused.
 QStringList folderPathNames(const QString &path);
+// The path of those names as the command line writes it.
+QString folderPathText(const QStringList &names);
 
 // The folder that the names lead to, walked from the root folders by exact name, the first
 // match winning; none when a name is not found.

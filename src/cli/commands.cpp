@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/diskfolder.h"
 #include "catalogue/duplicates.h"
+#include "catalogue/realfiles.h"
 #include "catalogue/support.h"
 #include "cli/catalogueaccess.h"
 #include "cli/commandline.h"
@@ -121,7 +122,9 @@ ExitStatus dupsCommand(const CommandInput &input, Console &console)
         }
         if (i > 0)
             console.print(QString());
-        console.print(sets[i].records.front()->md5.toString());
+        // Hard links or one path twice: no copy that could go.
+        const QString mark = duplicateFigures(sets[i]).isOneDiskFile() ? u"\tone disk file"_s : QString();
+        console.print(sets[i].records.front()->md5.toString() + mark);
         for (const FileDat *record : sets[i].records)
             console.print(recordLine(*record));
     }
@@ -145,6 +148,42 @@ ExitStatus findCommand(const CommandInput &input, Console &console)
     return ExitSuccess;
 }
 
+namespace {
+
+// A word as a POSIX shell reads it back: in single quotes, a quote inside written as '\''.
+QString shellWord(const QString &word)
+{
+    return u'\'' + QString(word).replace(u"'"_s, u"'\\''"_s) + u'\'';
+}
+
+// Adding a disk folder again lists each of its files a second time: what changed on the disk
+// since is verify's to take in. Checked before anything is added, so that a refusal changes nothing.
+void refuseFoldersAddedBefore(const Catalogue &catalogue, const std::optional<QStringList> &base,
+                              const QStringList &diskFolders, const QString &catalogueFile)
+{
+    const Folder *parent = base ? findFolderAtPath(catalogue, *base) : nullptr;
+    for (qsizetype i = 0; i < diskFolders.size(); ++i) {
+        const QString &diskFolder = diskFolders[i];
+        const QString name = diskFolderName(diskFolder);
+        const Folder *target = nullptr;
+        if (!base)
+            target = catalogue.findRootFolder(name);
+        else if (parent)
+            target = Catalogue::findChildFolder(parent, name);
+        if (diskFolders.indexOf(diskFolder) < i)
+            throw UsageError(u"%1 is given twice: its files would be listed twice (--again adds them so)"_s.arg(diskFolder));
+        if (!target || !holdsRealFilesWithin(*target, diskFolder))
+            continue;
+        const QString folderPath = (base ? folderPathText(*base) : QString()) + folderPathText({name});
+        throw Error(u"%1 is in the catalogue already: the catalogue folder %2 holds records of its files, and "
+                    u"adding it again would list each of them twice; verify takes in what changed on the disk: "
+                    u"sumvane-cli verify %3 --folder %4 --apply new,modified (--again adds the folder all the same)"_s
+                        .arg(diskFolder, folderPath, shellWord(catalogueFile), shellWord(folderPath)));
+    }
+}
+
+} // namespace
+
 ExitStatus addCommand(const CommandInput &input, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
@@ -163,6 +202,8 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     CatalogueDocument document;
     openForChange(catalogueFile, document);
     Catalogue &catalogue = document.catalogue();
+    if (!input.has(u"--again"_s))
+        refuseFoldersAddedBefore(catalogue, under ? std::optional(base) : std::nullopt, diskFolders, catalogueFile);
     Folder *baseFolder = under ? addFolderPath(catalogue, base) : nullptr;
     DigestQueue queue(catalogue);
     DigestRun run(queue, console, interruption);

@@ -135,7 +135,9 @@ const QList<Command> &commands()
          1, 1,
          u"Lists the sets of records with equal MD5 codes, in the whole catalogue or among the\n"
          u"records of one folder (not its subfolders), in the window's order: the code, then one\n"
-         u"record line per member; a blank line between sets. --min-size leaves out records\n"
+         u"record line per member; a blank line between sets. Members that are one disk file (hard\n"
+         u"links, one path twice) take its space once: a set of one disk file wastes nothing, and\n"
+         u"its code line ends in a tab and \"one disk file\". --min-size leaves out records\n"
          u"smaller than N (1 leaves out empty files). --summary prints only the figures: sets,\n"
          u"files and the bytes the extra copies take, a line each. --keep prints the record lines of\n"
          u"the members that keeping one per set would remove: every member with a real file but\n"
@@ -174,11 +176,15 @@ const QList<Command> &commands()
          u"the matcher's limit on a name is too complex: the search stops, names that record and\n"
          u"exits 2, never taking the name for a miss."_s,
          searchCommand},
-        {u"add"_s, u"CATALOGUE DIR..."_s, {{u"--under"_s, u"PATH"_s, CatalogueFolderPath}}, 2, -1,
+        {u"add"_s, u"CATALOGUE DIR..."_s, {{u"--under"_s, u"PATH"_s, CatalogueFolderPath}, {u"--again"_s, {}, {}}}, 2, -1,
          u"Adds every file below each disk folder as the window's add-folder command does, in a\n"
          u"catalogue folder named like it under PATH (made when missing) or at the root;\n"
          u"digests the new records and saves the catalogue, the previous file becoming the .bak\n"
          u"file. A missing catalogue is created. Files that cannot be read are marked missing.\n"
+         u"A disk folder whose catalogue folder already holds records of its files (or one given\n"
+         u"twice) is refused, and nothing is added: adding it again would list every file twice;\n"
+         u"'verify CATALOGUE --folder PATH --apply new,modified' takes in what changed on the disk.\n"
+         u"--again adds it all the same, a second record for every file.\n"
          u"Ctrl-C stops the digests and saves what is done; the rest stays pending."_s,
          addCommand},
         {u"digest"_s, u"CATALOGUE"_s, {}, 1, 1,

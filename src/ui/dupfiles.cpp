@@ -460,14 +460,41 @@ std::vector<DupFilesForm::Member> DupFilesForm::chosenMembers() const
 
 std::vector<DupFilesForm::Member> DupFilesForm::selectionToProcess()
 {
-    std::vector<Member> chosen = chosenMembers();
+    // Without a set shown the user sees no file at all: nothing is taken unseen.
+    std::vector<Member> chosen = m_shownSet ? chosenMembers() : std::vector<Member>{};
     if (chosen.empty())
         m_prompts.information(selectFilesFirstText());
     return chosen;
 }
 
+QString DupFilesForm::confirmationNotes(const std::vector<Member> &chosen) const
+{
+    QString notes;
+    QSet<const DuplicateSetRow *> otherSets;
+    int otherFiles = 0;
+    for (const Member &member : chosen) {
+        if (member.set != m_shownSet) {
+            otherSets.insert(member.set);
+            ++otherFiles;
+        }
+    }
+    if (otherFiles > 0)
+        notes += LineBreak + tr("其中 %1来自当前未显示的 %2。")
+                                 .arg(tr("%n 个文件", nullptr, otherFiles), tr("%n 组副本", nullptr, int(otherSets.size())));
+    int leftAlone = 0;
+    for (int row = 0; row < m_setsModel->setCount(); ++row) {
+        const DuplicateSetRow &set = *m_setsModel->set(row);
+        if (m_leftAlone.contains(set.number) && set.chosen.isEmpty() && m_setsModel->isListed(set))
+            ++leftAlone;
+    }
+    if (leftAlone > 0)
+        notes += LineBreak + tr("%n 组副本在所选的目录文件夹中没有文件, 保持原样。", nullptr, leftAlone);
+    return notes;
+}
+
 void DupFilesForm::forgetChoices()
 {
+    m_leftAlone.clear();
     for (int row = 0; row < m_setsModel->setCount(); ++row)
         m_setsModel->set(row)->chosen.clear();
     m_filesList->clearSelection();
@@ -607,7 +634,7 @@ void DupFilesForm::removefilesBtClick()
     const QString question = chosen.size() == 1
         ? tr("File \"%1\" will be removed from the main list, continue?").arg(chosen.front().record->name)
         : tr("%n files will be removed from the main list, continue?", nullptr, int(chosen.size()));
-    if (m_prompts.confirm(question) != Prompts::Answer::Yes)
+    if (m_prompts.confirm(question + confirmationNotes(chosen)) != Prompts::Answer::Yes)
         return;
 
     std::vector<Member> removed;
@@ -644,7 +671,7 @@ void DupFilesForm::removeFromDisk(RemovalMethod method)
                       : tr("Warning: %n files will be deleted from disk, continue?", nullptr, count))
         : (count == 1 ? tr("文件 \"%1\" 将移到回收站, 是否继续?").arg(name)
                       : tr("%n 个文件将移到回收站, 是否继续?", nullptr, count));
-    if (m_prompts.confirm(question) != Prompts::Answer::Yes)
+    if (m_prompts.confirm(question + confirmationNotes(chosen)) != Prompts::Answer::Yes)
         return;
 
     QHash<const FileDat *, DuplicateSetRow *> setOf;
@@ -781,12 +808,16 @@ void DupFilesForm::keepOnePerSet(KeepRule rule)
         if (!keptFolder)
             return;
     }
+    m_leftAlone.clear();
     for (int row = 0; row < m_setsModel->setCount(); ++row) {
         DuplicateSetRow *set = m_setsModel->set(row);
         set->chosen.clear();
         if (!m_setsModel->isListed(*set))
             continue;
-        for (const FileDat *record : membersToRemove(m_setsModel->shownMembers(*set), rule, keptFolder))
+        const DuplicateSet shown = m_setsModel->shownMembers(*set);
+        if (rule == KeepRule::InFolder && !hasCopyInFolder(shown, keptFolder))
+            m_leftAlone.insert(set->number);
+        for (const FileDat *record : membersToRemove(shown, rule, keptFolder))
             set->chosen.insert(record);
     }
     if (m_shownSet)

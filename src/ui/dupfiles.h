@@ -105,8 +105,12 @@ private:
     QList<int> selectedFileRows() const;
     // The selected files of every set, set after set in their numbers' order.
     std::vector<Member> chosenMembers() const;
-    // The same, or none after the message that files must be selected.
+    // The same, or none after the message that files must be selected: the commands act only
+    // while a set is shown.
     std::vector<Member> selectionToProcess();
+    // What a confirmation adds to its question: the files it takes from sets not shown, and the
+    // sets the last keep rule left alone. Empty, or lines each after a line break.
+    QString confirmationNotes(const std::vector<Member> &chosen) const;
     void forgetChoices();
     // Changes what the sets hold or show; the shown set is shown again if it is still listed.
     void changeSets(const std::function<void()> &change);
@@ -139,6 +143,8 @@ private:
     DuplicateSetRow *m_shownSet = nullptr;
     bool m_showingSet = false; // the files list is being filled: its selection is not the user's
     int m_chosenCount = 0;
+    // The numbers of the sets that keeping the files of a folder left without a choice.
+    QSet<int> m_leftAlone;
 
     // A removal from disk.
     bool m_removing = false;

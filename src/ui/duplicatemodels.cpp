@@ -98,8 +98,16 @@ QVariant DuplicateSetsModel::data(const QModelIndex &index, int role) const
         case NumberColumn: return QString::number(row.number);
         case MembersColumn: return QString::number(figures.members);
         case SizeColumn: return formatSize(figures.memberSize);
-        case WastedColumn: return formatSize(figures.wasted);
+        case WastedColumn:
+            if (figures.isOneDiskFile())
+                return QCoreApplication::translate("DuplicateSetsModel", "同一文件");
+            return formatSize(figures.wasted);
         }
+        return {};
+    case Qt::ToolTipRole:
+        if (index.column() == WastedColumn && figures.isOneDiskFile())
+            return QCoreApplication::translate("DuplicateSetsModel",
+                                               "这些文件是同一个硬盘文件 (硬链接或同一路径), 不占用额外的空间");
         return {};
     case SortRole:
         switch (index.column()) {

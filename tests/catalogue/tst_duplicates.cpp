@@ -2,9 +2,13 @@
 #include "catalogue/duplicates.h"
 #include "catalogue/support.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <random>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +72,12 @@ std::vector<DuplicateSet> pairwiseReference(const std::vector<FileDat *> &record
         }
     }
     return sets;
+}
+
+bool writeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("0123456789") == 10;
 }
 
 FileDat *append(Catalogue &catalogue, Folder *folder, const QString &name, const QString &code)
@@ -228,8 +238,11 @@ private Q_SLOTS:
         const QStringList inside{u"a 10 100 9"_s, u"b 10 100 9 k"_s, u"c 10 100 9"_s, u"d 10 100 9 k"_s};
         QTest::newRow("every member of the kept folder stays")
             << inside << KeepRule::InFolder << QStringList{u"a"_s, u"c"_s};
-        QTest::newRow("none in the kept folder: the first stays")
-            << tie << KeepRule::InFolder << QStringList{u"b"_s, u"c"_s};
+        // A set without a copy in the kept folder is left alone: no rule is guessed for it.
+        QTest::newRow("none in the kept folder: the set is left alone")
+            << tie << KeepRule::InFolder << QStringList{};
+        QTest::newRow("a fileless record in the kept folder is no copy there")
+            << QStringList{u"a 10 100 9"_s, u"b 10 100 0 k"_s, u"c 10 100 9"_s} << KeepRule::InFolder << QStringList{};
     }
     void keepRules()
     {
@@ -258,6 +271,8 @@ private Q_SLOTS:
         for (const FileDat *record : membersToRemove(set, rule, kept))
             names << record->name;
         QCOMPARE(names, removed);
+        if (rule == KeepRule::InFolder)
+            QCOMPARE(hasCopyInFolder(set, kept), !removed.isEmpty());
     }
 
     void wastedSpace_data()
@@ -285,6 +300,61 @@ private Q_SLOTS:
         QCOMPARE(figures.members, qint64(sizes.size()));
         QCOMPARE(figures.memberSize, memberSize);
         QCOMPARE(figures.wasted, wasted);
+    }
+
+    // Members as "name" (a file of its own), "name>target" (a hard link to target's file), "gone"
+    // names (no file there) and "-" (no real file); a name given twice is the same path twice.
+    // Every member tells a size of 10.
+    void oneDiskFileIsOneCopy_data()
+    {
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<qint64>("diskFiles");
+        QTest::addColumn<qint64>("wasted");
+        QTest::addColumn<bool>("oneDiskFile");
+        QTest::newRow("two files") << QStringList{u"a"_s, u"b"_s} << qint64(2) << qint64(10) << false;
+        QTest::newRow("hard links") << QStringList{u"a"_s, u"la>a"_s} << qint64(1) << qint64(0) << true;
+        QTest::newRow("three links") << QStringList{u"la>a"_s, u"a"_s, u"lb>a"_s} << qint64(1) << qint64(0) << true;
+        QTest::newRow("one path twice") << QStringList{u"a"_s, u"a"_s} << qint64(1) << qint64(0) << true;
+        QTest::newRow("a missing path twice") << QStringList{u"gone"_s, u"gone"_s} << qint64(1) << qint64(0) << true;
+        QTest::newRow("two missing paths") << QStringList{u"gone1"_s, u"gone2"_s} << qint64(2) << qint64(10) << false;
+        QTest::newRow("two copies, one linked") << QStringList{u"a"_s, u"b"_s, u"la>a"_s} << qint64(2) << qint64(10) << false;
+        // Without a real file a record cannot be told from a copy: each counts.
+        QTest::newRow("no real files") << QStringList{u"-"_s, u"-"_s} << qint64(2) << qint64(10) << false;
+    }
+    void oneDiskFileIsOneCopy()
+    {
+        QFETCH(QStringList, members);
+        QFETCH(qint64, diskFiles);
+        QFETCH(qint64, wasted);
+        QFETCH(bool, oneDiskFile);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u'/';
+        Records records(QStringList(members.size(), Plain));
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            const QStringList parts = members[i].split(u'>');
+            const QString name = parts.front();
+            FileDat &record = *records.pointers[size_t(i)];
+            record.size = 10;
+            if (name == u"-")
+                continue;
+            record.name = name;
+            record.realPath = folder;
+            const QString path = folder + name;
+            if (parts.size() > 1) {
+                const QString target = folder + parts.back();
+                if (!QFile::exists(target))
+                    QVERIFY(writeFile(target));
+                QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0);
+            } else if (!name.startsWith(u"gone") && !QFile::exists(path)) {
+                QVERIFY(writeFile(path));
+            }
+        }
+        const DuplicateFigures figures = duplicateFigures({0, records.pointers});
+        QCOMPARE(figures.members, qint64(members.size()));
+        QCOMPARE(figures.memberSize, qint64(10));
+        QCOMPARE(figures.diskFiles, diskFiles);
+        QCOMPARE(figures.wasted, wasted);
+        QCOMPARE(figures.isOneDiskFile(), oneDiskFile);
     }
 };
 

@@ -203,6 +203,8 @@ private Q_SLOTS:
     void addLeavesADamagedCatalogueAlone();
     void addSkipsNamesThatCannotBeReached();
     void addHoldsTheCatalogue();
+    void addRefusesAFolderItHoldsAlready();
+    void dupsCountEachDiskFileOnce();
     void folderPathsEscapeBackslashes();
     void savesSurviveBeingKilled();
     void digestFinishesPendingRecords();
@@ -492,7 +494,8 @@ void TestCli::savesSurviveBeingKilled()
     for (int kill = 0; kill < 20; ++kill) {
         QProcess add;
         add.setWorkingDirectory(root);
-        add.start(QString::fromUtf8(SUMVANE_CLI_PATH), {u"add"_s, u"cat.dat"_s, u"disk"_s});
+        // Every run adds the folder again: each is killed while it reads, digests or saves.
+        add.start(QString::fromUtf8(SUMVANE_CLI_PATH), {u"add"_s, u"cat.dat"_s, u"disk"_s, u"--again"_s});
         QVERIFY(add.waitForStarted());
         QThread::usleep(std::uniform_int_distribution<int>(0, 400'000)(random));
         ::kill(pid_t(add.processId()), SIGKILL);
@@ -502,7 +505,7 @@ void TestCli::savesSurviveBeingKilled()
         QVERIFY2(recovered >= saved, qPrintable(u"kill %1: %2 records, %3 before"_s.arg(kill).arg(recovered).arg(saved)));
         saved = std::max(saved, underName);
     }
-    const CliRun last = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
+    const CliRun last = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s, u"--again"_s}, root);
     QVERIFY2(last.exitCode == 0, last.err.constData());
     QCOMPARE(QDir(root).entryList({u".cat.dat.sumvane-*"_s}, QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(recordsIn(root + u"/cat.dat"_s) > saved);
@@ -621,6 +624,79 @@ void TestCli::folderPathsEscapeBackslashes()
     QVERIFY(dups.out.contains("x\\y\\disk\\a"));
 }
 
+// Adding a disk folder that its catalogue folder holds already would list every file twice: add
+// refuses, before anything is added, and points to verify; --again adds it all the same.
+void TestCli::addRefusesAFolderItHoldsAlready()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    QVERIFY(writeFile(root + u"/disk/sub/b"_s, "bcd"));
+    QVERIFY(writeFile(root + u"/elsewhere/disk/c"_s, "cde"));
+    QVERIFY(writeFile(root + u"/fresh/d"_s, "def"));
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s, u"--under"_s, u"X\\"_s}, root).exitCode, 0);
+    const QByteArray saved = readFile(root + u"/cat.dat"_s);
+    const QByteArray backup = readFile(root + u"/cat.bak"_s);
+
+    const auto held = [&](const QString &diskFolder, const QString &catalogueFolder) {
+        return u"sumvane-cli: %1 is in the catalogue already: the catalogue folder %2 holds records of its files, "
+               u"and adding it again would list each of them twice; verify takes in what changed on the disk: "
+               u"sumvane-cli verify 'cat.dat' --folder '%2' --apply new,modified (--again adds the folder all the same)\n"_s
+            .arg(root + diskFolder, catalogueFolder);
+    };
+    const QList<std::pair<QStringList, QString>> refusals{
+        {{u"disk"_s}, held(u"/disk"_s, u"disk\\"_s)},
+        {{u"disk/"_s, u"--under"_s, u"X\\"_s}, held(u"/disk"_s, u"X\\disk\\"_s)},
+        {{u"disk/sub"_s, u"--under"_s, u"disk\\"_s}, held(u"/disk/sub"_s, u"disk\\sub\\"_s)},
+        // The first alone would be added: nothing is, when one is refused.
+        {{u"elsewhere/disk"_s, u"disk"_s}, held(u"/disk"_s, u"disk\\"_s)},
+        {{u"fresh"_s, u"./fresh"_s},
+         u"sumvane-cli: %1/fresh is given twice: its files would be listed twice (--again adds them so)\n"
+         u"sumvane-cli: try 'sumvane-cli --help' for more information\n"_s.arg(root)},
+    };
+    for (const auto &[arguments, message] : refusals) {
+        const CliRun refused = runCli(QStringList{u"add"_s, u"cat.dat"_s} + arguments, root);
+        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(refused.out, QByteArray());
+        QCOMPARE(QString::fromUtf8(refused.err), message);
+        QCOMPARE(readFile(root + u"/cat.dat"_s), saved);
+        QCOMPARE(readFile(root + u"/cat.bak"_s), backup);
+    }
+
+    // Files of another disk folder of the same name are no records of this one.
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"elsewhere/disk"_s}, root).exitCode, 0);
+    const CliRun again = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s, u"--again"_s}, root);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QByteArray("added: 2 records, 2 digested, 0 missing\n"));
+    QCOMPARE(runCli({u"info"_s, u"cat.dat"_s}, root).out.split('\n').at(1), QByteArray("records: 7"));
+    const CliRun help = runCli({u"--help"_s});
+    QVERIFY(help.out.contains("add CATALOGUE DIR... [--under PATH] [--again]"));
+}
+
+// Hard links and one path twice are one disk file: they waste nothing, and such a set is marked.
+void TestCli::dupsCountEachDiskFileOnce()
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    QVERIFY(writeFile(root + u"/disk/c"_s, "abc"));
+    QVERIFY(writeFile(root + u"/disk/x"_s, "xyz"));
+    QCOMPARE(::link(QFile::encodeName(root + u"/disk/a"_s).constData(), QFile::encodeName(root + u"/disk/b"_s).constData()), 0);
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
+    // a and b are one file, c another: one copy too many.
+    QCOMPARE(runCli({u"dups"_s, u"cat.dat"_s, u"--summary"_s}, root).out, QByteArray("sets\t1\nfiles\t3\nwasted\t3\n"));
+
+    // Every path twice: still the two files of three bytes, and x is one file.
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s, u"--again"_s}, root).exitCode, 0);
+    QCOMPARE(runCli({u"dups"_s, u"cat.dat"_s, u"--summary"_s}, root).out, QByteArray("sets\t2\nfiles\t8\nwasted\t3\n"));
+    const CliRun listed = runCli({u"dups"_s, u"cat.dat"_s}, root);
+    QCOMPARE(listed.exitCode, 0);
+    const QString x = u"disk\\x\t%1/disk/x\n"_s.arg(root);
+    QVERIFY2(listed.out.endsWith((u"\n%1\tone disk file\n"_s.arg(md5Of("xyz")) + x + x).toUtf8()), listed.out.constData());
+    QVERIFY(listed.out.startsWith((md5Of("abc") + u"\n"_s).toUtf8()));
+}
+
 // Another process that holds the catalogue keeps add away from it; a lock left by a process
 // that is gone is taken over.
 void TestCli::addHoldsTheCatalogue()
@@ -657,7 +733,7 @@ void TestCli::addHoldsTheCatalogue()
     // A save cut short left its temporary file: the next save of the catalogue removes it.
     QVERIFY(writeFile(root + u"/.cat.dat.sumvane-AbC123.tmp"_s, "half"));
     QVERIFY(writeFile(root + u"/.other.dat.sumvane-AbC123.tmp"_s, "not ours"));
-    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s, u"--again"_s}, root).exitCode, 0);
     QVERIFY(!QFile::exists(root + u"/.cat.dat.sumvane-AbC123.tmp"_s));
     QVERIFY(QFile::exists(root + u"/.other.dat.sumvane-AbC123.tmp"_s));
 

@@ -31,6 +31,8 @@
 #include <optional>
 #include <tuple>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using Kind = ScriptedPrompts::Kind;
 using Message = ScriptedPrompts::Message;
@@ -864,6 +866,31 @@ private Q_SLOTS:
         });
     }
 
+    // Hard links and one path twice are one disk file: one copy, which wastes nothing.
+    void oneDiskFileWastesNothing()
+    {
+        CopiesFixture f; // keep, copy1 and copy2: three files
+        const QByteArray other = "another content";
+        const QString otherMd5 = QString::fromLatin1(QCryptographicHash::hash(other, QCryptographicHash::Md5).toHex());
+        writeTestFile(f.file(u"solo"_s), other);
+        writeTestFile(f.file(u"twice"_s), other + '!');
+        for (const auto &[target, link] : {std::pair{u"keep"_s, u"keeplink"_s}, std::pair{u"solo"_s, u"sololink"_s}})
+            QVERIFY(::link(QFile::encodeName(f.file(target)).constData(), QFile::encodeName(f.file(link)).constData()) == 0);
+        f.addCopy(u"B\\"_s, u"keeplink"_s, f.realPath);
+        for (const QString &name : {u"solo"_s, u"sololink"_s})
+            f.add(u"C\\"_s, name, otherMd5, f.realPath)->size = other.size();
+        for (int i = 0; i < 2; ++i)
+            f.add(u"D\\"_s, u"twice"_s, M, f.realPath)->size = other.size() + 1;
+        f.inWindow(true, [&](DupFilesForm &window) {
+            QCOMPARE(setFigures(window), (QStringList{u"1 4 37Bytes 74Bytes"_s, u"2 2 15Bytes 同一文件"_s,
+                                                      u"3 2 16Bytes 同一文件"_s}));
+            QCOMPARE(labelText(window, u"TotalsLabel"_s), u"3 组副本, 浪费 74Bytes"_s);
+            QCOMPARE(setsList(window)->model()->index(1, 3).data(Qt::ToolTipRole).toString(),
+                     u"这些文件是同一个硬盘文件 (硬链接或同一路径), 不占用额外的空间"_s);
+            QCOMPARE(setsList(window)->model()->index(0, 3).data(Qt::ToolTipRole), QVariant());
+        });
+    }
+
     // ---- Choosing the files to remove
 
     void keepOnePerSet_data()
@@ -880,10 +907,10 @@ private Q_SLOTS:
             << u"KeepOldest"_s << QString() << Sets{{u"m3"_s, u"m2"_s}, {u"n1"_s}, {u"p2"_s}};
         QTest::newRow("shortest path, the tie to the first")
             << u"KeepShortestpath"_s << QString() << Sets{{u"m1"_s, u"m3"_s}, {u"n1"_s}, {u"p1"_s}};
-        QTest::newRow("in a folder; none there keeps the first")
-            << u"KeepInfolder"_s << u"B\\"_s << Sets{{u"m1"_s, u"m3"_s}, {u"n2"_s}, {u"p2"_s}};
+        QTest::newRow("in a folder; a set without a copy there is left alone")
+            << u"KeepInfolder"_s << u"B\\"_s << Sets{{u"m1"_s, u"m3"_s}, {u"n2"_s}, {}};
         QTest::newRow("in a folder and below it")
-            << u"KeepInfolder"_s << u"A\\"_s << Sets{{u"m2"_s}, {u"n1"_s}, {u"p2"_s}};
+            << u"KeepInfolder"_s << u"A\\"_s << Sets{{u"m2"_s}, {u"n1"_s}, {}};
         QTest::newRow("no folder chosen: nothing selected")
             << u"KeepInfolder"_s << u"-"_s << Sets{{}, {}, {}};
     }
@@ -929,6 +956,38 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.messages, keptFolder.isEmpty() ? QList<Message>() : asked);
     }
 
+    // Keeping the files of a folder leaves the sets without a copy there alone, and the next
+    // question says how many are still left so.
+    void keepingAFolderTellsOfSetsLeftAlone()
+    {
+        Fixture f;
+        for (const auto &[path, name, code] : {std::tuple{u"A\\"_s, u"m1"_s, M}, std::tuple{u"B\\"_s, u"m2"_s, M},
+                                               std::tuple{u"B\\"_s, u"n2"_s, N}, std::tuple{u"A\\"_s, u"n1"_s, N},
+                                               std::tuple{u"C\\"_s, u"p1"_s, P}, std::tuple{u"C\\"_s, u"p2"_s, P}})
+            f.add(path, name, code);
+        f.prompts.answerFolder(f.folder(u"A\\"_s));
+        f.prompts.answer(Prompts::Answer::No);
+        f.prompts.answer(Prompts::Answer::No);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            menuItem(window, u"KeepInfolder"_s)->trigger();
+            QCOMPARE(selectedInEverySet(window), (Sets{{u"m2"_s}, {u"n2"_s}, {}}));
+            clickRow(setsList(window), 0);
+            menuItem(window, u"RemovefilesBt"_s)->trigger();
+            // A file chosen by hand in that set: it is no longer left alone.
+            clickRow(setsList(window), 2);
+            clickRow(filesList(window), 0);
+            clickRow(setsList(window), 0);
+            menuItem(window, u"RemovefilesBt"_s)->trigger();
+        });
+        QCOMPARE(f.prompts.texts(),
+                 (QStringList{u"选择一个目录文件夹: 其中和其下的文件都保留"_s,
+                              u"2 files will be removed from the main list, continue?\n"
+                              u"其中 1 个文件来自当前未显示的 1 组副本。\n"
+                              u"1 组副本在所选的目录文件夹中没有文件, 保持原样。"_s,
+                              u"3 files will be removed from the main list, continue?\n"
+                              u"其中 2 个文件来自当前未显示的 2 组副本。"_s}));
+    }
+
     // What is selected in one set stays selected while other sets are shown, and the commands
     // take the selected files of every set.
     void selectionsOfSeveralSetsActTogether()
@@ -951,8 +1010,77 @@ private Q_SLOTS:
             QCOMPARE(setNames(window), (Sets{{u"b"_s}, {u"c"_s}}));
             QCOMPARE(labelText(window, u"SelectionLabel"_s), u"已选择 0 个文件 (0Bytes)"_s);
         });
-        QCOMPARE(f.prompts.texts(), QStringList{u"2 files will be removed from the main list, continue?"_s});
+        QCOMPARE(f.prompts.texts(), QStringList{u"2 files will be removed from the main list, continue?\n"
+                                                 u"其中 1 个文件来自当前未显示的 1 组副本。"_s});
         QCOMPARE(f.recordNames(f.folder(u"A\\"_s)), (QStringList{u"b"_s, u"c"_s}));
+    }
+
+    // Files chosen in other sets go only with the set shown, and the question says how many.
+    void confirmationsTellOfSetsNotShown_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<Sets>("chosen"); // in each set: M (a b), N (c d), P (e f); M is shown
+        QTest::addColumn<QString>("question");
+        const Sets everywhere{{u"a"_s}, {u"c"_s}, {u"e"_s, u"f"_s}};
+        const QString others = u"\n其中 3 个文件来自当前未显示的 2 组副本。"_s;
+        QTest::newRow("remove") << u"RemovefilesBt"_s << everywhere
+                                << u"4 files will be removed from the main list, continue?"_s + others;
+        QTest::newRow("delete") << u"Deletefiles"_s << everywhere
+                                << u"Warning: 4 files will be deleted from disk, continue?"_s + others;
+        QTest::newRow("trash") << u"Trashfiles"_s << everywhere << u"4 个文件将移到回收站, 是否继续?"_s + others;
+        QTest::newRow("only a file of another set")
+            << u"RemovefilesBt"_s << Sets{{}, {u"d"_s}, {}}
+            << u"File \"d\" will be removed from the main list, continue?\n其中 1 个文件来自当前未显示的 1 组副本。"_s;
+        QTest::newRow("only the set shown")
+            << u"RemovefilesBt"_s << Sets{{u"a"_s, u"b"_s}, {}, {}} << u"2 files will be removed from the main list, continue?"_s;
+    }
+    void confirmationsTellOfSetsNotShown()
+    {
+        QFETCH(QString, item);
+        QFETCH(Sets, chosen);
+        QFETCH(QString, question);
+        const TrashHome home(true);
+        Fixture f;
+        for (const auto &[name, code] : {std::pair{u"a"_s, M}, std::pair{u"b"_s, M}, std::pair{u"c"_s, N},
+                                         std::pair{u"d"_s, N}, std::pair{u"e"_s, P}, std::pair{u"f"_s, P}})
+            f.add(u"A\\"_s, name, code);
+        f.prompts.answer(Prompts::Answer::No);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            for (int set = int(chosen.size()) - 1; set >= 0; --set) { // the first set shown last
+                clickRow(setsList(window), set);
+                for (const QString &name : chosen[set])
+                    clickRow(filesList(window), int(column(filesList(window)).indexOf(name)), Qt::ControlModifier);
+            }
+            QCOMPARE(selectedNames(window), chosen.front());
+            menuItem(window, item)->trigger();
+        });
+        QCOMPARE(f.prompts.texts(), QStringList{question});
+        QCOMPARE(f.prompts.messages.front().kind, Kind::Confirm);
+        QCOMPARE(f.recordNames(f.folder(u"A\\"_s)).size(), 6);
+    }
+
+    // Without a set shown no file is in view: the commands take none, whatever other sets hold.
+    void nothingTakenWithoutASetShown()
+    {
+        const TrashHome home(true);
+        Fixture f;
+        for (const auto &[name, code] : {std::pair{u"a"_s, M}, std::pair{u"b"_s, M}, std::pair{u"c"_s, N},
+                                         std::pair{u"d"_s, N}})
+            f.add(u"A\\"_s, name, code);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            clickRow(setsList(window), 0);
+            clickRow(filesList(window), 0);
+            clickRow(setsList(window), 1);
+            clickRow(filesList(window), 1);
+            QTableView *sets = setsList(window);
+            QTest::mouseClick(sets->viewport(), Qt::LeftButton, {}, QPoint(5, sets->viewport()->height() - 5));
+            QCOMPARE(filesList(window)->model()->rowCount(), 0);
+            QCOMPARE(labelText(window, u"SelectionLabel"_s), u"已选择 2 个文件 (205Bytes)"_s); // still kept
+            for (const QString &item : {u"RemovefilesBt"_s, u"Deletefiles"_s, u"Trashfiles"_s})
+                menuItem(window, item)->trigger();
+        });
+        QCOMPARE(f.prompts.texts(), (QStringList{SelectFilesFirst, SelectFilesFirst, SelectFilesFirst}));
+        QCOMPARE(f.recordNames(f.folder(u"A\\"_s)), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
     }
 
     void emptyFilesLeftOutWhenAsked()
