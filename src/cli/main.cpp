@@ -128,10 +128,10 @@ const QList<Command> &commands()
          relocateCommand},
         {u"check"_s, u"CATALOGUE DIR..."_s, {AllOption, SkipListOption}, 2, -1,
          u"Tells for every file below the disk folders (but what disks keep for themselves, see\n"
-         u"below) whether its content is in the catalogue:\n"
-         u"catalogued, a tab, the file, a tab and the first catalogue place holding it; or new, a\n"
-         u"tab and the file. Only files of a size some record has are read. Exit 0 when every\n"
-         u"file is catalogued, 1 when some are new, 2 when some cannot be read."_s,
+         u"below) whether its content is in the catalogue: catalogued, a tab, the file, a tab and\n"
+         u"the first catalogue place holding it; or new, a tab and the file. Only files of a size\n"
+         u"some record has are read. Exit 0 when every file is catalogued, 1 when some are new, 2\n"
+         u"when some cannot be read."_s,
          checkCommand},
         {u"dups"_s, u"CATALOGUE"_s,
          {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath},
@@ -183,11 +183,11 @@ const QList<Command> &commands()
         {u"add"_s, u"CATALOGUE DIR..."_s, {{u"--under"_s, u"PATH"_s, CatalogueFolderPath}, AllOption, SkipListOption},
          2, -1,
          u"Adds every file below each disk folder as the window's add-folder command does (but what\n"
-         u"disks keep for themselves, see below), in a\n"
-         u"catalogue folder named like it under PATH (made when missing) or at the root;\n"
-         u"digests the new records and saves the catalogue, the previous file becoming the .bak\n"
-         u"file. A missing catalogue is created. Files that cannot be read are marked missing.\n"
-         u"Ctrl-C stops the digests and saves what is done; the rest stays pending."_s,
+         u"disks keep for themselves, see below), in a catalogue folder named like it under PATH\n"
+         u"(made when missing) or at the root; digests the new records and saves the catalogue,\n"
+         u"the previous file becoming the .bak file. A missing catalogue is created. Files that\n"
+         u"cannot be read are marked missing. Ctrl-C stops the digests and saves what is done; the\n"
+         u"rest stays pending."_s,
          addCommand},
         {u"digest"_s, u"CATALOGUE"_s, {}, 1, 1,
          u"Digests every record of the catalogue that has no digest yet and a real file, and\n"
