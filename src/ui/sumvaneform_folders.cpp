@@ -370,7 +370,7 @@ void SumvaneForm::buildSkipMenu()
     skipping->setObjectName(u"MorSkipsystem"_s);
     skipping->setCheckable(true);
     skipping->setChecked(rememberedSkipping());
-    connect(skipping, &QAction::toggled, this, [](bool on) { rememberSkipping(on); });
+    connect(skipping, &QAction::triggered, this, [](bool on) { rememberSkipping(on); });
     addMenuItem(m_optionsPopup, "MorEditskiplist", tr("编辑跳过列表..."), Pictures::Picture::Skip, &SumvaneForm::editSkipListClick);
 }
 
