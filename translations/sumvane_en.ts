@@ -1072,6 +1072,26 @@ Files on removable drives can still be read.</translation>
         <source>已跳过 %n 个名称无效的文件, 例如 %1</source>
         <translation><numerusform>Skipped %n file with an invalid name: %1</numerusform><numerusform>Skipped %n files with invalid names, for example %1</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>已跳过 %n 个系统文件或文件夹 (回收站、lost+found、Thumbs.db 等, 见选项菜单)</source>
+        <translation><numerusform>Passed over %n system file or folder (trash, lost+found, Thumbs.db ...; see the options menu)</numerusform><numerusform>Passed over %n system files and folders (trash, lost+found, Thumbs.db ...; see the options menu)</numerusform></translation>
+    </message>
+    <message>
+        <source>跳过磁盘的系统文件和文件夹</source>
+        <translation>Pass over the system files and folders of disks</translation>
+    </message>
+    <message>
+        <source>编辑跳过列表...</source>
+        <translation>Edit the skip list...</translation>
+    </message>
+    <message>
+        <source>跳过列表</source>
+        <translation>Skip list</translation>
+    </message>
+    <message>
+        <source>添加文件夹和查找新文件时跳过的名称, 每行一个。通配符: * 任意字符, ? 一个字符, [abc] 其中之一; 以 / 结尾的只指文件夹; 不区分大小写。清空则恢复默认列表。</source>
+        <translation>Names passed over when adding folders and looking for new files, one per line. Wildcards: * any characters, ? one character, [abc] one of those; a name ending with / means folders only; letter case does not count. Leave it empty for the default list.</translation>
+    </message>
     <message>
         <source>MD5 效验值文件(*.dat)|*.dat|所有文件(*.*)|*.*</source>
         <translation>MD5 catalogue files (*.dat)|*.dat|All files (*.*)|*.*</translation>
@@ -1629,6 +1649,10 @@ Continue?</numerusform></translation>
     <message numerus="yes">
         <source>%n 个文件的名称无法使用, 已略过: %1</source>
         <translation><numerusform>%n file name could not be used and was passed over: %1</numerusform><numerusform>%n file names could not be used and were passed over: %1</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>已跳过 %n 个系统文件或文件夹 (回收站、lost+found、Thumbs.db 等, 见主窗口的选项菜单)。</source>
+        <translation><numerusform>Passed over %n system file or folder (trash, lost+found, Thumbs.db ...; see the main window's options menu).</numerusform><numerusform>Passed over %n system files and folders (trash, lost+found, Thumbs.db ...; see the main window's options menu).</numerusform></translation>
     </message>
     <message>
         <source>目录已被替换, 这些结果不能再应用。</source>

@@ -62,7 +62,8 @@ void tellUnreadable(const QString &path, int error, DiskReadProblems *problems)
 
 } // namespace
 
-bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems)
+bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems,
+                    const SkipList &skip)
 {
     const QString folder = withSeparator(path);
     DIR *directory = opendir(QFile::encodeName(folder).constData());
@@ -91,6 +92,11 @@ bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, Dis
                 problems->skippedNames << folder + name;
             continue;
         }
+        if (subfolders ? skip.skipsFolder(name) : skip.skipsFile(name)) {
+            if (problems)
+                ++problems->passedOver;
+            continue;
+        }
         names << name;
     }
     const int readError = errno;
@@ -105,13 +111,14 @@ bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, Dis
     return true;
 }
 
-QStringList readDiskFolder(const QString &root, const ProgressReport &progress, DiskReadProblems *problems)
+QStringList readDiskFolder(const QString &root, const ProgressReport &progress, DiskReadProblems *problems,
+                           const SkipList &skip)
 {
     QStringList folders{root};
     // By position in folders: a folder that cannot be read is told once, and then left alone.
-    std::vector<bool> unreadable{!scanDiskFolder(root, true, folders, problems)};
+    std::vector<bool> unreadable{!scanDiskFolder(root, true, folders, problems, skip)};
     for (qsizetype i = 1; i < folders.size();) {
-        unreadable.push_back(!scanDiskFolder(folders[i], true, folders, problems));
+        unreadable.push_back(!scanDiskFolder(folders[i], true, folders, problems, skip));
         ++i;
         progress.setTotal(folders.size());
         progress.advance(i);
@@ -121,7 +128,7 @@ QStringList readDiskFolder(const QString &root, const ProgressReport &progress, 
     progress.setTotal(folders.size() - 1);
     for (qsizetype j = 0; j < folders.size(); ++j) {
         if (!unreadable[size_t(j)])
-            scanDiskFolder(folders[j], false, files, problems);
+            scanDiskFolder(folders[j], false, files, problems, skip);
         progress.advance(j);
     }
     return files;
@@ -138,12 +145,12 @@ QString diskFolderName(const QString &path)
 }
 
 DiskReadProblems addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
-                                      const ProgressReport &progress)
+                                      const ProgressReport &progress, const SkipList &skip)
 {
     const QString root = withSeparator(path);
     const QString rootName = diskFolderName(path);
     DiskReadProblems problems;
-    const QStringList files = readDiskFolder(root, progress, &problems);
+    const QStringList files = readDiskFolder(root, progress, &problems, skip);
     progress.setTotal(files.size());
 
     Folder *rootFolder = nullptr;

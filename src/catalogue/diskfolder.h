@@ -2,6 +2,7 @@
 
 #include "catalogue/filedat.h"
 #include "catalogue/progress.h"
+#include "catalogue/skiplist.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,13 +13,16 @@
 // order (ignoring letter case, then with it). An entry whose name is not valid in the file
 // names' encoding, or holds a character that the catalogue file cannot carry (control
 // characters but tab and line breaks), could not be reached again by its name: it is passed
-// over and, when skipped is given, its path (invalid bytes replaced) is appended there.
+// over and, when skipped is given, its path (invalid bytes replaced) is appended there. Entries
+// whose names the skip list holds (by default what a disk keeps for itself: trash folders,
+// lost+found, Thumbs.db ...) are passed over too, a folder with everything below it, and counted.
 
 // What reading disk folders had to leave out.
 struct DiskReadProblems
 {
     QStringList skippedNames;      // entries whose names could not be reached again or carried
     QStringList unreadableFolders; // "path: reason" for each folder that could not be read
+    qsizetype passedOver = 0;      // entries that the skip list holds: left out on purpose, no problem
     bool isEmpty() const { return skippedNames.isEmpty() && unreadableFolders.isEmpty(); }
 };
 
@@ -26,13 +30,14 @@ struct DiskReadProblems
 // cannot be read to its end (opened, or listed: an entry that cannot be read part way) adds
 // nothing; it is told, and false returned. The temporary files of saves that were cut short are
 // no entries.
-bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems = nullptr);
+bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, DiskReadProblems *problems = nullptr,
+                    const SkipList &skip = SkipList());
 
 // Every file in root and in all folders below it, breadth-first: root's files, then those of
 // each folder of the next level in order, and so on. The progress runs twice: while folders are
 // discovered and while their files are listed.
 QStringList readDiskFolder(const QString &root, const ProgressReport &progress = {},
-                           DiskReadProblems *problems = nullptr);
+                           DiskReadProblems *problems = nullptr, const SkipList &skip = SkipList());
 
 class Catalogue;
 class Folder;
@@ -43,7 +48,7 @@ class Folder;
 // holds a backslash staying one folder. The progress runs a third time while records are made.
 // Returns what had to be left out.
 DiskReadProblems addDiskFolderRecords(Catalogue &catalogue, Folder *base, const QString &path, RecordQueue &queue,
-                          const ProgressReport &progress = {});
+                                      const ProgressReport &progress = {}, const SkipList &skip = SkipList());
 
 // The catalogue folder name for a chosen disk folder: its last name, or "/" for the root.
 QString diskFolderName(const QString &path);

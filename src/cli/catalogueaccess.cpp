@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/support.h"
 #include "cli/commandline.h"
+#include "cli/commands.h"
 #include "cli/console.h"
 #include "storage/cataloguedocument.h"
 
@@ -72,6 +73,26 @@ qsizetype reportReadProblems(const DiskReadProblems &problems, Console &console)
     for (const QString &folder : problems.unreadableFolders)
         console.complain(u"cannot read folder %1"_s.arg(folder));
     return problems.skippedNames.size() + problems.unreadableFolders.size();
+}
+
+SkipList skipListOption(const CommandInput &input)
+{
+    if (input.has(u"--all"_s))
+        return SkipList(QStringList());
+    const std::optional<QString> listFile = input.option(u"--skip-list"_s);
+    if (!listFile)
+        return SkipList();
+    QFile file(*listFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(u"cannot read the skip list \"%1\": %2"_s.arg(*listFile, file.errorString()));
+    return SkipList(SkipList::patternsOfText(QString::fromUtf8(file.readAll())));
+}
+
+void reportPassedOver(qsizetype count, Console &console)
+{
+    if (count > 0)
+        console.complain(u"passed over %1 files and folders of the skip list (by default what disks keep for "
+                         u"themselves: trash, lost+found, Thumbs.db ...); --all reads everything"_s.arg(count));
 }
 
 void openForChange(const QString &catalogueFile, CatalogueDocument &document)

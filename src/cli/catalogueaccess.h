@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/diskfolder.h"
+#include "catalogue/skiplist.h"
 #include "storage/cataloguefile.h"
 
 #include <QString>
@@ -9,6 +10,7 @@ class Catalogue;
 class CatalogueDocument;
 class Console;
 class Folder;
+struct CommandInput;
 
 // Reading and saving the catalogue file as every command does.
 
@@ -29,6 +31,11 @@ Folder *existingFolder(const Catalogue &catalogue, const QString &path);
 // Saves the catalogue with the backup rule and tells what became of the backup.
 // Names on standard error what reading disk folders left out; returns how many.
 qsizetype reportReadProblems(const DiskReadProblems &problems, Console &console);
+// What reading disk folders passes over, as the options say: the system names, nothing with
+// --all, or the patterns of the file that --skip-list names (one per line).
+SkipList skipListOption(const CommandInput &input);
+// Tells on standard error how many entries the skip list passed over, when it passed over any.
+void reportPassedOver(qsizetype count, Console &console);
 // Holds the catalogue file against other writers until the document goes, and reads it when it
 // exists: a command that adds to a catalogue creates a missing one.
 void openForChange(const QString &catalogueFile, CatalogueDocument &document);

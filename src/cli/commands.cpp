@@ -197,6 +197,7 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
         // Records keep the absolute folder, so that their real files are found from anywhere.
         diskFolders << QDir::cleanPath(folder.absoluteFilePath());
     }
+    const SkipList skip = skipListOption(input);
 
     const Interruption interruption;
     CatalogueDocument document;
@@ -208,12 +209,15 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     DigestQueue queue(catalogue);
     DigestRun run(queue, console, interruption);
     qint64 leftOut = 0;
+    qint64 passedOver = 0;
     for (const QString &diskFolder : diskFolders) {
         TerminalProgress progress(u"reading "_s + diskFolder);
-        const DiskReadProblems problems =
-            addDiskFolderRecords(catalogue, baseFolder, diskFolder, run, run.keepingTheQueueGoing(progress.report()));
+        const DiskReadProblems problems = addDiskFolderRecords(catalogue, baseFolder, diskFolder, run,
+                                                               run.keepingTheQueueGoing(progress.report()), skip);
         leftOut += reportReadProblems(problems, console);
+        passedOver += problems.passedOver;
     }
+    reportPassedOver(passedOver, console);
     const DigestCounts counts = run.finish(interruption);
     saveCatalogue(document, catalogueFile, console);
     QString summary = u"added: %1 records, %2 digested, %3 missing"_s.arg(counts.queued)

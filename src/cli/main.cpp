@@ -33,6 +33,8 @@ struct Command
 };
 
 const QString CatalogueFolderPath = u"a catalogue folder path"_s;
+const OptionSpec AllOption{u"--all"_s, {}, {}};
+const OptionSpec SkipListOption{u"--skip-list"_s, u"FILE"_s, u"a file of name patterns, one per line"_s, true};
 
 const QList<Command> &commands()
 {
@@ -89,7 +91,9 @@ const QList<Command> &commands()
          {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath},
           {u"--quick"_s, {}, {}},
           {u"--apply"_s, u"KINDS"_s, u"a comma list of modified, corrupted, missing, moved, new, digested"_s},
-          {u"--report"_s, u"OUT.csv"_s, u"a file name"_s}},
+          {u"--report"_s, u"OUT.csv"_s, u"a file name"_s},
+          AllOption,
+          SkipListOption},
          1, 1,
          u"Checks the records of PATH and below (of the whole catalogue without --folder) against\n"
          u"their real files and prints a line for each that is not ok: the outcome, a tab, the\n"
@@ -98,7 +102,8 @@ const QList<Command> &commands()
          u"  modified    size or date changed: the file was edited; update the record\n"
          u"  missing     no file at the place\n"
          u"  moved       a missing record's content found as a new file below the same disk folders\n"
-         u"  new         a file below the disk folders of the records that no record names\n"
+         u"  new         a file below the disk folders of the records that no record names (what\n"
+         u"              disks keep for themselves is passed over: see below)\n"
          u"  unreadable  there, but it cannot be read (the reason on standard error)\n"
          u"  digested    the record had no MD5 code: it was computed now\n"
          u"Records without a real file are counted as skipped. --quick compares size and date only\n"
@@ -121,11 +126,12 @@ const QList<Command> &commands()
          u"records changed and how many of them now name existing files. Exit 1 when no record\n"
          u"has its real file in OLD. An empty OLD or NEW is refused: / names the root."_s,
          relocateCommand},
-        {u"check"_s, u"CATALOGUE DIR..."_s, {}, 2, -1,
-         u"Tells for every file below the disk folders whether its content is in the catalogue:\n"
-         u"catalogued, a tab, the file, a tab and the first catalogue place holding it; or new, a\n"
-         u"tab and the file. Only files of a size some record has are read. Exit 0 when every\n"
-         u"file is catalogued, 1 when some are new, 2 when some cannot be read."_s,
+        {u"check"_s, u"CATALOGUE DIR..."_s, {AllOption, SkipListOption}, 2, -1,
+         u"Tells for every file below the disk folders (but what disks keep for themselves, see\n"
+         u"below) whether its content is in the catalogue: catalogued, a tab, the file, a tab and\n"
+         u"the first catalogue place holding it; or new, a tab and the file. Only files of a size\n"
+         u"some record has are read. Exit 0 when every file is catalogued, 1 when some are new, 2\n"
+         u"when some cannot be read."_s,
          checkCommand},
         {u"dups"_s, u"CATALOGUE"_s,
          {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath},
@@ -176,11 +182,13 @@ const QList<Command> &commands()
          u"the matcher's limit on a name is too complex: the search stops, names that record and\n"
          u"exits 2, never taking the name for a miss."_s,
          searchCommand},
-        {u"add"_s, u"CATALOGUE DIR..."_s, {{u"--under"_s, u"PATH"_s, CatalogueFolderPath}, {u"--again"_s, {}, {}}}, 2, -1,
-         u"Adds every file below each disk folder as the window's add-folder command does, in a\n"
-         u"catalogue folder named like it under PATH (made when missing) or at the root;\n"
-         u"digests the new records and saves the catalogue, the previous file becoming the .bak\n"
-         u"file. A missing catalogue is created. Files that cannot be read are marked missing.\n"
+        {u"add"_s, u"CATALOGUE DIR..."_s,
+         {{u"--under"_s, u"PATH"_s, CatalogueFolderPath}, {u"--again"_s, {}, {}}, AllOption, SkipListOption}, 2, -1,
+         u"Adds every file below each disk folder as the window's add-folder command does (but what\n"
+         u"disks keep for themselves, see below), in a catalogue folder named like it under PATH\n"
+         u"(made when missing) or at the root; digests the new records and saves the catalogue,\n"
+         u"the previous file becoming the .bak file. A missing catalogue is created. Files that\n"
+         u"cannot be read are marked missing.\n"
          u"A disk folder whose catalogue folder already holds records of its files (or one given\n"
          u"twice) is refused, and nothing is added: adding it again would list every file twice;\n"
          u"'verify CATALOGUE --folder PATH --apply new,modified' takes in what changed on the disk.\n"
@@ -212,6 +220,14 @@ QString usageText()
             u"backslash inside a name is written twice, as in 'Disk\\a\\\\b\\'.\n"
             u"A record line holds the record's folder path and name, a tab, and its real file\n"
             u"(empty when the record has none).\n"
+            u"\nWhat disks keep for themselves is not the user's data: add, verify (looking for new\n"
+            u"files) and check pass over folders named .Trash-*, .Trash, lost+found, System Volume\n"
+            u"Information, $RECYCLE.BIN, .Spotlight-V100 and .fseventsd with everything in them, and\n"
+            u"entries named Thumbs.db, desktop.ini and .DS_Store in any folder, however deep; letter\n"
+            u"case does not count. The number passed over goes to standard error. --all passes over\n"
+            u"nothing; --skip-list FILE passes over the patterns of FILE instead, one per line: a\n"
+            u"whole name with wildcards (* any characters, ? one, [abc] one of those), ending with /\n"
+            u"for folders only. A disk folder named on the command line is read whatever its name.\n"
             u"\nExit status: 0 done; 1 nothing found (no duplicates, code not found, no list to write),\n"
             u"or done but not everything: add could not read everything (a folder that could not be\n"
             u"opened or listed to its end adds nothing), export left out names its\n"

@@ -188,6 +188,7 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
     const SharedSnapshot snapshot = snapshotRecords(catalogue, top);
     VerifyRows rows(*snapshot);
     auto work = std::make_unique<Verification>(snapshot, mode);
+    work->setSkipList(skipListOption(input));
     const Verification &verification = *work;
     DiskReadingJob job(std::move(work));
     // Kept only to be applied.
@@ -213,6 +214,7 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
             results->add(std::move(found));
     });
     const qsizetype readProblems = reportReadProblems(verification.problems(), console);
+    reportPassedOver(verification.problems().passedOver, console);
     console.complain(summaryText(counts, verification.skipped()));
     if (!completed) {
         console.complain(u"interrupted: nothing applied, no report written"_s);
@@ -305,6 +307,7 @@ ExitStatus checkCommand(const CommandInput &input, Console &console)
     }
 
     CatalogueCheck check(document.catalogue(), folders);
+    check.setSkipList(skipListOption(input));
     DiskReading::Hooks hooks;
     hooks.found = [&](VerifyResult &&result) {
         switch (result.outcome) {
@@ -325,6 +328,7 @@ ExitStatus checkCommand(const CommandInput &input, Console &console)
     check.run(hooks, never);
     const DiskReadProblems &problems = check.problems();
     reportReadProblems(problems, console);
+    reportPassedOver(problems.passedOver, console);
 
     const CatalogueCheck::Summary &summary = check.summary();
     console.complain(u"checked: %1 files catalogued (%2 bytes), %3 new (%4 bytes), %5 unreadable"_s

@@ -64,6 +64,16 @@ std::optional<QString> QtPrompts::inputText(const QString &caption, const QStrin
     return text;
 }
 
+std::optional<QString> QtPrompts::inputLines(const QString &caption, const QString &prompt,
+                                             const QString &initialText)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getMultiLineText(m_parent, caption, prompt, initialText, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return text;
+}
+
 FileDialogAnswer QtPrompts::openFileName(const FileDialogRequest &request)
 {
     return runFileDialog(request, false);

@@ -44,6 +44,9 @@ public:
     // The text entered, or nothing when the user cancelled.
     virtual std::optional<QString> inputText(const QString &caption, const QString &prompt,
                                              const QString &initialText) = 0;
+    // The same for a text of several lines.
+    virtual std::optional<QString> inputLines(const QString &caption, const QString &prompt,
+                                              const QString &initialText) = 0;
     virtual FileDialogAnswer openFileName(const FileDialogRequest &request) = 0;
     virtual FileDialogAnswer saveFileName(const FileDialogRequest &request) = 0;
     // The program's own picker windows: the chosen disk files or folders, none when cancelled.
@@ -66,6 +69,8 @@ public:
     Answer confirmOrCancel(const QString &text) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt,
                                      const QString &initialText) override;
+    std::optional<QString> inputLines(const QString &caption, const QString &prompt,
+                                      const QString &initialText) override;
     FileDialogAnswer openFileName(const FileDialogRequest &request) override;
     FileDialogAnswer saveFileName(const FileDialogRequest &request) override;
     QStringList chooseFiles() override;

@@ -486,6 +486,7 @@ void SumvaneForm::buildMenus()
     findFiles->setShortcut(QKeySequence::Find);
     addAction(findFiles); // Ctrl+F works while the menu is closed
     buildVerifyMenus();
+    buildSkipMenu();
     buildLanguageMenu();
 }
 

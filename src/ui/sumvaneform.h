@@ -179,6 +179,8 @@ private:
     void buildMenus();
     static QString windowTitleText();
     void buildLanguageMenu();
+    void buildSkipMenu();
+    void editSkipListClick();
     QToolButton *addCommandButton(const char *name, QPoint place, const QString &caption,
                                   const QString &hint, Pictures::Picture picture, bool enabled,
                                   void (SumvaneForm::*handler)());

@@ -13,9 +13,11 @@
 #include "ui/foldertreemodel.h"
 #include "ui/longoperation.h"
 #include "ui/prompts.h"
+#include "ui/skipsetting.h"
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QTableView>
 #include <QToolButton>
 
@@ -331,19 +333,54 @@ void SumvaneForm::addFoldersBtClick()
     Folder *base = m_currentFolder;
     const QStringList chosen = m_prompts.chooseFolders();
     if (!chosen.isEmpty()) {
+        const SkipList skip = rememberedSkipList();
         QStringList skipped; // names that could not be reached again
+        qsizetype passedOver = 0;
         {
             LongOperation operation(*this, tr("读取 %n 文件夹，请等待...", nullptr, int(chosen.size())));
             const ProgressReport progress = operation.progress();
             for (const QString &path : chosen) {
-                skipped += addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress).skippedNames;
+                const DiskReadProblems problems = addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress, skip);
+                skipped += problems.skippedNames;
+                passedOver += problems.passedOver;
                 progress.advance(0);
             }
         }
         m_document->setModified(true);
-        // Files whose names cannot be reached again are left out, and the user hears where.
+        // What was left out is told: files whose names cannot be reached again, with an example,
+        // and how much the skip list passed over.
+        QStringList notices;
         if (!skipped.isEmpty())
-            showStatus(tr("已跳过 %n 个名称无效的文件, 例如 %1", nullptr, int(skipped.size())).arg(skipped.constFirst()), true);
+            notices << tr("已跳过 %n 个名称无效的文件, 例如 %1", nullptr, int(skipped.size())).arg(skipped.constFirst());
+        if (passedOver > 0)
+            notices << tr("已跳过 %n 个系统文件或文件夹 (回收站、lost+found、Thumbs.db 等, 见选项菜单)", nullptr,
+                          int(passedOver));
+        if (!notices.isEmpty())
+            showStatus(notices.join(u"; "_s), true);
     }
     startDigestsIfIdle();
+}
+
+// Whether adding disk folders and looking for new files pass over what disks keep for
+// themselves, and which names those are; remembered between runs.
+void SumvaneForm::buildSkipMenu()
+{
+    m_optionsPopup->addSeparator()->setObjectName(u"N7"_s);
+    QAction *skipping = m_optionsPopup->addAction(tr("跳过磁盘的系统文件和文件夹"));
+    skipping->setObjectName(u"MorSkipsystem"_s);
+    skipping->setCheckable(true);
+    skipping->setChecked(rememberedSkipping());
+    connect(skipping, &QAction::triggered, this, [](bool on) { rememberSkipping(on); });
+    addMenuItem(m_optionsPopup, "MorEditskiplist", tr("编辑跳过列表..."), Pictures::Picture::Skip, &SumvaneForm::editSkipListClick);
+}
+
+void SumvaneForm::editSkipListClick()
+{
+    const std::optional<QString> text =
+        m_prompts.inputLines(tr("跳过列表"),
+                             tr("添加文件夹和查找新文件时跳过的名称, 每行一个。通配符: * 任意字符, ? 一个字符, "
+                                "[abc] 其中之一; 以 / 结尾的只指文件夹; 不区分大小写。清空则恢复默认列表。"),
+                             rememberedSkipPatterns().join(u'\n'));
+    if (text)
+        rememberSkipPatterns(SkipList::patternsOfText(*text));
 }

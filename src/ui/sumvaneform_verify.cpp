@@ -8,6 +8,7 @@
 #include "storage/cataloguedocument.h"
 #include "ui/longoperation.h"
 #include "ui/prompts.h"
+#include "ui/skipsetting.h"
 #include "ui/verifywindow.h"
 #include "verify/relocation.h"
 #include "verify/verification.h"
@@ -152,7 +153,8 @@ bool SumvaneForm::raiseReadingWindow()
 
 VerifyWindow *SumvaneForm::newVerifyWindow(VerifyTask task, const QString &scope)
 {
-    return new VerifyWindow({m_prompts, *m_document, *m_digestQueue, [this] { return isBusy(); }}, task, scope, this);
+    return new VerifyWindow({m_prompts, *m_document, *m_digestQueue, [this] { return isBusy(); }, rememberedSkipList()},
+                            task, scope, this);
 }
 
 void SumvaneForm::closeVerifyWindows()

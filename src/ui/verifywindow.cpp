@@ -298,6 +298,7 @@ void VerifyWindow::checkDiskFiles(const QStringList &folders)
 
 void VerifyWindow::startReading(std::unique_ptr<DiskReading> work)
 {
+    work->setSkipList(m_context.skip);
     m_job = new DiskReadingJob(std::move(work), &m_context.queue, this);
     connect(m_job, &DiskReadingJob::resultsReady, this, &VerifyWindow::takeResults);
     connect(m_job, &DiskReadingJob::finished, this, &VerifyWindow::readingFinished);
@@ -460,6 +461,9 @@ void VerifyWindow::showSummary()
     if (!problems.skippedNames.isEmpty())
         lines << tr("%n 个文件的名称无法使用, 已略过: %1", nullptr, int(problems.skippedNames.size()))
                      .arg(problems.skippedNames.join(u"; "_s));
+    if (problems.passedOver > 0)
+        lines << tr("已跳过 %n 个系统文件或文件夹 (回收站、lost+found、Thumbs.db 等, 见主窗口的选项菜单)。", nullptr,
+                    countText(problems.passedOver));
     if (m_replaced)
         lines << tr("目录已被替换, 这些结果不能再应用。");
     m_summaryLabel->setText(lines.join(u'\n'));

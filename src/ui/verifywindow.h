@@ -52,6 +52,7 @@ public:
         CatalogueDocument &document;
         DigestQueue &queue;
         std::function<bool()> mainWindowBusy;
+        SkipList skip; // what walking disk folders passes over
     };
 
     // scope tells the user what is read: a catalogue folder, the whole catalogue, disk folders.

@@ -205,7 +205,7 @@ QStringList DiskReading::readTree(const QString &root)
     ProgressReport walk;
     walk.step = [this](qint64) { checkStop(); };
     walk.pulse = [this] { checkStop(); };
-    return readDiskFolder(root, walk, &m_problems);
+    return readDiskFolder(root, walk, &m_problems, m_skip);
 }
 
 Verification::Verification(SharedSnapshot records, VerifyMode mode)

@@ -99,8 +99,11 @@ public:
     virtual ~DiskReading() = default;
     // Returns false when stopped before the end.
     bool run(const Hooks &hooks, const std::atomic<bool> &stopRequested);
-    // Folders that could not be read, and names left out.
+    // Folders that could not be read, names left out, and how many the skip list passed over.
     const DiskReadProblems &problems() const { return m_problems; }
+    // What walking disk folders passes over; the system names unless told otherwise. Set it
+    // before the run.
+    void setSkipList(const SkipList &skip) { m_skip = skip; }
 
 protected:
     virtual void read() = 0;
@@ -121,6 +124,7 @@ protected:
     DiskReadProblems m_problems;
 
 private:
+    SkipList m_skip;
     class Stopped;
     Hooks m_hooks;
     const std::atomic<bool> *m_stop = nullptr;

@@ -232,6 +232,8 @@ private Q_SLOTS:
     void aCatalogueThatCannotBeLookedAtIsLeftAlone_data();
     void aCatalogueThatCannotBeLookedAtIsLeftAlone();
     void addNamesFoldersThatFailWhileListed();
+    void whatDisksKeepIsPassedOver_data();
+    void whatDisksKeepIsPassedOver();
     void exportWritesStandardOutput_data();
     void exportWritesStandardOutput();
     void importOfNothingNewSavesNothing();
@@ -1160,6 +1162,62 @@ void TestCli::checkTellsWhatIsCatalogued()
     QCOMPARE(all.exitCode, 0);
     QCOMPARE(all.out, (u"catalogued\t%1/disk/a.txt\tdisk\\a.txt\n"_s.arg(root)).toUtf8());
     QCOMPARE(runCli({u"check"_s, u"cat.dat"_s, u"nowhere"_s}, root).exitCode, 2);
+}
+
+// add, verify and check pass over the trash, lost+found and the file managers' files unless
+// --all is given, or the names of a --skip-list file instead, and count them on standard error.
+void TestCli::whatDisksKeepIsPassedOver_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("added");
+    QTest::addColumn<QString>("verified"); // %1: the root
+    QTest::addColumn<QByteArray>("told");  // on standard error by add and verify; empty for nothing
+    const QString missing = u"missing\tdisk\\sub\\b.txt\t%1/disk/sub/b.txt\n"_s;
+    QTest::newRow("the system names") << QStringList() << QByteArray("added: 2 records, 2 digested, 0 missing\n")
+                                      << missing
+                                      << QByteArray("sumvane-cli: passed over 4 files and folders of the skip list (by "
+                                                    "default what disks keep for themselves: trash, lost+found, "
+                                                    "Thumbs.db ...); --all reads everything\n");
+    QTest::newRow("--all") << QStringList{u"--all"_s} << QByteArray("added: 5 records, 5 digested, 0 missing\n")
+                           << u"moved\tdisk\\sub\\b.txt\t%1/disk/sub/b.txt\t%1/disk/.Trash-1000/files/b.txt\n"_s
+                           << QByteArray();
+    QTest::newRow("--skip-list") << QStringList{u"--skip-list"_s, u"skip.txt"_s}
+                                 << QByteArray("added: 3 records, 3 digested, 0 missing\n") << missing
+                                 << QByteArray("sumvane-cli: passed over 2 files and folders of the skip list");
+}
+
+void TestCli::whatDisksKeepIsPassedOver()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, added);
+    QFETCH(QString, verified);
+    QFETCH(QByteArray, told);
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a.txt"_s, "a"));
+    QVERIFY(writeFile(root + u"/disk/sub/b.txt"_s, "bb"));
+    QVERIFY(writeFile(root + u"/disk/sub/Thumbs.db"_s, "thumbnails"));
+    QVERIFY(writeFile(root + u"/disk/photos/.DS_Store"_s, "layout"));
+    QVERIFY(writeFile(root + u"/disk/.Trash-1000/info/old.trashinfo"_s, "[Trash Info]"));
+    QVERIFY(QDir().mkpath(root + u"/disk/lost+found"_s));
+    QVERIFY(writeFile(root + u"/skip.txt"_s, "Thumbs.db\n\n  .Trash-*/\n"));
+
+    const CliRun add = runCli(QStringList{u"add"_s, u"cat.dat"_s, u"disk"_s} + options, root);
+    QCOMPARE(add.exitCode, 0);
+    QCOMPARE(add.out, added);
+    QVERIFY2(told.isEmpty() ? add.err.isEmpty() : add.err.startsWith(told), add.err.constData());
+
+    // The user moves a file to the disk's trash.
+    QVERIFY(QDir().mkpath(root + u"/disk/.Trash-1000/files"_s));
+    QVERIFY(QFile::rename(root + u"/disk/sub/b.txt"_s, root + u"/disk/.Trash-1000/files/b.txt"_s));
+    const CliRun verify = runCli(QStringList{u"verify"_s, u"cat.dat"_s} + options, root);
+    QCOMPARE(verify.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(verify.out), verified.arg(root));
+    QVERIFY2(told.isEmpty() ? !verify.err.contains("passed over") : verify.err.startsWith(told), verify.err.constData());
+
+    const CliRun check = runCli(QStringList{u"check"_s, u"cat.dat"_s, u"disk"_s} + options, root);
+    QCOMPARE(check.exitCode, 0); // every file it reads is catalogued
+    QCOMPARE(check.err.contains("passed over"), !told.isEmpty());
 }
 
 // A disk mounted at another place: the records follow, and nothing else changes.

@@ -52,6 +52,13 @@ std::optional<QString> ScriptedPrompts::inputText(const QString &, const QString
     return next<std::optional<QString>>(Kind::Input, prompt);
 }
 
+std::optional<QString> ScriptedPrompts::inputLines(const QString &, const QString &prompt,
+                                                  const QString &initialText)
+{
+    initialTexts << initialText;
+    return next<std::optional<QString>>(Kind::InputLines, prompt);
+}
+
 FileDialogAnswer ScriptedPrompts::openFileName(const FileDialogRequest &request)
 {
     fileRequests.append(request);

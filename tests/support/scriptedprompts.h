@@ -20,6 +20,7 @@ public:
         Confirm,
         ConfirmOrCancel,
         Input,
+        InputLines,
         OpenFile,
         SaveFile,
         ChooseFiles,
@@ -46,6 +47,7 @@ public:
 
     QList<Message> messages;
     QList<FileDialogRequest> fileRequests;
+    QStringList initialTexts; // of the texts of several lines asked for
     bool hasUnusedReplies() const { return !m_replies.empty(); }
     // The texts of all messages so far, for comparing a whole conversation at once.
     QStringList texts() const;
@@ -56,6 +58,9 @@ public:
     Answer confirmOrCancel(const QString &text) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt,
                                      const QString &initialText) override;
+    // Records the initial text too, in initialTexts.
+    std::optional<QString> inputLines(const QString &caption, const QString &prompt,
+                                      const QString &initialText) override;
     FileDialogAnswer openFileName(const FileDialogRequest &request) override;
     FileDialogAnswer saveFileName(const FileDialogRequest &request) override;
     QStringList chooseFiles() override;

@@ -5,7 +5,10 @@
 #include "testfiles.h"
 #include "ui/foldertreemodel.h"
 
+#include <QAction>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,6 +67,16 @@ class TestAddFolders : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true); // the skip setting goes to a test folder
+        QCoreApplication::setOrganizationName(u"Sumvane"_s);
+        QCoreApplication::setApplicationName(u"tst_addfolders"_s);
+        QSettings().clear();
+    }
+
+    void cleanup() { QSettings().clear(); }
+
     void workedExample()
     {
         Fixture f;
@@ -237,6 +250,71 @@ private Q_SLOTS:
         QCOMPARE(base->childCount(), 1);
         QCOMPARE(base->child(0)->name(), u"x\\y"_s);
         QCOMPARE(base->child(0)->records().size(), size_t(1));
+    }
+
+    // What a disk keeps for itself is passed over, deep folders too, and counted in the status
+    // line; with the option in the menu turned off everything is read, and that is remembered.
+    void whatDisksKeepIsPassedOver_data()
+    {
+        QTest::addColumn<bool>("skipping");
+        QTest::addColumn<QStringList>("listing");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("passed over") << true << QStringList{u"r\\: a.jpg"_s, u"r\\photos\\: b.jpg"_s}
+                                     << u"已跳过 3 个系统文件或文件夹 (回收站、lost+found、Thumbs.db 等, 见选项菜单)"_s;
+        QTest::newRow("turned off")
+            << false
+            << QStringList{u"r\\: a.jpg"_s, u"r\\photos\\: b.jpg,Thumbs.db"_s, u"r\\.Trash-1000\\: "_s,
+                           u"r\\.Trash-1000\\files\\: old.jpg"_s}
+            << u"读取 1 文件夹，请等待..."_s;
+    }
+    void whatDisksKeepIsPassedOver()
+    {
+        QFETCH(bool, skipping);
+        QFETCH(QStringList, listing);
+        QFETCH(QString, status);
+        Fixture f;
+        f.make(u"r/a.jpg"_s);
+        f.make(u"r/photos/b.jpg"_s);
+        f.make(u"r/photos/Thumbs.db"_s);
+        f.make(u"r/.Trash-1000/files/old.jpg"_s);
+        f.folder(u"r/lost+found"_s);
+        auto *option = f.form->findChild<QAction *>(u"MorSkipsystem"_s);
+        QVERIFY(option && option->isChecked());
+        if (!skipping)
+            option->trigger();
+        f.add({f.disk.filePath(u"r"_s)});
+        QCOMPARE(f.listing(), listing);
+        QCOMPARE(f.status(), status);
+
+        FormFixture next; // the next run of the program
+        QCOMPARE(next.form->findChild<QAction *>(u"MorSkipsystem"_s)->isChecked(), skipping);
+    }
+
+    // The list is edited a pattern per line; a cancel keeps it, and an empty list brings the
+    // system names back.
+    void theSkipListIsEdited()
+    {
+        Fixture f;
+        f.make(u"r/a.tmp"_s);
+        f.make(u"r/Thumbs.db"_s);
+        f.make(u"r/keep.txt"_s);
+        auto *edit = f.form->findChild<QAction *>(u"MorEditskiplist"_s);
+        QVERIFY(edit);
+        f.prompts.answerInput(u"  *.TMP\n\n"_s);
+        edit->trigger();
+        f.prompts.answerInput(std::nullopt);
+        edit->trigger();
+        f.add({f.disk.filePath(u"r"_s)});
+        QCOMPARE(f.listing(), QStringList{u"r\\: keep.txt,Thumbs.db"_s});
+        QCOMPARE(f.status(), u"已跳过 1 个系统文件或文件夹 (回收站、lost+found、Thumbs.db 等, 见选项菜单)"_s);
+        f.prompts.answerInput(QString());
+        edit->trigger();
+        const QString system = SkipList::systemPatterns().join(u'\n');
+        QCOMPARE(f.prompts.initialTexts, (QStringList{system, u"*.TMP"_s, u"*.TMP"_s}));
+        QCOMPARE(f.prompts.messages.last().kind, ScriptedPrompts::Kind::InputLines);
+        f.prompts.answerInput(std::nullopt);
+        edit->trigger();
+        QCOMPARE(f.prompts.initialTexts.last(), system);
     }
 
     void chosenFolderNames_data()

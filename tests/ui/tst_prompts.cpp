@@ -145,6 +145,27 @@ private Q_SLOTS:
         QCOMPARE(prompts.inputText(u"新建文件夹"_s, u"输入根文件夹名"_s, u"x"_s), std::nullopt);
     }
 
+    void linesBoxShowsTheTextAndReturnsItOrNothing()
+    {
+        QtPrompts prompts;
+        QString shown;
+        Answerer edited([&shown](QWidget *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            QVERIFY(input);
+            QCOMPARE(input->windowTitle(), u"跳过列表"_s);
+            QCOMPARE(input->labelText(), u"每行一个"_s);
+            QVERIFY(input->testOption(QInputDialog::UsePlainTextEditForTextInput));
+            shown = input->textValue();
+            input->setTextValue(shown + u"\n*.tmp"_s);
+            input->accept();
+        });
+        QCOMPARE(prompts.inputLines(u"跳过列表"_s, u"每行一个"_s, u"a\nb"_s), std::optional(u"a\nb\n*.tmp"_s));
+        QCOMPARE(shown, u"a\nb"_s);
+
+        Answerer cancelled([](QWidget *dialog) { qobject_cast<QInputDialog *>(dialog)->reject(); });
+        QCOMPARE(prompts.inputLines(u"跳过列表"_s, u"每行一个"_s, u"a"_s), std::nullopt);
+    }
+
     void fileDialogsReturnNameAndFilter()
     {
         QTemporaryDir dir;

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,6 +272,16 @@ class TestVerifyCommands : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true); // the skip setting goes to a test folder
+        QCoreApplication::setOrganizationName(u"Sumvane"_s);
+        QCoreApplication::setApplicationName(u"tst_verifycommands"_s);
+        QSettings().clear();
+    }
+
+    void cleanup() { QSettings().clear(); }
+
     // Both menus read what the catalogue holds and change nothing; the outcomes are counted on
     // their filter buttons, and silent corruption is told and shown in red.
     void readingFromTheMenus_data()
@@ -535,6 +547,40 @@ private Q_SLOTS:
                  u"已在目录中: 2 个文件 (%1); 不在目录中: 1 个文件 (%2); 无法读取: 0 个文件。"_s.arg(
                      formatSize(2 * KeptContent.size()), formatSize(15)));
         QVERIFY(!window->findChild<QPushButton *>(u"AddNewBt"_s)); // a check applies nothing
+    }
+
+    // The check reads disk folders as adding does: what the disk keeps for itself is passed over
+    // and counted in the summary, unless the option in the menu is off.
+    void checkingDiskFilesPassesOverWhatDisksKeep_data()
+    {
+        QTest::addColumn<bool>("skipping");
+        QTest::addColumn<QStringList>("results");
+        QTest::addColumn<QString>("passedOver"); // the summary's last line
+        QTest::newRow("passed over") << true << QStringList{u"catalogued elsewhere/copy of keep.txt"_s}
+                                     << u"已跳过 2 个系统文件或文件夹 (回收站、lost+found、Thumbs.db 等, 见主窗口的选项菜单)。"_s;
+        QTest::newRow("turned off") << false
+                                    << QStringList{u"catalogued elsewhere/.Trash-1000/files/keep.txt"_s,
+                                                   u"catalogued elsewhere/copy of keep.txt"_s, u"new elsewhere/sub/Thumbs.db"_s}
+                                    << u"无法读取: 0 个文件。"_s;
+    }
+    void checkingDiskFilesPassesOverWhatDisksKeep()
+    {
+        QFETCH(bool, skipping);
+        QFETCH(QStringList, results);
+        QFETCH(QString, passedOver);
+        Fixture f;
+        const QString elsewhere = f.dir.filePath(u"elsewhere"_s);
+        writeTestFile(elsewhere + u"/copy of keep.txt"_s, KeptContent);
+        writeTestFile(elsewhere + u"/.Trash-1000/files/keep.txt"_s, KeptContent);
+        writeTestFile(elsewhere + u"/sub/Thumbs.db"_s, "thumbnails");
+        if (!skipping)
+            f.trigger(u"MorSkipsystem"_s);
+
+        f.prompts.answerChoice({elsewhere});
+        VerifyWindow *window = f.run(u"MorCheckdisk"_s);
+        QVERIFY(Fixture::finished(window));
+        QCOMPARE(f.results(window), results);
+        QVERIFY(Fixture::inWindow<QLabel>(window, u"SummaryLabel"_s)->text().endsWith(passedOver));
     }
 
     // A stop ends the reading within a file: the results so far stay, the digest queue goes on.

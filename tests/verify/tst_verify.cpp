@@ -384,6 +384,54 @@ private Q_SLOTS:
 
     // The digests reported are md5sum's, and the verification of one folder covers that folder
     // and those below it.
+    // A file moved to the disk's trash is missing, not moved there, and what the disk keeps for
+    // itself is no new file; with an empty list both are seen again. Checking disk files against
+    // the catalogue passes over the same names.
+    void newFilesLeaveOutWhatDisksKeep_data()
+    {
+        QTest::addColumn<bool>("skipping");
+        QTest::addColumn<QStringList>("verified");
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<qsizetype>("passedOver");
+        QTest::newRow("the system names passed over")
+            << true << QStringList{u"missing sub/target.txt"_s} << QStringList{u"catalogued keep.txt"_s, u"catalogued other/x.txt"_s}
+            << qsizetype(2);
+        QTest::newRow("an empty list")
+            << false
+            << QStringList{u"moved sub/target.txt -> .Trash-1000/files/target.txt"_s, u"new sub/Thumbs.db"_s}
+            << QStringList{u"catalogued .Trash-1000/files/target.txt"_s, u"catalogued keep.txt"_s,
+                           u"catalogued other/x.txt"_s, u"new sub/Thumbs.db"_s}
+            << qsizetype(0);
+    }
+    void newFilesLeaveOutWhatDisksKeep()
+    {
+        QFETCH(bool, skipping);
+        QFETCH(QStringList, verified);
+        QFETCH(QStringList, checked);
+        QFETCH(qsizetype, passedOver);
+        Fixture f;
+        QDir().mkpath(f.root + u"/.Trash-1000/files"_s);
+        QVERIFY(QFile::rename(f.target(), f.root + u"/.Trash-1000/files/target.txt"_s));
+        writeFile(f.root + u"/sub/Thumbs.db"_s, "thumbnails");
+        const SkipList skip = skipping ? SkipList() : SkipList(QStringList());
+
+        Verification verification(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
+        verification.setSkipList(skip);
+        const Run run = runToEnd(verification);
+        QVERIFY(run.completed);
+        verified << u"ok keep.txt"_s << u"ok other/x.txt"_s;
+        verified.sort();
+        QCOMPARE(f.describe(run.results), verified);
+        QCOMPARE(verification.problems().passedOver, passedOver);
+
+        CatalogueCheck check(f.catalogue, {f.root});
+        check.setSkipList(skip);
+        const Run checkRun = runToEnd(check);
+        QVERIFY(checkRun.completed);
+        QCOMPARE(f.describe(checkRun.results), checked);
+        QCOMPARE(check.problems().passedOver, passedOver);
+    }
+
     void digestsAreMd5sums()
     {
         Fixture f;
