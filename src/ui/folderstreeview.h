@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QTreeView>
 
 #include <functional>
@@ -41,15 +42,15 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     // How many folders stand above it; -1 for the invisible root.
     static int levelOf(const QModelIndex &index);
+    static bool isMouseEvent(QEvent::Type type);
     // A drop position in a row's indentation moved onto the row's own rectangle.
     QPointF ontoRow(const QPointF &pos) const;
 
-    bool m_pressOffLabel = false; // from a press beside every label to its release
+    bool m_pressOffLabel = false; // the last press was beside every label
 };
