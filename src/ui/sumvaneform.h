@@ -241,6 +241,7 @@ private:
     void filesListColumnClick(int column);
     std::vector<FileDat *> selectedRecords() const;
     void updateFolderCommands();
+    void updateSaveCommand();
     void popupUnlessBusy(QMenu *menu, const QPoint &globalPos);
     void letEventsRun();
     void formShow();
