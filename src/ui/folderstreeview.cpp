@@ -75,15 +75,9 @@ QItemSelectionModel::SelectionFlags FoldersTreeView::selectionCommand(const QMod
         return QItemSelectionModel::NoUpdate;
     // The mouse selects nothing from a press beside every label on; keys and the selection set
     // here always do.
-    if (m_pressOffLabel && event && isMouseEvent(event->type()))
+    if (m_pressOffLabel && event && event->isPointerEvent())
         return QItemSelectionModel::NoUpdate;
     return QTreeView::selectionCommand(index, event);
-}
-
-bool FoldersTreeView::isMouseEvent(QEvent::Type type)
-{
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove
-        || type == QEvent::MouseButtonRelease;
 }
 
 void FoldersTreeView::mousePressEvent(QMouseEvent *event)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QEvent>
 #include <QTreeView>
 
 #include <functional>
@@ -48,7 +47,6 @@ protected:
 private:
     // How many folders stand above it; -1 for the invisible root.
     static int levelOf(const QModelIndex &index);
-    static bool isMouseEvent(QEvent::Type type);
     // A drop position in a row's indentation moved onto the row's own rectangle.
     QPointF ontoRow(const QPointF &pos) const;
 
