@@ -71,7 +71,11 @@ bool FoldersTreeView::edit(const QModelIndex &index, EditTrigger trigger, QEvent
 QItemSelectionModel::SelectionFlags FoldersTreeView::selectionCommand(const QModelIndex &index,
                                                                       const QEvent *event) const
 {
-    if (m_pressOffLabel || (selectionLocked && selectionLocked()))
+    if (selectionLocked && selectionLocked())
+        return QItemSelectionModel::NoUpdate;
+    // The mouse selects nothing from a press beside every label on; keys and the selection set
+    // here always do.
+    if (m_pressOffLabel && event && event->isPointerEvent())
         return QItemSelectionModel::NoUpdate;
     return QTreeView::selectionCommand(index, event);
 }
@@ -79,22 +83,15 @@ QItemSelectionModel::SelectionFlags FoldersTreeView::selectionCommand(const QMod
 void FoldersTreeView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex folder = labelAt(event->position().toPoint());
-    const bool locked = selectionLocked && selectionLocked();
-    if (!locked) {
-        if (!folder.isValid()) {
+    // Each press decides anew: a popup menu that opens on a press takes its release.
+    m_pressOffLabel = !folder.isValid();
+    if (!(selectionLocked && selectionLocked())) {
+        if (!folder.isValid())
             clearSelection(); // the tree still expands or collapses at an expand button
-            m_pressOffLabel = true;
-        } else if (event->button() == Qt::RightButton) {
+        else if (event->button() == Qt::RightButton)
             setCurrentIndex(folder); // the menu that follows acts on this folder
-        }
     }
     QTreeView::mousePressEvent(event);
-}
-
-void FoldersTreeView::mouseReleaseEvent(QMouseEvent *event)
-{
-    QTreeView::mouseReleaseEvent(event);
-    m_pressOffLabel = false;
 }
 
 QPointF FoldersTreeView::ontoRow(const QPointF &pos) const

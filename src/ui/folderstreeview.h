@@ -41,7 +41,6 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -51,5 +50,5 @@ private:
     // A drop position in a row's indentation moved onto the row's own rectangle.
     QPointF ontoRow(const QPointF &pos) const;
 
-    bool m_pressOffLabel = false; // from a press beside every label to its release
+    bool m_pressOffLabel = false; // the last press was beside every label
 };

@@ -10,6 +10,7 @@ LongOperation::LongOperation(SumvaneForm &form, const QString &status, Stop stop
 {
     if (m_form.m_busyDepth++ == 0) {
         m_form.setCommandsEnabled(false);
+        m_form.updateSaveCommand();
         m_form.m_operationStatus.clear();
     }
     if (m_stoppable)
@@ -31,6 +32,7 @@ LongOperation::~LongOperation()
     m_form.m_progressBar->setTag(0);
     m_form.m_operationStatus.clear();
     m_form.setCommandsEnabled(true);
+    m_form.updateSaveCommand();
 }
 
 ProgressReport LongOperation::progress() const

@@ -128,8 +128,7 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     layout->addWidget(m_splitter, 1);
     layout->addWidget(m_bottomPanel);
 
-    // The save button shows whether the catalogue has unsaved changes.
-    connect(m_document, &CatalogueDocument::modifiedChanged, m_saveMdBt, &QToolButton::setEnabled);
+    connect(m_document, &CatalogueDocument::modifiedChanged, this, &SumvaneForm::updateSaveCommand);
 
 }
 
@@ -692,6 +691,13 @@ void SumvaneForm::setCommandsEnabled(bool enabled)
         if (m_currentFolder)
             m_removeFolderBt->setEnabled(true);
     }
+}
+
+// The save button shows unsaved changes that can be saved now: it is off while a long
+// operation runs, a save among them, since the command would be refused.
+void SumvaneForm::updateSaveCommand()
+{
+    m_saveMdBt->setEnabled(m_document->isModified() && !isBusy());
 }
 
 bool SumvaneForm::isEditingFolderName() const

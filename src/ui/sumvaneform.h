@@ -243,6 +243,7 @@ private:
     void filesListColumnClick(int column);
     std::vector<FileDat *> selectedRecords() const;
     void updateFolderCommands();
+    void updateSaveCommand();
     void popupUnlessBusy(QMenu *menu, const QPoint &globalPos);
     void letEventsRun();
     void formShow();
@@ -291,6 +292,8 @@ private:
     QTimer *m_scrollTimer;
     QTimer *m_queueProgressTimer;
     QTimer *m_followTimer; // while it runs, the tree and list follow the digests no further
+    quint64 m_digestsStarted = 0;
+    quint64 m_digestsFollowed = 0; // m_digestsStarted when the window last followed a digest
 
     Panel *m_topPanel;
     ImageBt *m_minimizeBt;

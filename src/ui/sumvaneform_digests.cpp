@@ -47,25 +47,30 @@ void SumvaneForm::startDigestsIfIdle()
         m_digestQueue->start();
 }
 
-// The tree follows the record being digested: its folder is revealed and expanded, and becomes
-// current unless a long operation holds the current folder. Small files can be digested hundreds
-// a second, far faster than anyone can follow: the window then follows the digests as often as
-// the list repaints, not for each file.
+// The tree follows the record being digested, once, when its digest starts: its folder is
+// revealed and expanded, and becomes current unless a long operation holds the current folder;
+// its row is scrolled into view. Afterwards the user may move elsewhere while it is digested.
+// Small files can be digested hundreds a second, far faster than anyone can follow: the window
+// then follows the digests as often as the list repaints, not for each file.
 void SumvaneForm::digestStarted(FileDat *record)
 {
     if (!m_queueProgressTimer->isActive()) {
         m_queueProgressTimer->start();
         showQueueProgress();
     }
+    ++m_digestsStarted;
     if (m_followTimer->isActive())
         return; // the timer shows the record being digested then
     followDigest(record);
     m_followTimer->start();
 }
 
-// The record being digested when the pause ends; between two records, the one started last.
+// When the pause ends, a record started during it and not followed yet: the one being digested,
+// or between two records the one started last.
 void SumvaneForm::followCurrentDigest()
 {
+    if (m_digestsFollowed == m_digestsStarted)
+        return;
     if (FileDat *record = m_digestQueue->current()) {
         followDigest(record);
         m_followTimer->start();
@@ -76,6 +81,7 @@ void SumvaneForm::followCurrentDigest()
 
 void SumvaneForm::followDigest(FileDat *record)
 {
+    m_digestsFollowed = m_digestsStarted;
     if (record->folder != m_currentFolder) {
         revealFolder(record->folder);
         m_foldersTree->expandFolder(m_folderTreeModel->indexOf(record->folder));
@@ -93,10 +99,9 @@ void SumvaneForm::digestDone(FileDat *record)
 
 void SumvaneForm::digestDrained()
 {
-    if (m_followTimer->isActive()) { // the last digests were not followed yet
+    if (m_followTimer->isActive()) {
         m_followTimer->stop();
-        if (FileDat *record = m_digestQueue->lastStarted())
-            followDigest(record);
+        followCurrentDigest(); // the last digests may not have been followed yet
     }
     m_document->setModified(true);
     showStatus(tr("操作完成"), false);

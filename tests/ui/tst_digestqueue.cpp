@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -117,6 +118,51 @@ private Q_SLOTS:
         }
         gate.released = true;
         QTRY_COMPARE(f.status(), u"操作完成"_s);
+    }
+
+    // The window follows a record once, when its digest starts: during a long digest the user
+    // scrolls the list and moves to another folder, and the commands act there.
+    void aLongDigestIsFollowedOnce()
+    {
+        Fixture f;
+        DigestGate gate;
+        gate.install(f.form.get());
+        f.writeFile(u"a.txt"_s, "abc");
+        for (int i = 0; i < 200; ++i) {
+            FileDat done;
+            done.name = u"done%1"_s.arg(i, 3, 10, QChar(u'0'));
+            done.md5 = u"900150983cd24fb0d6963f7d28e17f72"_s;
+            done.state = StateDone;
+            f.form->addRecordAtPath(u"Disk\\"_s, done);
+        }
+        FileDat *a = f.addRecord(u"a.txt"_s);
+        FileDat other;
+        other.name = u"o"_s;
+        Folder *otherFolder = f.form->addRecordAtPath(u"Other\\"_s, other);
+        f.form->digestQueue().start();
+        QTRY_COMPARE(gate.entered.load(), 1);
+        QCOMPARE(f.form->currentFolder(), a->folder);
+        const int row = f.form->findListIndexOfRecord(a);
+        QTRY_VERIFY(f.list()->viewport()->rect().contains(f.list()->visualRect(f.listModel()->index(row, 0))));
+
+        QScrollBar *bar = f.list()->verticalScrollBar();
+        const int away = row > f.listModel()->rowCount() / 2 ? 0 : bar->maximum();
+        bar->setValue(away);
+        QTest::qWait(300); // many times as long as the window takes to follow a digest
+        QCOMPARE(bar->value(), away);
+
+        const QRect label = f.tree()->visualRect(f.treeModel()->indexOf(otherFolder));
+        QTest::mouseClick(f.tree()->viewport(), Qt::LeftButton, {}, QPoint(label.left() + 20, label.center().y()));
+        QCOMPARE(f.form->currentFolder(), otherFolder);
+        QTest::qWait(300);
+        QCOMPARE(f.form->currentFolder(), otherFolder);
+        f.prompts.answer(Prompts::Answer::No);
+        QTest::keyClick(f.tree(), Qt::Key_Delete);
+        QCOMPARE(f.prompts.texts(), QStringList{u"文件夹 \"Other\" 将从列表中移除，是否继续?"_s});
+
+        gate.released = true;
+        QTRY_COMPARE(a->state, quint8(StateDone));
+        QCOMPARE(f.form->currentFolder(), otherFolder);
     }
 
     void recordQueuedTwiceIsDigestedOnce()

@@ -4,9 +4,11 @@
 #include "ui/folderstreeview.h"
 #include "ui/foldertreemodel.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using Kind = ScriptedPrompts::Kind;
@@ -60,6 +63,19 @@ struct Fixture : FormFixture
         const QRect rect = tree()->visualRect(treeModel()->indexOf(folder));
         return QPoint(rect.left() + 20, rect.center().y());
     }
+    // A right click as the window system delivers it: the press reaches the tree, the popup
+    // menu opens on it, and the release goes to the menu.
+    void rightClick(const QPoint &inViewport) const
+    {
+        QWindow *window = form->windowHandle();
+        const QPoint at = form->mapFromGlobal(tree()->viewport()->mapToGlobal(inViewport));
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
+    }
+    static QMenu *openMenu()
+    {
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
     void drop(Folder *target, bool records)
     {
         QMimeData *data = records ? listModel()->mimeData({listModel()->index(0, 0)})
@@ -86,6 +102,51 @@ private Q_SLOTS:
         QTest::mouseClick(f.tree()->viewport(), Qt::RightButton, {}, f.labelPoint(f.folder(u"B\\"_s)));
         QCOMPARE(f.form->currentFolder(), f.folder(u"B\\"_s));
         QCOMPARE(f.listModel()->recordAt(0)->name, u"b"_s);
+    }
+
+    // A right click beside every folder, whose release the menu takes: the next right click on
+    // a folder still makes it current before its menu acts, and keys still move the selection.
+    void rightClickOnAFolderAfterOneBesideIt_data()
+    {
+        QTest::addColumn<int>("where");
+        QTest::newRow("empty space") << 0;
+        QTest::newRow("expand button") << 1;
+        QTest::newRow("right of the name") << 2;
+    }
+    void rightClickOnAFolderAfterOneBesideIt()
+    {
+        QFETCH(int, where);
+        Fixture f;
+        f.record(u"A\\C\\"_s, u"c"_s);
+        f.record(u"B\\"_s, u"b"_s);
+        Folder *a = f.folder(u"A\\"_s);
+        Folder *b = f.folder(u"B\\"_s);
+        f.tree()->expandAll();
+        f.selectFolder(a);
+        const QRect rowA = f.tree()->visualRect(f.treeModel()->indexOf(a));
+        const QPoint beside[] = {QPoint(100, f.tree()->viewport()->height() - 5),
+                                 QPoint(rowA.left() - f.tree()->indentation() / 2, rowA.center().y()),
+                                 QPoint(f.tree()->viewport()->width() - 5, rowA.center().y())};
+
+        f.rightClick(beside[where]);
+        QTRY_VERIFY(f.openMenu());
+        QCOMPARE(f.form->currentFolder(), nullptr);
+        QTest::keyClick(f.openMenu(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.openMenu());
+
+        f.rightClick(f.labelPoint(b));
+        QTRY_VERIFY(f.openMenu());
+        QCOMPARE(f.form->currentFolder(), b);
+        QMenu *menu = f.openMenu();
+        QAction *count = f.child<QAction>(u"FolCountfiles"_s);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(count).center());
+        QCOMPARE(f.prompts.texts(), QStringList{u"1 文件夹 包含 1 f文件, 总计 100Bytes"_s});
+        QTRY_VERIFY(!f.openMenu());
+
+        const QModelIndex above = f.tree()->indexAbove(f.treeModel()->indexOf(b));
+        QTest::keyClick(f.tree(), Qt::Key_Up);
+        QCOMPARE(f.form->currentFolder(), FolderTreeModel::folderAt(above));
+        QCOMPARE(f.tree()->selectionModel()->selectedIndexes(), QModelIndexList{above});
     }
 
     void clickBesideTheFoldersClearsTheSelection()

@@ -657,6 +657,40 @@ private Q_SLOTS:
         QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
     }
 
+    // The save button is off for the whole save, so a click cannot start a save inside it;
+    // afterwards it shows whether anything is left unsaved.
+    void theSaveButtonIsOffWhileTheCatalogueIsSaved_data()
+    {
+        QTest::addColumn<bool>("changedDuringTheSave");
+        QTest::newRow("nothing changes meanwhile") << false;
+        QTest::newRow("a digest arrives meanwhile") << true;
+    }
+    void theSaveButtonIsOffWhileTheCatalogueIsSaved()
+    {
+        QFETCH(bool, changedDuringTheSave);
+        Fixture f;
+        for (int i = 0; i < 3000; ++i)
+            f.add(u"F%1\\"_s.arg(i), u"x"_s, u"900150983cd24fb0d6963f7d28e17f72"_s);
+        f.form->document().setModified(true);
+        QToolButton *saveButton = f.button(u"SaveMdBt"_s);
+        QVERIFY(saveButton->isEnabled());
+        int seen = 0;
+        f.duringProgress([&] {
+            ++seen;
+            QVERIFY(!saveButton->isEnabled());
+            if (changedDuringTheSave)
+                f.form->document().setModified(true); // what a digest's arrival does
+            QVERIFY(!saveButton->isEnabled());
+            QTest::mouseClick(saveButton, Qt::LeftButton);
+        });
+        f.save(f.path(u"x.dat"_s));
+        QCOMPARE(seen, 1);
+        QCOMPARE(f.prompts.messages.size(), 1); // the one save dialog
+        QVERIFY(QFile::exists(f.path(u"x.dat"_s)));
+        QCOMPARE(f.form->document().isModified(), changedDuringTheSave);
+        QCOMPARE(saveButton->isEnabled(), changedDuringTheSave);
+    }
+
     // Esc stops a long load: what was read is dropped, the catalogue is left empty, of no file
     // and usable, the status line says so, and the file loads whole when asked again.
     void escapeStopsALoad()
