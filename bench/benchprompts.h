@@ -17,6 +17,7 @@ public:
     Answer confirm(const QString &, Answer) override { return Answer::No; }
     Answer confirmOrCancel(const QString &) override { return Answer::No; }
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> inputLines(const QString &, const QString &, const QString &) override { return {}; }
     FileDialogAnswer openFileName(const FileDialogRequest &) override { return {}; }
     FileDialogAnswer saveFileName(const FileDialogRequest &) override { return {}; }
     QStringList chooseFiles() override { return {}; }

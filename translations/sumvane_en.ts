@@ -752,6 +752,13 @@
         <source>请等待当前操作完成</source>
         <translation>Please wait for the current operation to finish</translation>
     </message>
+    <message numerus="yes">
+        <source>%n 个文件的大小和日期与记录相同, 内容却不同: 文件已损坏。目录保留了原来的 MD5 码, 请从副本恢复:
+</source>
+        <translation><numerusform>%n file has the recorded size and date but other content: it is corrupted. The catalogue keeps its former MD5 code; restore it from a copy:
+</numerusform><numerusform>%n files have the recorded size and date but other content: they are corrupted. The catalogue keeps their former MD5 codes; restore them from a copy:
+</numerusform></translation>
+    </message>
     <message>
         <source>按 &lt;Esc&gt; 键停止</source>
         <translation>Press &lt;Esc&gt; to stop</translation>

@@ -226,7 +226,10 @@ private:
     void followDigest(FileDat *record);
     void followCurrentDigest();
     void digestDone(FileDat *record);
+    void digestFoundDamage(FileDat *record);
     void digestDrained();
+    // Tells of the files the queue found damaged since it last did.
+    void tellDamageFound();
     // While the queue works: files and bytes left, speed and time left in the progress bar's
     // hint, and the share done in the bar unless a long operation holds it.
     void showQueueProgress();
@@ -294,6 +297,7 @@ private:
     QTimer *m_followTimer; // while it runs, the tree and list follow the digests no further
     quint64 m_digestsStarted = 0;
     quint64 m_digestsFollowed = 0; // m_digestsStarted when the window last followed a digest
+    QStringList m_damagedFiles;    // found by the queue since the window last told of them
 
     Panel *m_topPanel;
     ImageBt *m_minimizeBt;

@@ -39,6 +39,7 @@ void SumvaneForm::connectDigestQueue()
     connect(m_digestQueue, &DigestQueue::started, this, &SumvaneForm::digestStarted);
     connect(m_digestQueue, &DigestQueue::done, this, &SumvaneForm::digestDone);
     connect(m_digestQueue, &DigestQueue::drained, this, &SumvaneForm::digestDrained);
+    connect(m_digestQueue, &DigestQueue::corrupted, this, &SumvaneForm::digestFoundDamage);
 }
 
 void SumvaneForm::startDigestsIfIdle()
@@ -97,6 +98,27 @@ void SumvaneForm::digestDone(FileDat *record)
         scrollToRecordSoon(record);
 }
 
+// The record kept its digest: the file's size and date are as recorded, its content is not.
+void SumvaneForm::digestFoundDamage(FileDat *record)
+{
+    m_damagedFiles << record->filePath();
+}
+
+void SumvaneForm::tellDamageFound()
+{
+    if (m_damagedFiles.isEmpty())
+        return;
+    constexpr qsizetype Named = 10;
+    QString files = m_damagedFiles.first(std::min(Named, m_damagedFiles.size())).join(u'\n');
+    if (m_damagedFiles.size() > Named)
+        files += u"\n..."_s;
+    const auto count = int(m_damagedFiles.size());
+    m_damagedFiles.clear();
+    m_prompts.error(tr("%n 个文件的大小和日期与记录相同, 内容却不同: 文件已损坏。目录保留了原来的 MD5 码, "
+                       "请从副本恢复:\n", nullptr, count)
+                    + files);
+}
+
 void SumvaneForm::digestDrained()
 {
     if (m_followTimer->isActive()) {
@@ -106,6 +128,7 @@ void SumvaneForm::digestDrained()
     m_document->setModified(true);
     showStatus(tr("操作完成"), false);
     showQueueProgress();
+    tellDamageFound();
 }
 
 void SumvaneForm::showQueueProgress()

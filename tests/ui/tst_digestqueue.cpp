@@ -1,5 +1,7 @@
 #include "digest/digestqueue.h"
 #include "digest/md5thread.h"
+#include "catalogue/support.h"
+#include "filetimes.h"
 #include "formfixture.h"
 #include "storage/cataloguedocument.h"
 #include "testfiles.h"
@@ -380,6 +382,34 @@ private Q_SLOTS:
         QVERIFY(!f.form->catalogue().hasFolders());
         QVERIFY(f.form->digestQueue().isShutDown());
         QTest::qWait(50); // a call still queued finds no queue
+    }
+
+    // A file whose size and date are as recorded but whose content is not is damaged: the record
+    // keeps its digest, and the user is told which file to restore once the queue is done.
+    void damageFoundIsTold()
+    {
+        Fixture f;
+        const QString path = f.writeFile(u"photo.jpg"_s, "the picture as it was taken");
+        const QString good = md5Of("the picture as it was taken");
+        QVERIFY(damageKeepingSizeAndTime(path));
+        const std::optional<RegularFileFacts> facts = regularFileFacts(path);
+        QVERIFY(facts);
+        FileDat record;
+        record.name = u"photo.jpg"_s;
+        record.realPath = f.dir.path() + u'/';
+        record.size = facts->size;
+        record.fileDate = facts->date;
+        record.exactTime = facts->exactTime;
+        record.md5 = Md5Code(good);
+        record.state = StatePending;
+        FileDat *kept = f.form->addRecordAtPath(u"Disk\\"_s, record)->records().back().get();
+        f.form->digestQueue().start();
+        QTRY_COMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages.first().kind, ScriptedPrompts::Kind::Error);
+        QCOMPARE(f.prompts.messages.first().text,
+                 u"1 个文件的大小和日期与记录相同, 内容却不同: 文件已损坏。目录保留了原来的 MD5 码, 请从副本恢复:\n"_s + path);
+        QCOMPARE(kept->md5.toString(), good);
+        QCOMPARE(kept->state, quint8(StateDone));
     }
 };
 
