@@ -129,9 +129,11 @@ ChecksumList readChecksumList(const QString &fileName, const ProgressReport &pro
     list.fileName = fileName;
     const qint64 size = file.size();
     progress.setTotal(size);
-    // Room for as many entries as there can be lines of the shortest entry: a digest, two
-    // blanks, one character and the line end. Room that stays unused is never touched.
-    list.entries.reserve(size_t(size / 36 + 1));
+    // Room for as many entries as there can be lines of the shortest entry (a digest, two blanks,
+    // one character and the line end), up to a quarter million: a file of a few long lines claims no
+    // more than that.
+    constexpr qint64 MostReserved = 1 << 18;
+    list.entries.reserve(size_t(std::min(size / 36 + 1, MostReserved)));
 
     ListReader reader(list);
     LineText text;
