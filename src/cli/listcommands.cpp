@@ -146,6 +146,10 @@ ExitStatus exportCommand(const CommandInput &input, Console &console)
             ? exportChecksumList(document.catalogue(), top, standardOutputFile(), options, progress.report())
             : exportChecksumList(document.catalogue(), top, outFile, options, progress.report());
     tellExported(result.written, outFile, leftOut(result), console);
+    if (result.hashdeepListInBase) {
+        console.complain(u"note: %1 lies in %2, where hashdeep's audit counts it as a new file: audit a list written "
+                         u"outside it, with 'cd %2 && hashdeep -c md5 -a -l -k LIST -r .'"_s.arg(outFile, result.base));
+    }
     return result.withUnwritableName > 0 ? ExitLeftOut : ExitSuccess;
 }
 

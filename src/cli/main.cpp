@@ -58,12 +58,15 @@ const QList<Command> &commands()
          u"            apostrophe inside quotes, so that spreadsheets show it as text, not a formula;\n"
          u"  md5sum    a list that 'md5sum -c' checks: \"MD5  path\" lines;\n"
          u"  bsd       the same as 'md5sum --tag' writes it: \"MD5 (path) = MD5\" lines;\n"
-         u"  hashdeep  a list that hashdeep audits: 'hashdeep -c md5 -a -k LIST ...' (a name with a\n"
-         u"            line break cannot be written in it: such records are left out and counted).\n"
+         u"  hashdeep  a list that hashdeep audits (a name with a line break cannot be written in\n"
+         u"            it: such records are left out and counted).\n"
          u"The lists name the real files of the records that have a digest, relative to DIR or by\n"
-         u"default to the deepest disk folder that holds them all (where the list belongs: check\n"
-         u"it from there, a hashdeep list with 'hashdeep -c md5 -a -l -k LIST -r .'), or absolute\n"
-         u"with --absolute. The summary counts the records left out. OUT or LIST - writes to\n"
+         u"default to the deepest disk folder that holds them all (the summary names it; check\n"
+         u"an md5sum or bsd list from there with 'md5sum -c LIST'), or absolute with --absolute.\n"
+         u"hashdeep's audit counts every file below DIR that the list does not name, the list\n"
+         u"itself too: write a hashdeep list outside DIR, and audit it with\n"
+         u"'cd DIR && hashdeep -c md5 -a -l -k LIST -r .' (a list written inside DIR is noted on\n"
+         u"standard error). The summary counts the records left out. OUT or LIST - writes to\n"
          u"standard output (the summary then goes to standard error)."_s,
          exportCommand},
         {u"export-media"_s, u"CATALOGUE"_s,

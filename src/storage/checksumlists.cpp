@@ -269,6 +269,13 @@ ChecksumExportResult exportUtf8Csv(const Catalogue &catalogue, const Folder *top
     return result;
 }
 
+// Whether the file lies in the folder (clean and absolute) or below it.
+bool liesIn(const QString &file, const QString &folder)
+{
+    const QString fileFolder = QDir::cleanPath(QFileInfo(file).absolutePath());
+    return fileFolder == folder || fileFolder.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
 // An export into the file, which is the list at path (empty for a stream).
 ChecksumExportResult exportInto(ListFile &file, const QString &path, const Catalogue &catalogue, const Folder *top,
                                 const ChecksumExportOptions &options, const ProgressReport &progress)
@@ -289,6 +296,7 @@ ChecksumExportResult exportInto(ListFile &file, const QString &path, const Catal
     DigestList list{options.format, ListPaths(options.absolutePaths, base, hashdeep ? u"./"_s : QString()), header};
     ChecksumExportResult result = writeDigestList(catalogue, top, file, path, list, progress);
     result.base = base;
+    result.hashdeepListInBase = hashdeep && !base.isEmpty() && !path.isEmpty() && liesIn(path, base);
     return result;
 }
 

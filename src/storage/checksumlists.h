@@ -47,6 +47,9 @@ struct ChecksumExportResult
     qint64 withoutRealFile = 0;
     qint64 withUnwritableName = 0; // a line break in the path of a hashdeep list's record
     QString base; // the folder relative paths start from; empty for absolute paths and the CSV
+    // A hashdeep list with relative paths written in base or below: hashdeep's audit of base
+    // ("hashdeep -a -l -k LIST -r .") counts the list itself as a new file and fails.
+    bool hashdeepListInBase = false;
 };
 
 // Writes the records of top and every folder below it (of the whole catalogue when top is

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -175,6 +176,42 @@ private Q_SLOTS:
                               m_root + u"/disk"_s);
         QVERIFY2(check.status == 0, check.out + check.err);
         QVERIFY2(check.out.contains("Audit passed") && check.out.contains("Files matched: 6"), check.out);
+    }
+
+    void theDocumentedHashdeepAuditPasses_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("list outside the folder") << m_dir.filePath(u"elsewhere/disk.hashdeep"_s) << true;
+        // hashdeep counts the list as a new file: the export says so.
+        QTest::newRow("list inside the folder") << m_root + u"/disk/disk.hashdeep"_s << false;
+    }
+
+    // The audit that export --help tells of, run as it is written.
+    void theDocumentedHashdeepAuditPasses()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, passes);
+        if (!available(u"hashdeep"_s))
+            QSKIP("hashdeep is not installed");
+        const QString disk = m_root + u"/disk"_s;
+        const Run help = cli({u"export"_s, u"--help"_s});
+        const QRegularExpressionMatch documented =
+            QRegularExpression(u"'(cd DIR && hashdeep [^'\n]*)'"_s).match(QString::fromUtf8(help.out));
+        QVERIFY2(documented.hasMatch(), help.out);
+
+        QDir().mkpath(QFileInfo(list).path());
+        const auto removeList = qScopeGuard([&] { QFile::remove(list); });
+        const Run exported = cli({u"export"_s, m_catalogue, list, u"--format"_s, u"hashdeep"_s, u"--folder"_s,
+                                  u"tree\\disk\\"_s, u"--relative-to"_s, disk});
+        QCOMPARE(exported.status, 0);
+        QCOMPARE(exported.err.contains("hashdeep's audit counts it as a new file"), !passes);
+
+        QString command = documented.captured(1);
+        command.replace(u"DIR"_s, u"\"$1\""_s).replace(u"LIST"_s, u"\"$2\""_s);
+        const Run audit = run(u"sh"_s, {u"-c"_s, command, u"sh"_s, disk, list});
+        QVERIFY2((audit.status == 0) == passes, audit.out + audit.err);
+        QCOMPARE(audit.err.contains("Audit passed") || audit.out.contains("Audit passed"), passes);
     }
 
     // A name with a line break cannot be written in a hashdeep list: it is counted, not lost.
