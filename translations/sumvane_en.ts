@@ -1237,6 +1237,14 @@ The previous backup file is unchanged.</translation>
         <source>%n 个文件没有真实路径, 未导出</source>
         <translation><numerusform>%n file has no real path and was not exported</numerusform><numerusform>%n files have no real path and were not exported</numerusform></translation>
     </message>
+    <message numerus="yes">
+        <source>%n 个文件的名称含换行符, hashdeep 列表无法容纳, 未导出</source>
+        <translation><numerusform>%n file has a line break in its name, which a hashdeep list cannot hold, and was not exported</numerusform><numerusform>%n files have a line break in their names, which a hashdeep list cannot hold, and were not exported</numerusform></translation>
+    </message>
+    <message>
+        <source>hashdeep 审计会把列表本身算作新文件: 请将列表移出 "%1", 再在该文件夹中运行 hashdeep -c md5 -a -l -k 列表 -r .</source>
+        <translation>hashdeep's audit counts the list itself as a new file: move the list out of "%1", then run hashdeep -c md5 -a -l -k LIST -r . in that folder</translation>
+    </message>
     <message>
         <source>是否将 MD5 校验列表写入每个介质的根文件夹?
 选择“否”则导出为一个列表文件.</source>

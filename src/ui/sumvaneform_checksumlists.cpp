@@ -57,6 +57,22 @@ int countText(qint64 count)
     return int(qMin<qint64>(count, INT_MAX));
 }
 
+// What an export left out, and how hashdeep audits a list that lies in the folder it lists.
+QString exportedLines(const ChecksumExportResult &result)
+{
+    QString text = leftOutLines(result.withoutDigest, result.withoutRealFile);
+    if (result.withUnwritableName > 0)
+        text += u'\n' + SumvaneForm::tr("%n 个文件的名称含换行符, hashdeep 列表无法容纳, 未导出", nullptr,
+                                        countText(result.withUnwritableName));
+    if (result.hashdeepListInBase) {
+        text += u'\n'
+                + SumvaneForm::tr("hashdeep 审计会把列表本身算作新文件: 请将列表移出 \"%1\", "
+                                  "再在该文件夹中运行 hashdeep -c md5 -a -l -k 列表 -r .")
+                      .arg(QDir::toNativeSeparators(result.base));
+    }
+    return text;
+}
+
 } // namespace
 
 void SumvaneForm::morExportlistClick()
@@ -115,7 +131,7 @@ void SumvaneForm::exportChecksumFile(const Folder *top)
     showStatus(tr("校验列表已导出, %n 个文件", nullptr, countText(result->written)), false);
     m_prompts.information(tr("已导出 %n 个文件到 \"%1\".", nullptr, countText(result->written))
                               .arg(QDir::toNativeSeparators(answer.fileName))
-                          + leftOutLines(result->withoutDigest, result->withoutRealFile));
+                          + exportedLines(*result));
 }
 
 void SumvaneForm::writeMediaLists(const Folder *top)

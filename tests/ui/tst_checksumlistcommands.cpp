@@ -83,6 +83,25 @@ private Q_SLOTS:
                  qPrintable(f.prompts.messages.last().text));
     }
 
+    // hashdeep cannot hold a name with a line break: the message counts it with the others left
+    // out, and tells how to audit a list that lies in the folder it lists.
+    void aHashdeepExportTellsWhatItLeftOut()
+    {
+        Fixture f;
+        f.catalogue(u"line\nbreak"_s, "three");
+        const QString list = f.disk.filePath(u"list.hashdeep"_s);
+        f.prompts.answer(Prompts::Answer::No);
+        f.prompts.answerFile({list, 2}); // the hashdeep format
+        f.trigger(u"MorExportlist"_s);
+        QVERIFY(contentOf(list).endsWith(
+            (u"3,"_s + md5Of("one") + u",./one.txt\n3,"_s + md5Of("two") + u",./sub/two.txt\n"_s).toUtf8()));
+        const QString text = f.prompts.messages.last().text;
+        QVERIFY2(text.contains(u"已导出 2 个文件"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"1 个文件没有 MD5 码, 未导出"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"1 个文件的名称含换行符, hashdeep 列表无法容纳, 未导出"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"请将列表移出 \"%1\""_s.arg(QDir::toNativeSeparators(f.disk.path()))), qPrintable(text));
+    }
+
     // An existing list on a medium is replaced only when the user agrees.
     void listsOnTheMediaKeepWhatIsThere()
     {
