@@ -61,9 +61,10 @@ int countText(qint64 count)
 QString exportedLines(const ChecksumExportResult &result)
 {
     QString text = leftOutLines(result.withoutDigest, result.withoutRealFile);
-    if (result.withUnwritableName > 0)
+    if (result.withUnwritableName > 0) {
         text += u'\n' + SumvaneForm::tr("%n 个文件的名称含换行符, hashdeep 列表无法容纳, 未导出", nullptr,
                                         countText(result.withUnwritableName));
+    }
     if (result.hashdeepListInBase) {
         text += u'\n'
                 + SumvaneForm::tr("hashdeep 审计会把列表本身算作新文件: 请将列表移出 \"%1\", "
