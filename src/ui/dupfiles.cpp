@@ -579,6 +579,7 @@ void DupFilesForm::removeFromCatalogue(const std::vector<Member> &members)
         records.push_back(member.record);
     m_document.catalogue().disposeRecords(records);
     m_document.setModified(true);
+    Q_EMIT removalDone();
 }
 
 void DupFilesForm::setCommandsEnabled(bool enabled)
@@ -861,6 +862,12 @@ bool DupFilesForm::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
+    case QEvent::FocusIn:
+        // Taking the focus chooses and marks no set: a click or a key does. An explicitly empty
+        // current row keeps the view from making its first row current.
+        if (watched == m_setsList && !m_setsList->currentIndex().isValid() && !m_setsList->selectionModel()->hasSelection())
+            m_setsList->setCurrentIndex({});
+        break;
     case QEvent::Resize:
         if (watched == m_filesList)
             filesListResize();

@@ -65,6 +65,11 @@ public:
     // Files are being checked and removed from disk.
     bool isRemoving() const { return m_removing; }
 
+Q_SIGNALS:
+    // A removal ran, whether or not it took records out of the catalogue: the main window shows
+    // its folder again.
+    void removalDone();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -70,6 +70,11 @@ void SumvaneForm::collectDuplicates(const std::vector<FileDat *> &candidates, Du
 
 void SumvaneForm::showDuplicates(DupFilesForm &window, const QString &noneFound)
 {
+    // The folder's list and its count on the status line follow what the window removed.
+    connect(&window, &DupFilesForm::removalDone, this, [this] {
+        if (m_currentFolder)
+            showFolderFiles(m_currentFolder);
+    });
     if (window.setCount() == 0)
         m_prompts.information(noneFound);
     else if (m_showDuplicates)

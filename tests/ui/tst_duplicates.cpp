@@ -548,6 +548,39 @@ private Q_SLOTS:
         });
     }
 
+    // The window opens with no set chosen: none is marked, and no files are listed.
+    void noSetIsMarkedWhenTheWindowOpens()
+    {
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M);
+        f.add(u"A\\"_s, u"b"_s, M);
+        f.add(u"A\\"_s, u"c"_s, N);
+        f.add(u"A\\"_s, u"d"_s, N);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTableView *sets = setsList(window);
+            QTRY_VERIFY(window.isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(!sets->currentIndex().isValid());
+            QVERIFY(!sets->selectionModel()->hasSelection());
+            QCOMPARE(filesList(window)->model()->rowCount(), 0);
+
+            const QColor focusMark(0x80, 0x80, 0xFF);
+            const QImage drawn = sets->viewport()->grab().toImage();
+            for (int row = 0; row < sets->model()->rowCount(); ++row) {
+                const QRect cell = sets->visualRect(sets->model()->index(row, 0));
+                QVERIFY2(drawn.pixelColor(cell.left() + 2, cell.center().y()) != focusMark,
+                         qPrintable(u"set row %1 is marked"_s.arg(row)));
+            }
+
+            // The keys still reach the sets: Down takes the first one.
+            sets->setFocus();
+            QTest::keyClick(sets, Qt::Key_Down);
+            QCOMPARE(sets->currentIndex().row(), 0);
+            QCOMPARE(filesList(window)->model()->rowCount(), 2);
+        });
+    }
+
     void hoverSelectsARow()
     {
         Fixture f;
@@ -767,6 +800,34 @@ private Q_SLOTS:
             QCOMPARE(column(filesList(window)), (QStringList{u"busy"_s, u"b"_s}));
         });
         QVERIFY(f.button(u"SaveMdBt"_s)->isEnabled());
+    }
+
+    // After a removal the main window lists its folder again and counts it on the status line,
+    // also when the file to delete was missing and nothing left.
+    void theMainStatusLineCountsTheFolderAfterARemoval_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("remove from the catalogue") << u"RemovefilesBt"_s << u"2 files, 204Bytes"_s;
+        QTest::newRow("delete a missing file") << u"Deletefiles"_s << u"3 files, 306Bytes"_s;
+    }
+    void theMainStatusLineCountsTheFolderAfterARemoval()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, status);
+        Fixture f;
+        f.add(u"A\\"_s, u"a"_s, M); // 101 bytes
+        f.add(u"A\\"_s, u"b"_s, M); // 102 bytes
+        f.add(u"A\\"_s, u"c"_s, N); // 103 bytes
+        f.selectFolder(f.folder(u"A\\"_s));
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            f.form->showStatus(QString(), true);
+            clickRow(setsList(window), 0);
+            clickRow(filesList(window), 1);
+            menuItem(window, command)->trigger();
+            QCOMPARE(f.status(), status);
+        });
     }
 
     void shellOpen()

@@ -4,6 +4,7 @@
 #include "storage/cataloguedocument.h"
 #include "ui/filelistmodel.h"
 #include "ui/foldertreemodel.h"
+#include "ui/longoperation.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -341,6 +342,26 @@ private Q_SLOTS:
         const int before = timer->remainingTime();
         w.form->showStatus(u"second"_s, false);
         QVERIFY(timer->remainingTime() > before);
+    }
+
+    // A notice shown while a long operation runs gives way to the operation's own text, so the
+    // line keeps telling what is still running; once the operation has ended, a passing text
+    // clears as usual.
+    void noticeDuringALongOperationGivesWayToItsText()
+    {
+        Window w;
+        auto *status = w.child<QLabel>(u"StatusPanel"_s);
+        auto *timer = w.form->findChild<QTimer *>(u"CleTimer"_s);
+        timer->setInterval(100);
+        {
+            LongOperation operation(*w.form, u"working"_s);
+            QVERIFY(!w.form->close()); // refused while the operation runs
+            QCOMPARE(status->text(), u"请等待当前操作完成后再关闭"_s);
+            QTRY_COMPARE(status->text(), u"working"_s);
+            QVERIFY(!timer->isActive());
+        }
+        w.form->showStatus(u"done"_s, false);
+        QTRY_COMPARE(status->text(), QString());
     }
 
     void progress_data()
