@@ -249,35 +249,6 @@ Reading readBytes(QByteArray file, bool generalOnly,
     return reading;
 }
 
-// A one-way stream of bytes that counts how often it is read.
-class CountingReads : public QIODevice
-{
-public:
-    explicit CountingReads(const QByteArray &bytes)
-        : m_bytes(bytes)
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-
-    qint64 reads = 0;
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        ++reads;
-        const qint64 size = std::min(maxSize, qint64(m_bytes.size()) - m_at);
-        std::memcpy(data, m_bytes.constData() + m_at, size_t(size));
-        m_at += size;
-        return size;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_at = 0;
-};
-
 // Whether the fast reader of the program's own shape takes the document.
 bool ownShapeTakes(QByteArray file)
 {
@@ -559,7 +530,7 @@ private Q_SLOTS:
     {
         const QByteArray document = declaration + "<Tree Total=\"1\" Folders=\"1\"><Folder Name=\""
             + QByteArray(8 << 20, 'n') + "\" Files=\"0\" Folders=\"0\"/></Tree>";
-        CountingReads source(document);
+        SequentialBytes source(document, QIODevice::Unbuffered);
         WellFormednessCheck check(ReadingLimits::ofThisMachine());
         CheckedDevice checked(source, check);
         QXmlStreamReader reader(&checked);
