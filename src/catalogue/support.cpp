@@ -413,15 +413,6 @@ bool fileExists(const QString &path)
     return QFileInfo(path).isFile();
 }
 
-bool isSameFile(const QString &a, const QString &b)
-{
-    struct stat first;
-    struct stat second;
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
-           && first.st_ino == second.st_ino;
-}
-
 namespace {
 
 // Where writing path creates a file when nothing is there yet: a symbolic link leads on to what

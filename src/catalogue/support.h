@@ -108,8 +108,6 @@ QString writeFailure(const QFile &file, const QString &reason);
 
 // Whether a regular file (not a folder, device or pipe) stands at the path.
 bool fileExists(const QString &path);
-// Whether the two paths name the same file (device and inode), through links and second names.
-bool isSameFile(const QString &a, const QString &b);
 // The input that writing output would replace, so that no command writes a result over what it
 // reads: an existing output is compared as a file (device and inode, through symbolic links and
 // second names); one that does not exist yet, a symbolic link to nothing included, by the place
