@@ -1,9 +1,9 @@
 #include "catalogue/diskfolder.h"
 
 #include "catalogue/catalogue.h"
+#include "catalogue/filenames.h"
 #include "catalogue/support.h"
 
-#include <QFile>
 
 #include <cerrno>
 
@@ -66,7 +66,7 @@ bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, Dis
                     const SkipList &skip)
 {
     const QString folder = withSeparator(path);
-    DIR *directory = opendir(QFile::encodeName(folder).constData());
+    DIR *directory = opendir(fileSystemName(folder).constData());
     if (!directory) {
         tellUnreadable(path, errno, problems);
         return false;
@@ -83,13 +83,14 @@ bool scanDiskFolder(const QString &path, bool subfolders, QStringList &list, Dis
             continue;
         if (kindOf(folderFd, entry) != wanted || isCatalogueWorkFile(entry->d_name))
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        // A name that is not valid in the file names' encoding, or that holds a character the
-        // catalogue file cannot carry, would come back as another name.
-        const bool invalid = name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != entry->d_name;
-        if (invalid || !catalogueCanCarry(name)) {
+        const QString name = fromFileSystemName(entry->d_name);
+        // A file keeps its name's bytes beside their reading, so any name reaches it again; a
+        // folder's name becomes the real path of its files and must be UTF-8. A name whose
+        // reading holds a character the catalogue file cannot carry would come back as another.
+        const bool foreign = holdsForeignBytes(name);
+        if ((subfolders && foreign) || !catalogueCanCarry(foreign ? readableFileName(entry->d_name) : name)) {
             if (problems)
-                problems->skippedNames << folder + name;
+                problems->skippedNames << readablePath(folder + name);
             continue;
         }
         if (subfolders ? skip.skipsFolder(name) : skip.skipsFile(name)) {
@@ -170,7 +171,7 @@ DiskReadProblems addDiskFolderRecords(Catalogue &catalogue, Folder *base, const 
                 lastFolder = catalogue.findOrAddFolder(lastFolder, name);
             lastFolderPath = folderPath;
         }
-        record.name = file.mid(slash + 1);
+        record.setNameFromDisk(file.mid(slash + 1));
         const std::optional<RegularFileFacts> facts = regularFileFacts(file);
         record.size = facts ? facts->size : -1;
         record.fileDate = facts ? facts->date : -1;

@@ -10,10 +10,11 @@
 // Reading disk folders for the catalogue. Hidden entries count; only regular files are files;
 // symbolic links are never followed nor listed, and devices, pipes and sockets are never
 // listed. A folder that cannot be read contributes nothing. Each folder's entries come in name
-// order (ignoring letter case, then with it). An entry whose name is not valid in the file
-// names' encoding, or holds a character that the catalogue file cannot carry (control
-// characters but tab and line breaks), could not be reached again by its name: it is passed
-// over and, when skipped is given, its path (invalid bytes replaced) is appended there. Entries
+// order (ignoring letter case, then with it). Paths come in the lossless form of filenames.h: a
+// file whose name is not UTF-8 is listed all the same. A folder whose name is not UTF-8, and an
+// entry whose name holds a character that the catalogue file cannot carry (control characters
+// but tab and line breaks), could not be reached again by its name: it is passed over and, when
+// skipped is given, its path (as people read it) is appended there. Entries
 // whose names the skip list holds (by default what a disk keeps for itself: trash folders,
 // lost+found, Thumbs.db ...) are passed over too, a folder with everything below it, and counted.
 

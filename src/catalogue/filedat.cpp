@@ -1,12 +1,13 @@
 #include "catalogue/filedat.h"
 
+#include "catalogue/filenames.h"
 #include "catalogue/recordpool.h"
 
 #include <algorithm>
 
 // A million records are loaded at a time: the exact time took the room the state's padding
-// left, and no record may grow past the block the pool has always handed out.
-static_assert(sizeof(void *) != 8 || sizeof(FileDat) <= 176, "a record outgrew its memory budget");
+// left, the name on disk one string more; no record may grow past that unnoticed.
+static_assert(sizeof(void *) != 8 || sizeof(FileDat) <= 200, "a record outgrew its memory budget");
 
 void Md5Code::assign(QStringView text)
 {
@@ -15,11 +16,28 @@ void Md5Code::assign(QStringView text)
     m_length = quint8(length);
 }
 
+void FileDat::setNameFromDisk(const QString &exactName)
+{
+    if (holdsForeignBytes(exactName)) {
+        name = readableFileName(fileSystemName(exactName));
+        nameOnDisk = exactName;
+    } else {
+        name = exactName;
+        nameOnDisk.clear();
+    }
+}
+
+void FileDat::setNameOnDiskOfHex(QStringView hex)
+{
+    const std::optional<QString> exactName = fileSystemNameOfHex(hex);
+    nameOnDisk = exactName && *exactName != name ? *exactName : QString();
+}
+
 QString FileDat::filePath() const
 {
     if (realPath.endsWith(u'/'))
-        return realPath + name;
-    return realPath + u'/' + name;
+        return realPath + diskName();
+    return realPath + u'/' + diskName();
 }
 
 void *FileDat::operator new(std::size_t size)

@@ -63,8 +63,19 @@ struct FileDat
     QString comment;
     Folder *folder = nullptr; // the folder whose record list holds this record; not owning
     qint64 exactTime = NoExactTime; // the last-write time fileDate was taken from
+    // The name as the file system holds it, in the lossless form of filenames.h, where that is
+    // not name itself: a name that is not UTF-8, which name holds the best reading of.
+    QString nameOnDisk;
 
-    // The real file: realPath, a separator unless realPath ends with one, then name.
+    // The name that reaches the real file.
+    const QString &diskName() const { return nameOnDisk.isEmpty() ? name : nameOnDisk; }
+    // Takes the name of a file as the file system gives it, in the lossless form.
+    void setNameFromDisk(const QString &exactName);
+    // Takes the name on disk as the catalogue file keeps it; a value that could name another
+    // place than a file of the record's folder is passed over, leaving name to reach the file.
+    void setNameOnDiskOfHex(QStringView hex);
+    // The real file: realPath, a separator unless realPath ends with one, then the name on disk.
+    // In the lossless form: it reaches the file, and readablePath() shows it.
     QString filePath() const;
 
     // Records come from the record pool.

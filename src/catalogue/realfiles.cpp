@@ -1,16 +1,17 @@
 #include "catalogue/realfiles.h"
 
 #include "catalogue/catalogue.h"
+#include "catalogue/filenames.h"
 #include "catalogue/support.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <map>
 #include <set>
 #include <unordered_set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const ProgressReport &progress)
 {
@@ -50,7 +51,7 @@ std::optional<FileIdentity> identityOf(const FileDat &record)
     if (record.realPath.isEmpty())
         return std::nullopt;
     struct stat status;
-    if (::stat(QFile::encodeName(record.filePath()).constData(), &status) != 0)
+    if (::stat(fileSystemName(record.filePath()).constData(), &status) != 0)
         return std::nullopt;
     return FileIdentity{status.st_dev, status.st_ino};
 }
@@ -119,7 +120,7 @@ RealFileSorting deleteRealFiles(const std::vector<FileDat *> &records, const std
     RealFileSorting sorting = sortForDeletion(records, members);
     progress.setTotal(qint64(sorting.present.size()));
     for (size_t step = 0; step < sorting.present.size(); ++step) {
-        QFile::remove(sorting.present[step]->filePath());
+        ::unlink(fileSystemName(sorting.present[step]->filePath()).constData());
         progress.advance(qint64(step));
     }
     return sorting;

@@ -1,7 +1,10 @@
 #include "catalogue/support.h"
 
+#include "catalogue/filenames.h"
+
 #include "catalogue/decodetext.h"
 #include "catalogue/errors.h"
+#include "catalogue/filenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -410,7 +413,8 @@ QString writeFailure(const QFile &file, const QString &reason)
 
 bool fileExists(const QString &path)
 {
-    return QFileInfo(path).isFile();
+    struct stat status;
+    return ::stat(fileSystemName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 namespace {
@@ -518,7 +522,7 @@ qint64 exactTimeOf(qint64 secondsSinceEpoch, qint64 nanoseconds)
 std::optional<RegularFileFacts> regularFileFacts(const QString &path)
 {
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(fileSystemName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return RegularFileFacts{qint64(status.st_size), fileDateOfSeconds(status.st_mtime),
                             exactTimeOf(status.st_mtim.tv_sec, status.st_mtim.tv_nsec)};

@@ -90,6 +90,7 @@ struct RegularFileFacts
     double date;
     qint64 exactTime = NoExactTime;
 };
+// path: in the lossless form of filenames.h, as every path to a catalogued file.
 std::optional<RegularFileFacts> regularFileFacts(const QString &path);
 // Whether a file found with these facts is still the version a record describes by its stored
 // size, date and exact time. The exact times decide where both are known. Without one (older
@@ -106,7 +107,7 @@ void writeAll(QFile &file, const char *data, qint64 size);
 // stream without a name, "Cannot write to standard output: reason".
 QString writeFailure(const QFile &file, const QString &reason);
 
-// Whether a regular file (not a folder, device or pipe) stands at the path.
+// Whether a regular file (not a folder, device or pipe) stands at the path (lossless form).
 bool fileExists(const QString &path);
 // The input that writing output would replace, so that no command writes a result over what it
 // reads: an existing output is compared as a file (device and inode, through symbolic links and

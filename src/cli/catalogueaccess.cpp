@@ -69,7 +69,7 @@ void saveCatalogue(CatalogueDocument &document, const QString &catalogueFile, Co
 qsizetype reportReadProblems(const DiskReadProblems &problems, Console &console)
 {
     for (const QString &path : problems.skippedNames)
-        console.complain(u"skipped \"%1\": its name is not valid UTF-8 or holds control characters"_s.arg(path));
+        console.complain(u"skipped \"%1\": a folder whose name is not UTF-8, or a name that holds control characters"_s.arg(path));
     for (const QString &folder : problems.unreadableFolders)
         console.complain(u"cannot read folder %1"_s.arg(folder));
     return problems.skippedNames.size() + problems.unreadableFolders.size();

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "catalogue/filenames.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/diskfolder.h"
 #include "catalogue/duplicates.h"
@@ -31,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 QString recordLine(const FileDat &record)
 {
-    const QString realFile = record.realPath.isEmpty() ? QString() : record.filePath();
+    const QString realFile = record.realPath.isEmpty() ? QString() : readablePath(record.filePath());
     return Catalogue::folderPath(record.folder) + record.name + u'\t' + realFile;
 }
 

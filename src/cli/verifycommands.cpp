@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 
+#include "catalogue/filenames.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/support.h"
 #include "cli/catalogueaccess.h"
@@ -73,7 +74,7 @@ public:
                 m_stored.emplace(record.record, &record);
         }
         const RecordSnapshot *stored = m_stored.at(result.record);
-        return reportRowOf(result, stored, Catalogue::folderPath(result.record->folder) + stored->name);
+        return reportRowOf(result, stored, Catalogue::folderPath(result.record->folder) + readablePath(stored->name));
     }
 
 private:
@@ -206,7 +207,7 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
             if (!isOk(result.outcome) && !reportToStandardOutput)
                 console.print(resultLine(row));
             if (result.outcome == VerifyOutcome::Unreadable)
-                console.complain(u"cannot read \"%1\": %2"_s.arg(result.path, result.reason));
+                console.complain(u"cannot read \"%1\": %2"_s.arg(readablePath(result.path), result.reason));
             if (reportFile)
                 report.push_back(std::move(row));
         }
@@ -232,7 +233,7 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
         DigestRun run(queue, console, interruption);
         QObject::connect(&queue, &DigestQueue::corrupted, [&](const FileDat *record) {
             console.complain(u"kept the MD5 of \"%1\": its size and date are as recorded, its content is not: "
-                             u"it is corrupted"_s.arg(record->filePath()));
+                             u"it is corrupted"_s.arg(readablePath(record->filePath())));
         });
         QStringList applied;
         int changesToSave = 0;
@@ -313,14 +314,14 @@ ExitStatus checkCommand(const CommandInput &input, Console &console)
         switch (result.outcome) {
         case VerifyOutcome::Catalogued: {
             const FileDat *first = result.holders.front();
-            console.print(u"catalogued\t"_s + result.path + u'\t' + Catalogue::folderPath(first->folder) + first->name);
+            console.print(u"catalogued\t"_s + readablePath(result.path) + u'\t' + Catalogue::folderPath(first->folder) + first->name);
             break;
         }
         case VerifyOutcome::New:
-            console.print(u"new\t"_s + result.path);
+            console.print(u"new\t"_s + readablePath(result.path));
             break;
         default:
-            console.complain(u"cannot read \"%1\": %2"_s.arg(result.path, result.reason));
+            console.complain(u"cannot read \"%1\": %2"_s.arg(readablePath(result.path), result.reason));
             break;
         }
     };

@@ -1,11 +1,11 @@
 #include "digest/filedigest.h"
 
 #include "catalogue/errors.h"
+#include "catalogue/filenames.h"
 #include "catalogue/support.h"
 #include "digest/md5engine.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <cerrno>
 #include <memory>
@@ -20,7 +20,7 @@ namespace {
 
 QString fileMessage(QStringView action, const QString &path, const QString &reason)
 {
-    return u"Cannot %1 file \"%2\": %3"_s.arg(action, QDir::toNativeSeparators(path), reason);
+    return u"Cannot %1 file \"%2\": %3"_s.arg(action, QDir::toNativeSeparators(readablePath(path)), reason);
 }
 
 QString notRegularReason(mode_t mode)
@@ -48,7 +48,7 @@ public:
     explicit InputFile(const QString &path)
         : m_path(path)
     {
-        const QByteArray name = QFile::encodeName(path);
+        const QByteArray name = fileSystemName(path);
         struct stat status;
         if (::stat(name.constData(), &status) != 0)
             throw MissingFileError(fileMessage(u"open", m_path, qt_error_string(errno)));

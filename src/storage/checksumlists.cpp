@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/errors.h"
 #include "catalogue/realfiles.h"
+#include "catalogue/filenames.h"
 #include "catalogue/support.h"
 #include "storage/hashdeepformat.h"
 #include "storage/md5sumformat.h"
@@ -85,7 +86,8 @@ public:
         if (m_buffer.size() >= FlushSize)
             flush();
     }
-    void write(QStringView text) { write(text.toUtf8()); }
+    // Lines name files in the lossless form: their bytes reach the list as the disk holds them.
+    void write(QStringView text) { write(fileSystemName(text)); }
 
     void commit()
     {
@@ -134,7 +136,7 @@ public:
     QString of(const FileDat &record)
     {
         settle(record.realPath);
-        return m_prefix + record.name;
+        return m_prefix + record.diskName();
     }
     // Whether the record's real file lies in the base folder or below it.
     bool inBase(const FileDat &record)
@@ -185,7 +187,7 @@ public:
     }
     bool is(const FileDat &record) const
     {
-        return record.name == m_name && QDir::cleanPath(record.filePath()) == m_path;
+        return record.diskName() == m_name && QDir::cleanPath(record.filePath()) == m_path;
     }
 
 private:
@@ -340,7 +342,7 @@ MediaPlan planMediaLists(const Catalogue &catalogue, const Folder *top, const QS
                 lastFolder = QDir::cleanPath(lastRealPath);
             }
             ++folders[lastFolder];
-            if (record->name == name)
+            if (record->diskName() == name)
                 namedLikeLists.push_back(lastFolder);
         }
     });

@@ -225,6 +225,9 @@ void DocumentTreeBuilder::readRecordAttribute(Index index, FileDat &record, char
     case u't': // the exact time; a value that is none leaves it unknown
         record.exactTime = parseInteger(value).value_or(NoExactTime);
         break;
+    case u'b':
+        record.setNameOnDiskOfHex(value);
+        break;
     default:
         break;
     }

@@ -1,5 +1,7 @@
 #include "storage/documentwriter.h"
 
+#include "catalogue/filenames.h"
+
 #include "catalogue/support.h"
 
 #include <QChar>
@@ -285,6 +287,10 @@ void DocumentWriter::writeRecord(const Folder &folder, const FileDat &record)
     if (record.exactTime != NoExactTime) {
         putLiteral("\" t=\"");
         putInteger(record.exactTime);
+    }
+    if (!record.nameOnDisk.isEmpty()) {
+        putLiteral("\" b=\"");
+        putText(hexOfFileSystemName(record.nameOnDisk));
     }
     putLiteral("\"/>");
 }

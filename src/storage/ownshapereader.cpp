@@ -249,7 +249,8 @@ bool OwnShapeReader::readRecords(Folder *folder, qint64 count)
 
 bool OwnShapeReader::readRecord(const char *&at, const char *limit, FileDat &record)
 {
-    Value name, date, realPath, md5, comment;
+    Value name, date, realPath, md5, comment, nameBytes;
+    bool hasNameBytes = false;
     if (!literal(at, limit, "<File n=\"") || !value(at, limit, name)
         || !literal(at, limit, " s=\"") || !integer(at, limit, record.size)
         || !literal(at, limit, "\" d=\"") || !value(at, limit, date)
@@ -257,8 +258,15 @@ bool OwnShapeReader::readRecord(const char *&at, const char *limit, FileDat &rec
         || !literal(at, limit, " m=\"") || !value(at, limit, md5)
         || !literal(at, limit, " c=\"") || !value(at, limit, comment)
         || (literal(at, limit, " t=\"") && (!integer(at, limit, record.exactTime) || !literal(at, limit, "\"")))
+        || ((hasNameBytes = literal(at, limit, " b=\"")) && !value(at, limit, nameBytes))
         || !literal(at, limit, "/>"))
         return false;
+    if (hasNameBytes) {
+        QString hex;
+        if (!text(nameBytes, hex))
+            return false;
+        record.setNameOnDiskOfHex(hex);
+    }
     QStringView decoded;
     if (!text(name, record.name) || !text(comment, record.comment) || !decode(date, decoded))
         return false;

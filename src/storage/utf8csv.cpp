@@ -1,5 +1,6 @@
 #include "storage/utf8csv.h"
 
+#include "catalogue/filenames.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/support.h"
 #include "storage/csvfield.h"
@@ -44,7 +45,7 @@ QString utf8CsvRow(const FileDat &record, const QString &folderPath)
     written(record.md5.view());
     written(QString::number(record.state));
     text(record.comment);
-    text(record.realPath.isEmpty() ? QString() : record.filePath());
+    text(record.realPath.isEmpty() ? QString() : readablePath(record.filePath()));
     row.chop(1);
     row += u"\r\n";
     return row;

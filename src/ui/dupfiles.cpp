@@ -1,5 +1,6 @@
 #include "ui/dupfiles.h"
 
+#include "catalogue/filenames.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/support.h"
 #include "controls/imagebt.h"
@@ -82,7 +83,7 @@ QString refusalLines(const std::vector<const RemovalResult *> &refused)
 {
     QString lines;
     for (size_t i = 0; i < refused.size() && i < size_t(ListedRefusals); ++i)
-        lines += LineBreak + u"    "_s + refused[i]->record->filePath() + u"  ("_s + refusalText(*refused[i]) + u')';
+        lines += LineBreak + u"    "_s + readablePath(refused[i]->record->filePath()) + u"  ("_s + refusalText(*refused[i]) + u')';
     if (refused.size() > size_t(ListedRefusals))
         lines += LineBreak + u"    "_s + DupFilesForm::tr("另有 %n 个文件", nullptr, int(refused.size()) - ListedRefusals);
     return lines;
@@ -613,9 +614,9 @@ void DupFilesForm::shellopenClick()
     }
     const QString path = record->filePath();
     if (fileExists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        QDesktopServices::openUrl(localFileUrl(path));
     else
-        m_prompts.error(tr("Error, file doesn't exist.\n\"%1\"").arg(path));
+        m_prompts.error(tr("Error, file doesn't exist.\n\"%1\"").arg(readablePath(path)));
 }
 
 void DupFilesForm::selectallBtClick()
@@ -730,7 +731,7 @@ std::vector<RemovalResult> DupFilesForm::runRemovals(const std::vector<Duplicate
             m_removalLabel->setText(tr("正在核对 %1/%2: %3")
                                         .arg(step + 1)
                                         .arg(removals.size())
-                                        .arg(removals[size_t(step)].record->filePath()));
+                                        .arg(readablePath(removals[size_t(step)].record->filePath())));
         }
         letEventsRun(); // before each file: a stop or a close is heard in time
     };

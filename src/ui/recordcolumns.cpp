@@ -1,5 +1,6 @@
 #include "ui/recordcolumns.h"
 
+#include "catalogue/filenames.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/support.h"
 
@@ -53,7 +54,7 @@ QString text(const FileDat &record, Field field, const DateTimeFormatter &dates)
     case Field::RealPath:
         return record.realPath;
     case Field::RealFile:
-        return record.realPath.isEmpty() ? QString() : record.filePath();
+        return record.realPath.isEmpty() ? QString() : readablePath(record.filePath());
     }
     return {};
 }

@@ -286,6 +286,7 @@ private:
     Folder *m_currentFolder = nullptr;
     int m_busyDepth = 0;       // long operations running, one inside another
     QString m_operationStatus; // the running long operation's status text
+    QString m_noticeAfterDigests; // what adding folders left out, told again when its digests end
     bool m_shown = false;
     bool m_stopRequested = false; // Esc during a stoppable long operation
     QShortcut *m_stopShortcut;

@@ -2,6 +2,7 @@
 
 #include "ui/sumvaneform.h"
 
+#include "catalogue/filenames.h"
 #include "catalogue/support.h"
 #include "controls/progresscyl.h"
 #include "digest/digestqueue.h"
@@ -16,6 +17,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -101,7 +104,7 @@ void SumvaneForm::digestDone(FileDat *record)
 // The record kept its digest: the file's size and date are as recorded, its content is not.
 void SumvaneForm::digestFoundDamage(FileDat *record)
 {
-    m_damagedFiles << record->filePath();
+    m_damagedFiles << readablePath(record->filePath());
 }
 
 void SumvaneForm::tellDamageFound()
@@ -126,7 +129,11 @@ void SumvaneForm::digestDrained()
         followCurrentDigest(); // the last digests may not have been followed yet
     }
     m_document->setModified(true);
-    showStatus(tr("操作完成"), false);
+    const QString notice = std::exchange(m_noticeAfterDigests, QString());
+    if (notice.isEmpty())
+        showStatus(tr("操作完成"), false);
+    else
+        showStatus(tr("操作完成") + u"; "_s + notice, true);
     showQueueProgress();
     tellDamageFound();
 }

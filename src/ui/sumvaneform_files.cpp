@@ -2,6 +2,7 @@
 
 #include "ui/sumvaneform.h"
 
+#include "catalogue/filenames.h"
 #include "catalogue/realfiles.h"
 #include "catalogue/support.h"
 #include "digest/digestqueue.h"
@@ -251,9 +252,9 @@ void SumvaneForm::openRealFile(const std::vector<FileDat *> &records)
     }
     const QString path = record->filePath();
     if (fileExists(path))
-        m_openUrl(QUrl::fromLocalFile(path));
+        m_openUrl(localFileUrl(path));
     else
-        m_prompts.error(tr("错误, 文件不存在。\n\"%1\"").arg(path));
+        m_prompts.error(tr("错误, 文件不存在。\n\"%1\"").arg(readablePath(path)));
 }
 
 void SumvaneForm::filOpenfolderClick()

@@ -355,8 +355,14 @@ void SumvaneForm::addFoldersBtClick()
         if (passedOver > 0)
             notices << tr("已跳过 %n 个系统文件或文件夹 (回收站、lost+found、Thumbs.db 等, 见选项菜单)", nullptr,
                           int(passedOver));
-        if (!notices.isEmpty())
+        if (!notices.isEmpty()) {
             showStatus(notices.join(u"; "_s), true);
+            startDigestsIfIdle();
+            // The end of the digests would hide it: it is told again then.
+            if (!m_digestQueue->isEmpty())
+                m_noticeAfterDigests = notices.join(u"; "_s);
+            return;
+        }
     }
     startDigestsIfIdle();
 }

@@ -37,7 +37,7 @@ FileDat *VerificationResults::liveRecord(const VerifyResult &result) const
     const RecordSnapshot &was = *found->second;
     // The snapshot holds the catalogue's own record, which is ours to change once it proved alive.
     FileDat *record = const_cast<FileDat *>(was.record);
-    const bool unchanged = record->name == was.name && record->realPath == was.realPath && record->size == was.size
+    const bool unchanged = record->diskName() == was.name && record->realPath == was.realPath && record->size == was.size
         && record->fileDate == was.date && record->exactTime == was.exactTime && record->md5 == was.md5;
     return unchanged ? record : nullptr;
 }
@@ -132,14 +132,14 @@ VerificationResults::Applied VerificationResults::moveMoved(RecordQueue &queue)
         const qsizetype slash = result.path.lastIndexOf(u'/');
         const QString realPath = result.path.left(slash + 1);
         const QString name = result.path.mid(slash + 1);
-        if (name == record->name) {
+        if (name == record->diskName()) {
             m_catalogue.setRecordRealPath(record, realPath);
             m_catalogue.setRecordFile(record, result.size, result.date, result.exactTime);
             m_catalogue.setRecordState(record, StateDone);
             return true;
         }
         FileDat copy = *record;
-        copy.name = name;
+        copy.setNameFromDisk(name);
         copy.realPath = realPath;
         copy.size = result.size;
         copy.fileDate = result.date;
@@ -189,7 +189,7 @@ VerificationResults::Applied VerificationResults::addNew(RecordQueue &queue)
         if (!folder)
             return false;
         FileDat record;
-        record.name = result.path.mid(slash + 1);
+        record.setNameFromDisk(result.path.mid(slash + 1));
         record.realPath = result.path.left(slash + 1);
         record.size = result.size;
         record.fileDate = result.date;

@@ -1,5 +1,7 @@
 #include "verify/filesystemviews.h"
 
+#include "catalogue/filenames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,7 +174,7 @@ std::optional<std::vector<quint64>> MountTable::backing(const MountEntry &mount,
 
 std::optional<FileIdentity> fileIdentity(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = fileSystemName(path);
     struct statx facts;
     if (::statx(AT_FDCWD, name.constData(), 0, STATX_INO | STATX_MNT_ID, &facts) != 0)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "verify/lastcopy.h"
 
 #include "catalogue/errors.h"
+#include "catalogue/filenames.h"
 #include "digest/filedigest.h"
 #include "verify/filesystemviews.h"
 
@@ -10,6 +11,12 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,11 +27,74 @@ bool holdsRecordedContent(const FileDat &record, QStringView digest)
     return !record.md5.isEmpty() && record.md5.view().compare(digest, Qt::CaseInsensitive) == 0;
 }
 
+// Renames a file within its folder, never over another file.
+bool renameWithin(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL) // EINVAL: a file system that cannot promise it; look first there
+        return false;
+    struct stat status;
+    return ::lstat(to.constData(), &status) != 0 && errno == ENOENT && ::rename(from.constData(), to.constData()) == 0;
+}
+
+// Qt's trash takes names in UTF-8 only. A name that is not goes there under its reading, and its
+// trash record then names the original bytes, so that restoring it gives the file its own name.
+bool moveForeignNameToTrash(const QString &path, QString &reason)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QByteArray original = fileSystemName(path);
+    const QByteArray folder = fileSystemName(QStringView(path).left(slash + 1));
+    const QString reading = readableFileName(fileSystemName(QStringView(path).mid(slash + 1)));
+    QString stand = QString::fromUtf8(folder) + reading;
+    if (!renameWithin(original, stand.toUtf8())) {
+        stand = QString::fromUtf8(folder) + u".sumvane-trash-"_s + QString::number(::getpid());
+        if (!renameWithin(original, stand.toUtf8())) {
+            reason = qt_error_string(errno);
+            return false;
+        }
+    }
+    QFile file(stand);
+    if (!file.moveToTrash()) {
+        reason = file.errorString();
+        ::rename(stand.toUtf8().constData(), original.constData());
+        return false;
+    }
+    // The trash record lies in the trash's "info" folder beside "files": its Path line ends with
+    // the stand-in's name, percent-encoded, which the original bytes replace.
+    const QFileInfo trashed(file.fileName());
+    const QString info = trashed.absolutePath() + u"/../info/"_s + trashed.fileName() + u".trashinfo"_s;
+    QFile record(info);
+    if (!record.open(QIODevice::ReadOnly))
+        return true;
+    QByteArray text = record.readAll();
+    record.close();
+    const qsizetype line = text.indexOf("\nPath=");
+    const qsizetype end = line < 0 ? -1 : text.indexOf('\n', line + 1);
+    if (end < 0)
+        return true;
+    const QByteArray standName = QFileInfo(stand).fileName().toUtf8();
+    const QByteArray originalName = original.mid(original.lastIndexOf('/') + 1).toPercentEncoding();
+    // The name as written, escaped or not; the original bytes go in escaped, as the format wants.
+    for (const QByteArray &written : {standName, standName.toPercentEncoding()}) {
+        const qsizetype at = end - written.size();
+        if (at > line && text.mid(at, written.size()) == written) {
+            text.replace(at, written.size(), originalName);
+            if (record.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                record.write(text);
+            break;
+        }
+    }
+    return true;
+}
+
 CopyRefusal moveToTrash(const QString &path, QString &reason)
 {
     // Qt files a file under the working folder when it cannot make the home trash.
     if (!hasDesktopTrash())
         return CopyRefusal::NoTrash;
+    if (holdsForeignBytes(path))
+        return moveForeignNameToTrash(path, reason) ? CopyRefusal::None : CopyRefusal::NotMoved;
     QFile file(path);
     if (file.moveToTrash())
         return CopyRefusal::None;
@@ -36,7 +106,7 @@ CopyRefusal removeFile(const QString &path, RemovalMethod method, QString &reaso
 {
     if (method == RemovalMethod::Trash)
         return moveToTrash(path, reason);
-    QFile::remove(path);
+    ::unlink(fileSystemName(path).constData());
     return CopyRefusal::None;
 }
 

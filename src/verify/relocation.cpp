@@ -44,6 +44,7 @@ Relocation::Preview Relocation::preview(const Catalogue &catalogue) const
         ++preview.changing;
         FileDat moved;
         moved.name = record->name;
+        moved.nameOnDisk = record->nameOnDisk;
         moved.realPath = realPath;
         if (fileExists(moved.filePath()))
             ++preview.existing;

@@ -30,7 +30,7 @@ QString cleanPath(const QString &path)
 void collectRecords(const Folder *folder, std::vector<RecordSnapshot> &snapshot)
 {
     for (const auto &record : folder->records())
-        snapshot.push_back({record.get(), record->name, record->realPath, record->size, record->fileDate,
+        snapshot.push_back({record.get(), record->diskName(), record->realPath, record->size, record->fileDate,
                             record->exactTime, record->md5});
 }
 

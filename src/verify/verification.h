@@ -17,7 +17,7 @@
 struct RecordSnapshot
 {
     const FileDat *record = nullptr;
-    QString name;
+    QString name;     // the name on disk
     QString realPath; // empty when the record has no real file
     qint64 size = 0;
     double date = 0;

@@ -1,5 +1,6 @@
 #include "verify/verificationreport.h"
 
+#include "catalogue/filenames.h"
 #include "catalogue/support.h"
 #include "storage/csvfield.h"
 #include "storage/replacementfile.h"
@@ -68,9 +69,9 @@ ReportRow reportRowOf(const VerifyResult &result, const RecordSnapshot *stored, 
     row.outcome = result.outcome;
     row.place = place;
     row.stored = stored;
-    row.realFile = stored ? stored->filePath() : result.path;
+    row.realFile = readablePath(stored ? stored->filePath() : result.path);
     if (stored && result.outcome == VerifyOutcome::Moved)
-        row.newFile = result.path;
+        row.newFile = readablePath(result.path);
     row.foundSize = result.size;
     row.foundDate = result.date;
     row.foundDigest = result.digest;

@@ -25,6 +25,7 @@
 #include <random>
 
 #include <csignal>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -422,22 +423,27 @@ void TestCli::addWithoutFoldersWritesNoFile()
     QCOMPARE(readFile(folder.filePath(u"hollow.bak"_s)), hollowBytes);
 }
 
-// A file whose name is not valid UTF-8 is not catalogued; a warning names it.
+// A file whose name is not UTF-8 is catalogued; a folder whose name is not is left out, and a
+// warning names it.
 void TestCli::addSkipsNamesThatCannotBeReached()
 {
     QTemporaryDir folder;
     const QString root = QDir(folder.path()).canonicalPath();
     QVERIFY(writeFile(root + u"/disk/good"_s, "abc"));
-    const QByteArray bad = QFile::encodeName(root + u"/disk/"_s) + "bad\xffname";
-    const int descriptor = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
-    QVERIFY(descriptor >= 0);
-    ::close(descriptor);
-    const auto removeBadFile = qScopeGuard([&] { ::unlink(bad.constData()); }); // QDir cannot name it
+    const QByteArray disk = QFile::encodeName(root + u"/disk/"_s);
+    QVERIFY(::mkdir((disk + "bad\xff" "dir").constData(), 0755) == 0);
+    for (const QByteArray &name : {QByteArray("bad\xffname"), QByteArray("bad\xff" "dir/inside")}) {
+        const int descriptor = ::open((disk + name).constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(descriptor >= 0);
+        ::close(descriptor);
+    }
+    // QDir cannot remove them.
+    const auto removeBadNames = qScopeGuard([&] { std::filesystem::remove_all(disk.toStdString()); });
     const CliRun add = runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root);
     QCOMPARE(add.exitCode, 1); // done, but not everything could be read
-    QCOMPARE(add.out, QByteArray("added: 1 records, 1 digested, 0 missing, 1 left out\n"));
-    QVERIFY2(add.err.startsWith("sumvane-cli: skipped \"" + (root + u"/disk/bad"_s).toUtf8()), add.err.constData());
-    QVERIFY(add.err.contains("its name is not valid UTF-8 or holds control characters"));
+    QCOMPARE(add.out, QByteArray("added: 2 records, 2 digested, 0 missing, 1 left out\n"));
+    QVERIFY2(add.err.startsWith("sumvane-cli: skipped \"" + (root + u"/disk/bad\u00ffdir"_s).toUtf8() + '"'), add.err.constData());
+    QVERIFY(add.err.contains("a folder whose name is not UTF-8, or a name that holds control characters"));
 }
 
 // A folder that cannot be read is named, counted in the summary, and the exit status says that

@@ -2,6 +2,7 @@
 // md5sum -c and hashdeep's audit of the lists exported before the changes.
 
 #include "catalogue/catalogue.h"
+#include "catalogue/filenames.h"
 #include "catalogue/support.h"
 #include "storage/cataloguefile.h"
 #include "storage/cataloguesave.h"
@@ -13,12 +14,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <csignal>
+#include <filesystem>
 #include <random>
 
 #include "filetimes.h"
@@ -432,6 +435,85 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.contains(u"verified: 1 ok"_s), qPrintable(run.err));
         QCOMPARE(runCli({u"verify"_s, d.catalogueFile, u"--quick"_s}, d.root).exitCode, 0);
+    }
+
+    // Names that are not UTF-8 (GBK from Chinese Windows, Latin-1, a stray byte) are catalogued
+    // under their best reading, kept with their bytes, and reached again by every command: verify
+    // reads them and finds the one that rotted, check finds them catalogued, a list names their
+    // bytes so that md5sum reads them, and a new one is added by verify, digested, and read the next time; relocation keeps them reached.
+    void namesThatAreNotUtf8()
+    {
+        QTemporaryDir folder;
+        const QString root = QDir(folder.path()).canonicalPath();
+        const QString disk = root + u"/disk"_s;
+        const QString catalogueFile = root + u"/cat.dat"_s;
+        QVERIFY(QDir().mkpath(disk));
+        const QByteArray diskBytes = QFile::encodeName(disk) + '/';
+        // QTemporaryDir cannot remove names that are not UTF-8.
+        const auto removeForeignNames = qScopeGuard([&] {
+            std::filesystem::remove_all(diskBytes.toStdString());
+            std::filesystem::remove_all(QFile::encodeName(root + u"/moved"_s).toStdString());
+        });
+        const auto writeRaw = [&](const QByteArray &name, const QByteArray &content) {
+            const int descriptor = ::open((diskBytes + name).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+            const bool written = descriptor >= 0 && ::write(descriptor, content.constData(), size_t(content.size()))
+                                                        == content.size();
+            return ::close(descriptor) == 0 && written;
+        };
+        const QByteArray gbk = "\xB2\xE2\xCA\xD4.txt", latin = "caf\xE9.txt", stray = "bad\xFF";
+        for (const QByteArray &name : {gbk, latin, stray})
+            QVERIFY(writeRaw(name, "content of " + name));
+
+        const CliRun added = runCli({u"add"_s, catalogueFile, disk}, root);
+        QVERIFY2(added.exitCode == 0, qPrintable(added.err));
+        const auto records = [&] {
+            Catalogue catalogue;
+            CatalogueTotals totals;
+            readCatalogueFile(catalogueFile, catalogue, totals);
+            QStringList lines;
+            catalogue.forEachFolder([&](Folder *each) {
+                for (const auto &record : each->records()) {
+                    const QByteArray bytes = fileSystemName(record->diskName());
+                    lines << record->name + u'|' + QString::fromLatin1(bytes.toHex()) + u'|'
+                                 + (record->md5.toString() == md5Of("content of " + bytes) ? u"digest"_s : u"?"_s);
+                }
+            });
+            lines.sort();
+            return lines;
+        };
+        QCOMPARE(records(), (QStringList{u"badÿ|626164ff|digest"_s, u"café.txt|636166e92e747874|digest"_s,
+                                         u"测试.txt|b2e2cad42e747874|digest"_s}));
+
+        QCOMPARE(runCli({u"verify"_s, catalogueFile}, root).exitCode, 0);
+        QCOMPARE(runCli({u"check"_s, catalogueFile, disk}, root).exitCode, 0);
+        const QString list = root + u"/list.md5"_s;
+        QCOMPARE(runCli({u"export"_s, catalogueFile, list, u"--format"_s, u"md5sum"_s, u"--relative-to"_s, disk}, root)
+                     .exitCode,
+                 0);
+        const CliRun md5sum = runProgram(u"md5sum"_s, {u"-c"_s, list}, disk);
+        QVERIFY2(md5sum.exitCode == 0, qPrintable(md5sum.out + md5sum.err));
+
+        // One rots in place (same size and time); a new one appears.
+        struct stat status;
+        QVERIFY(::stat((diskBytes + gbk).constData(), &status) == 0);
+        QVERIFY(writeRaw(gbk, "CONTENT of " + gbk));
+        const struct timespec times[2] = {status.st_atim, status.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, (diskBytes + gbk).constData(), times, 0) == 0);
+        QVERIFY(writeRaw("new\xE9", "content of new\xE9"));
+        const CliRun found = runCli({u"verify"_s, catalogueFile, u"--apply"_s, u"new"_s}, root);
+        QCOMPARE(found.exitCode, 1);
+        QCOMPARE(found.lines(), (QStringList{u"corrupted\tdisk\\测试.txt\t%1/测试.txt"_s.arg(disk),
+                                             u"new\t\t%1/newé"_s.arg(disk)}));
+        QCOMPARE(records(), (QStringList{u"badÿ|626164ff|digest"_s, u"café.txt|636166e92e747874|digest"_s,
+                                         u"newé|6e6577e9|digest"_s, u"测试.txt|b2e2cad42e747874|digest"_s}));
+        const CliRun again = runCli({u"verify"_s, catalogueFile}, root);
+        QCOMPARE(again.lines(), QStringList{u"corrupted\tdisk\\测试.txt\t%1/测试.txt"_s.arg(disk)});
+
+        // The disk mounted elsewhere: relocated, the records reach their files there.
+        QVERIFY(QDir().rename(disk, root + u"/moved"_s));
+        QCOMPARE(runCli({u"relocate"_s, catalogueFile, disk, root + u"/moved"_s}, root).exitCode, 0);
+        QCOMPARE(runCli({u"verify"_s, catalogueFile}, root).lines(),
+                 QStringList{u"corrupted\tdisk\\测试.txt\t%1/moved/测试.txt"_s.arg(root)});
     }
 
     // A file that exists but cannot be read is told with its reason, and ends in status 2. Root

@@ -1,3 +1,4 @@
+#include "catalogue/filenames.h"
 #include "catalogue/support.h"
 #include "sequentialbytes.h"
 #include "storage/cataloguefile.h"
@@ -132,6 +133,8 @@ QStringList describe(const Catalogue &catalogue)
                                .arg(record->state);
             if (record->exactTime != NoExactTime)
                 line += u"|t%1"_s.arg(record->exactTime);
+            if (!record->nameOnDisk.isEmpty())
+                line += u"|b"_s + hexOfFileSystemName(record->nameOnDisk);
             lines << line;
         }
     });
@@ -307,6 +310,8 @@ void randomCatalogue(std::mt19937 &random, Catalogue &catalogue)
             record->exactTime = exactTimes[random() % 5];
             record->realPath = random() % 2 ? u"/media/disk/"_s : randomText(random);
             record->comment = randomText(random);
+            if (random() % 4 == 0)
+                record->nameOnDisk = fromFileSystemName("\xB2\xE2" + QByteArray::number(r));
             catalogue.appendRecord(folder, std::move(record));
         }
     }
@@ -963,6 +968,55 @@ private Q_SLOTS:
         Catalogue reloaded;
         readDocument(withoutTimes, reloaded);
         QCOMPARE(catalogueDocument(reloaded), withoutTimes);
+    }
+
+    // The bytes of a name that is not UTF-8 ride as one more attribute after the format's own,
+    // the reading stays the name: the general walk and the fast reader read the same, a value
+    // that could lead out of the folder is passed over, and without it the bytes are as before.
+    void namesOnDiskRideBesideTheFormat()
+    {
+        Catalogue source;
+        Folder *folder = source.addFolder(nullptr, u"P"_s);
+        source.appendRecord(folder, makeRecord(u"测试.txt"_s));
+        source.appendRecord(folder, makeRecord(u"plain"_s));
+        folder->records()[0]->nameOnDisk = fromFileSystemName("\xB2\xE2\xCA\xD4.txt");
+        folder->records()[0]->exactTime = 5;
+        const QByteArray document = catalogueDocument(source);
+        const QByteArray fileElements =
+            "<File n=\"&#27979;&#35797;.txt\" s=\"1000\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" "
+            "m=\"0123456789abcdef0123456789abcdef\" c=\"\" t=\"5\" b=\"b2e2cad42e747874\"/>"
+            "<File n=\"plain\" s=\"1000\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" "
+            "m=\"0123456789abcdef0123456789abcdef\" c=\"\"/>";
+        QCOMPARE(document, declaration
+                               + "<Tree Total=\"1\" Folders=\"1\"><Folder Name=\"P\" Files=\"2\" Folders=\"0\">"
+                                 "<Files>" + fileElements + "</Files></Folder></Tree>\n");
+        QVERIFY(ownShapeTakes(zlibCompress(document)));
+        const Reading fast = readBytes(zlibCompress(document), false);
+        QCOMPARE(fast, readBytes(zlibCompress(document), true));
+        QCOMPARE(fast.catalogue, describe(source));
+        QVERIFY(fast.catalogue.join(u'\n').contains(u"|bb2e2cad42e747874"_s));
+
+        // Before the exact time too, for the general walk; a value that names no file is passed over.
+        const std::pair<QByteArray, QString> variants[] = {
+            {" b=\"b2e2cad42e747874\" t=\"5\"", u"|t5|bb2e2cad42e747874"_s},
+            {" t=\"5\" b=\"2e2e2f6574632f706173737764\"", u"|t5"_s},
+            {" t=\"5\" b=\"not hex\"", u"|t5"_s},
+        };
+        for (const auto &[attributes, described] : variants) {
+            QByteArray variant = document;
+            variant.replace(" t=\"5\" b=\"b2e2cad42e747874\"", attributes);
+            const Reading reading = readBytes(zlibCompress(variant), true);
+            QCOMPARE(reading.error, QString());
+            QCOMPARE(reading.catalogue.value(1), u"- 测试.txt|1000|03/15/2005 14:07:00|/media/disk/|0123456789abcdef0123456789abcdef||0"_s + described);
+            QCOMPARE(readBytes(zlibCompress(variant), false), reading);
+        }
+
+        // Without the attribute the same tree is read, and saved byte for byte as before.
+        QByteArray without = document;
+        without.replace(" b=\"b2e2cad42e747874\"", "");
+        folder->records()[0]->nameOnDisk.clear();
+        QCOMPARE(readBytes(zlibCompress(without), true).catalogue, describe(source));
+        QCOMPARE(catalogueDocument(source), without);
     }
 
     // A value that is no number leaves the time unknown, in both readers; it is no error.

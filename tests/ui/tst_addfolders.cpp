@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,27 +170,41 @@ private Q_SLOTS:
                                      u"Sub/Y"_s, u"Sub/z"_s, u"sub/y"_s}));
     }
 
-    // A name that is not valid UTF-8 could not be reached again from the record: such files are
-    // left out, and the window says how many and where.
-    void namesThatCannotBeReachedAreSkipped()
+    // Names that are not UTF-8 (GBK from Chinese Windows, Latin-1, a stray byte) are catalogued
+    // under their best reading and digested from the real file. A folder whose name is not UTF-8
+    // is left out and told, and the end of the digests does not hide that.
+    void namesThatAreNotUtf8()
     {
         Fixture f;
         f.make(u"r/good"_s);
-        const QByteArray bad = QFile::encodeName(f.disk.filePath(u"r/"_s)) + "bad\xffname";
-        const int descriptor = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
-        QVERIFY(descriptor >= 0);
-        ::close(descriptor);
-        const auto removeBadFile = qScopeGuard([&] { ::unlink(bad.constData()); }); // QDir cannot name it
-        DiskReadProblems problems;
-        const QStringList files = readDiskFolder(f.disk.filePath(u"r"_s), {}, &problems);
-        const QStringList &skipped = problems.skippedNames;
-        QCOMPARE(files, QStringList{f.disk.filePath(u"r/good"_s)});
-        QCOMPARE(skipped.size(), 1);
-        QVERIFY(skipped.first().startsWith(f.disk.filePath(u"r/bad"_s)));
+        const QByteArray root = QFile::encodeName(f.disk.filePath(u"r/"_s));
+        const auto makeRaw = [](const QByteArray &path, bool folder) {
+            if (folder)
+                return ::mkdir(path.constData(), 0755) == 0;
+            const int descriptor = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+            return descriptor >= 0 && ::write(descriptor, "x", 1) == 1 && ::close(descriptor) == 0;
+        };
+        QVERIFY(makeRaw(root + "\xB2\xE2\xCA\xD4.txt", false)); // 测试.txt in GBK
+        QVERIFY(makeRaw(root + "caf\xE9.txt", false));
+        QVERIFY(makeRaw(root + "bad\xFF", false));
+        QVERIFY(makeRaw(root + "\xD5\xD5\xC6\xAC", true)); // 照片 in GBK, a folder
+        QVERIFY(makeRaw(root + "\xD5\xD5\xC6\xAC/inside", false));
+
+        const auto removeForeignNames = qScopeGuard([&] { std::filesystem::remove_all(root.toStdString()); });
 
         f.add({f.disk.filePath(u"r"_s)});
-        QCOMPARE(f.listing(), QStringList{u"r\\: good"_s});
-        QCOMPARE(f.status(), u"已跳过 1 个名称无效的文件, 例如 "_s + skipped.first());
+        const QString notice = u"已跳过 1 个名称无效的文件, 例如 "_s + f.disk.filePath(u"r/照片"_s);
+        QCOMPARE(f.status(), notice);
+        QCOMPARE(f.listing(), QStringList{u"r\\: badÿ,café.txt,good,测试.txt"_s});
+        QTRY_VERIFY(f.form->digestQueue().isWorking());
+        f.gate.released = true;
+        QTRY_VERIFY(!f.form->digestQueue().isWorking());
+        QCOMPARE(f.status(), u"操作完成; "_s + notice);
+        const QString digestOfX = u"9dd4e461268c8034f5c8564e155c67a6"_s;
+        f.form->catalogue().forEachFolder([&](Folder *folder) {
+            for (const auto &record : folder->records())
+                QCOMPARE(record->md5.toString(), digestOfX);
+        });
     }
 
     // Nor are names the catalogue file cannot carry: control characters would come back as

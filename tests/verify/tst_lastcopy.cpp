@@ -1,5 +1,6 @@
 // The check that keeps the last copy of a duplicate's content on disk, and the removals it guards.
 
+#include "catalogue/filenames.h"
 #include "digest/filedigest.h"
 #include "verify/lastcopy.h"
 
@@ -12,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -53,10 +56,12 @@ QString refusalName(CopyRefusal refusal)
     return {};
 }
 
+// path: in the lossless form, so that names that are not UTF-8 can be made too.
 void writeFile(const QString &path, const QByteArray &content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+    const int descriptor = ::open(fileSystemName(path).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    const bool written = descriptor >= 0 && ::write(descriptor, content.constData(), size_t(content.size())) == content.size();
+    if (::close(descriptor) != 0 || !written)
         qFatal("cannot write %s", qPrintable(path));
 }
 
@@ -72,7 +77,7 @@ struct Fixture
         for (const QString &name : names) {
             writeFile(path(name), content);
             auto record = std::make_unique<FileDat>();
-            record->name = name;
+            record->setNameFromDisk(name);
             record->size = content.size();
             record->realPath = dir.path() + u'/';
             record->md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
@@ -85,7 +90,7 @@ struct Fixture
     FileDat *member(const QString &name) const
     {
         for (FileDat *record : members) {
-            if (record->name == name)
+            if (record->diskName() == name)
                 return record;
         }
         qFatal("no member %s", qPrintable(name));
@@ -318,6 +323,49 @@ private Q_SLOTS:
         QCOMPARE(f.onDisk(), hasTrash ? QStringList{u"a"_s} : (QStringList{u"a"_s, u"b"_s}));
         QCOMPARE(QFile::exists(data + u"/Trash/files/b"_s), hasTrash);
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"data"_s});
+    }
+
+    // A name that is not UTF-8 (here GBK) is read, deleted and moved to the trash like any
+    // other. The trash files it under its reading, and its trash record names its own bytes, so
+    // that restoring it gives it back its name.
+    void namesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("delete") << false;
+        QTest::newRow("trash") << true;
+    }
+    void namesThatAreNotUtf8()
+    {
+        QFETCH(bool, trash);
+        const RemovalMethod method = trash ? RemovalMethod::Trash : RemovalMethod::Delete;
+        QTemporaryDir home;
+        const QString data = home.filePath(u"data"_s);
+        const QByteArray wasData = qgetenv("XDG_DATA_HOME");
+        const QByteArray wasHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", wasData);
+            qputenv("HOME", wasHome);
+        });
+        const auto readFile = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString gbk = fromFileSystemName("\xB2\xE2\xCA\xD4"); // 测试
+        Fixture f({u"a"_s, gbk});
+        // QTemporaryDir cannot remove names that are not UTF-8.
+        const auto removeForeignNames = qScopeGuard([&] { std::filesystem::remove_all(QFile::encodeName(f.dir.path()).toStdString()); });
+        QCOMPARE(f.member(gbk)->name, u"测试"_s);
+        const std::atomic<bool> noStop{false};
+        const auto results = removeDuplicateFiles(f.removals({gbk}), method, noStop);
+        QCOMPARE(outcomes(results), QStringList{u"测试: removed"_s});
+        QCOMPARE(f.onDisk(), QStringList{u"a"_s});
+        if (trash) {
+            QCOMPARE(readFile(data + u"/Trash/files/测试"_s), Content);
+            const QByteArray info = readFile(data + u"/Trash/info/测试.trashinfo"_s);
+            QVERIFY2(info.contains("\nPath=" + QFile::encodeName(f.dir.path()) + "/%B2%E2%CA%D4\n"), info.constData());
+        }
     }
 
     // A file and its view through a bind or an overlay mount are one file, whatever device and
