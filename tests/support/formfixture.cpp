@@ -3,6 +3,8 @@
 #include "ui/filelistmodel.h"
 #include "ui/foldertreemodel.h"
 
+#include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
@@ -21,6 +23,26 @@ FormFixture::FormFixture()
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         qFatal("the main window was not exposed");
+    // The folder tree has tests of its own under the tester; here it would check the whole tree
+    // at every folder added, which tests that add thousands of folders cannot afford.
+    testModel(listModel());
+}
+
+void FormFixture::testModel(QAbstractItemModel *model)
+{
+    while (model) {
+        // The tester is the model's child, so it goes with the model; one per model.
+        if (!model->findChild<QAbstractItemModelTester *>(QString(), Qt::FindDirectChildrenOnly))
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model);
+        model = proxy ? proxy->sourceModel() : nullptr;
+    }
+}
+
+void FormFixture::testModelsOf(const QWidget *window)
+{
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        testModel(view->model());
 }
 
 QToolButton *FormFixture::button(const QString &name) const

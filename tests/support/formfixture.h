@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAbstractItemModel;
 class QTableView;
 class QToolButton;
 class QTreeView;
@@ -23,6 +24,13 @@ struct FormFixture
     std::unique_ptr<SumvaneForm> form = std::make_unique<SumvaneForm>(prompts);
 
     FormFixture();
+
+    // Checks a model, and the models behind it when it is a proxy, against the rules of item
+    // models for as long as it lives: each change the test makes must keep rows, indexes and
+    // signals consistent. The main window's file list is checked from the start.
+    static void testModel(QAbstractItemModel *model);
+    // Checks the models that the views of a window show.
+    static void testModelsOf(const QWidget *window);
 
     template <typename T = QWidget>
     T *child(const QString &name) const

@@ -121,6 +121,7 @@ struct Fixture : FormFixture
         bool shown = false;
         form->setDuplicatesViewer([&](DupFilesForm &window) {
             shown = true;
+            testModelsOf(&window);
             window.show();
             if (QTest::qWaitForWindowExposed(&window))
                 steps(window);

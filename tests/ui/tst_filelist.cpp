@@ -1,7 +1,9 @@
 #include "catalogue/support.h"
 #include "controls/pictures.h"
 #include "formfixture.h"
+#include "storage/cataloguesave.h"
 #include "ui/filelistmodel.h"
+#include "ui/prompts.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
@@ -9,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -194,6 +197,45 @@ private Q_SLOTS:
         QCOMPARE(folder->records().front()->name, u"b"_s);
         for (int row = 0; row < 4; ++row)
             QCOMPARE(f.form->findListIndexOfRecord(f.listModel()->recordAt(row)), row);
+    }
+
+    // The list's model keeps the rules of item models (the fixture's tester checks each change)
+    // while the window fills it, adds to it, sorts it, takes records away that it shows and
+    // replaces the catalogue under it.
+    void theListKeepsTheModelRulesThroughTheWindowsChanges()
+    {
+        QTemporaryDir dir;
+        const QString other = dir.filePath(u"other.dat"_s);
+        {
+            Catalogue replacement;
+            replacement.appendRecord(replacement.addFolder(nullptr, u"B"_s), record(u"loaded"_s));
+            CatalogueTotals totals;
+            saveCatalogueFile(replacement, other, totals);
+        }
+        FormFixture f;
+        QVERIFY(f.listModel()->findChild<QAbstractItemModelTester *>());
+        Folder *folder = f.selectFolderWithRecords(3);
+        FileDat small;
+        small.name = u"small"_s;
+        small.size = 5;
+        f.form->addRecordAtPath(u"A\\"_s, small);
+        QCOMPARE(rowNames(f.listModel()), (QStringList{u"file0"_s, u"file1"_s, u"file2"_s, u"small"_s}));
+
+        QHeaderView *header = f.list()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          {header->sectionViewportPosition(FileListModel::SizeColumn) + 10, header->height() / 2});
+        QCOMPARE(rowNames(f.listModel()), (QStringList{u"small"_s, u"file0"_s, u"file1"_s, u"file2"_s}));
+
+        f.selectRows({1, 3});
+        f.prompts.answer(Prompts::Answer::Yes);
+        f.form->removeFilesBtClick();
+        QCOMPARE(rowNames(f.listModel()), (QStringList{u"small"_s, u"file1"_s}));
+        QCOMPARE(f.form->currentFolder(), folder);
+
+        f.form->loadCatalogue(other);
+        QCOMPARE(f.listModel()->rowCount(), 0);
+        f.selectFolder(f.form->catalogue().findRootFolder(u"B"));
+        QCOMPARE(rowNames(f.listModel()), QStringList{u"loaded"_s});
     }
 
     void findsOnlyRecordsOfTheShownFolder()

@@ -36,6 +36,7 @@ struct Fixture : FormFixture
         QCOMPARE(find->shortcut(), QKeySequence(QKeySequence::Find));
         find->trigger();
         window = form->findChild<SearchWindow *>(u"SearchWindow"_s);
+        testModelsOf(window);
     }
 
     QTableView *table() const { return window->findChild<QTableView *>(u"ResultsList"_s); }

@@ -172,6 +172,8 @@ struct Fixture : FormFixture
     VerifyWindow *run(const QString &action)
     {
         trigger(action);
+        if (window())
+            testModelsOf(window());
         return window();
     }
     static bool finished(VerifyWindow *window)
