@@ -26,7 +26,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     BenchPrompts prompts;
-    SumvaneForm form(prompts);
+    Workspace workspace;
+    SumvaneForm form(workspace, prompts);
     form.show();
     form.loadCatalogue(QFile::decodeName(argv[1]));
 

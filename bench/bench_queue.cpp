@@ -65,7 +65,8 @@ int main(int argc, char *argv[])
     const QString target = QString::fromLocal8Bit(argv[2]);
 
     BenchPrompts prompts;
-    SumvaneForm form(prompts);
+    Workspace workspace;
+    SumvaneForm form(workspace, prompts);
     form.show();
     if (mode == "open") {
         form.loadCatalogue(QString::fromLocal8Bit(argv[2]));

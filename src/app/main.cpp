@@ -93,7 +93,8 @@ int main(int argc, char *argv[])
                         &app);
 
     QtPrompts prompts;
-    SumvaneForm form(prompts);
+    Workspace workspace;
+    SumvaneForm form(workspace, prompts);
     prompts.setParent(&form);
     form.show();
 

@@ -159,14 +159,14 @@ void Catalogue::disposeRecords(const std::vector<FileDat *> &records)
 void Catalogue::setRecordState(FileDat *record, quint8 state)
 {
     record->state = state;
-    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
+    tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::State); });
 }
 
 void Catalogue::setRecordDigest(FileDat *record, const QString &md5, quint8 state)
 {
     record->md5 = md5.toLower();
     record->state = state;
-    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
+    tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Stored); });
 }
 
 void Catalogue::setRecordFile(FileDat *record, qint64 size, double fileDate, qint64 exactTime)
@@ -174,19 +174,19 @@ void Catalogue::setRecordFile(FileDat *record, qint64 size, double fileDate, qin
     record->size = size;
     record->fileDate = fileDate;
     record->exactTime = exactTime;
-    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
+    tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Stored); });
 }
 
 void Catalogue::setRecordComment(FileDat *record, const QString &comment)
 {
     record->comment = comment;
-    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
+    tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Stored); });
 }
 
 void Catalogue::setRecordRealPath(FileDat *record, const QString &realPath)
 {
     record->realPath = realPath;
-    tell([&](CatalogueObserver *o) { o->recordChanged(record); });
+    tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Stored); });
 }
 
 void Catalogue::moveRecords(const std::vector<FileDat *> &records, Folder *target)

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+// What changed of a record: only its digest state, which the catalogue file does not keep (loading
+// sets it from the digest), or a field that the file keeps.
+enum class RecordChange { State, Stored };
+
 // Told before and after every change of the catalogue, so that a view never shows a folder or
 // record that is gone and whoever holds a record lets go of it in time. Any number of observers
 // may watch one catalogue; each overrides what concerns it.
@@ -35,8 +39,8 @@ public:
     virtual void recordsRemoved() {}
     // The records now belong to the end of the target's list.
     virtual void recordsMoved(const std::vector<FileDat *> & /*records*/, Folder * /*target*/) {}
-    // A field of the record changed: state, digest, comment or real path.
-    virtual void recordChanged(FileDat * /*record*/) {}
+    // A field of the record changed: state, digest, comment, file facts or real path.
+    virtual void recordChanged(FileDat * /*record*/, RecordChange /*change*/) {}
 
 protected:
     ~CatalogueObserver() = default;

@@ -12,7 +12,32 @@
 
 using namespace Qt::StringLiterals;
 
-CatalogueDocument::CatalogueDocument(QObject *parent) : QObject(parent) {}
+CatalogueDocument::CatalogueDocument(QObject *parent) : QObject(parent)
+{
+    m_catalogue.addObserver(this);
+}
+
+CatalogueDocument::~CatalogueDocument()
+{
+    m_catalogue.removeObserver(this);
+}
+
+void CatalogueDocument::markChanged(MarkedAnyway)
+{
+    setModified(true);
+}
+
+void CatalogueDocument::changed()
+{
+    if (m_unmarked == 0)
+        setModified(true);
+}
+
+void CatalogueDocument::recordChanged(FileDat *, RecordChange change)
+{
+    if (change == RecordChange::Stored)
+        changed();
+}
 
 void CatalogueDocument::setModified(bool modified)
 {

@@ -24,12 +24,44 @@ struct SavedCatalogue
 // and exporting go through it, so the flag and the name always tell the truth about the file.
 class QFile;
 
-class CatalogueDocument : public QObject
+// Unsaved changes follow from the catalogue's own change events: whatever changes what the
+// catalogue file keeps marks the document, changes of digest states alone (a digest started or
+// stopped) do not, and neither does replacing the whole catalogue (loading, a new catalogue).
+class CatalogueDocument : public QObject, private CatalogueObserver
 {
     Q_OBJECT
 
 public:
     explicit CatalogueDocument(QObject *parent = nullptr);
+    ~CatalogueDocument() override;
+
+    // The commands that count as a change whatever they changed (the window has always marked
+    // them so, e.g. adding folders that held no file): each calls markChanged with its name.
+    enum class MarkedAnyway {
+        FoldersAdded,
+        FilesAdded,
+        ListSorted,
+        DigestsEnded,
+        RealPathsRemoved,
+        FilesDeleted,
+        DuplicatesRemoved,
+        VerificationApplied, // also where only digest states changed: records marked missing
+        ListImported,
+    };
+    void markChanged(MarkedAnyway command);
+    // While one lives, changes leave the unsaved state as it was: for a command that on purpose
+    // does not count as a change (removing the last folder).
+    class UnmarkedChanges
+    {
+    public:
+        explicit UnmarkedChanges(CatalogueDocument &document) : m_document(document) { ++m_document.m_unmarked; }
+        ~UnmarkedChanges() { --m_document.m_unmarked; }
+        UnmarkedChanges(const UnmarkedChanges &) = delete;
+        UnmarkedChanges &operator=(const UnmarkedChanges &) = delete;
+
+    private:
+        CatalogueDocument &m_document;
+    };
 
     Catalogue &catalogue() { return m_catalogue; }
     const Catalogue &catalogue() const { return m_catalogue; }
@@ -76,6 +108,17 @@ Q_SIGNALS:
     void modifiedChanged(bool modified);
 
 private:
+    void changed();
+    void foldersInserted() override { changed(); }
+    void foldersRemoved() override { changed(); }
+    void folderMoved() override { changed(); }
+    void foldersReordered() override { changed(); }
+    void folderChanged(Folder *) override { changed(); }
+    void recordsAdded(Folder *, int, int) override { changed(); }
+    void recordsRemoved() override { changed(); }
+    void recordsMoved(const std::vector<FileDat *> &, Folder *) override { changed(); }
+    void recordChanged(FileDat *, RecordChange change) override;
+
     // Size, modification time, device and inode of a file, or none for no file.
     struct FileStamp
     {
@@ -93,6 +136,7 @@ private:
     Catalogue m_catalogue;
     QString m_fileName;
     bool m_modified = false;
+    int m_unmarked = 0; // UnmarkedChanges alive
     bool m_saving = false;
     bool m_changedWhileSaving = false;
     std::optional<FileStamp> m_stamp; // of m_fileName as last loaded or saved

@@ -579,7 +579,7 @@ void DupFilesForm::removeFromCatalogue(const std::vector<Member> &members)
     for (const Member &member : members)
         records.push_back(member.record);
     m_document.catalogue().disposeRecords(records);
-    m_document.setModified(true);
+    m_document.markChanged(CatalogueDocument::MarkedAnyway::DuplicatesRemoved);
     Q_EMIT removalDone();
 }
 

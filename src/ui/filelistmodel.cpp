@@ -66,7 +66,7 @@ int FileListModel::rowOf(const FileDat *record) const
     return m_rowOf.value(record, -1);
 }
 
-void FileListModel::recordChanged(FileDat *record)
+void FileListModel::recordChanged(FileDat *record, RecordChange)
 {
     const int row = rowOf(record);
     if (row < 0)

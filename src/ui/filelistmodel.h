@@ -65,7 +65,7 @@ private:
 
     // A changed record's row is repainted together with others a moment later, so a stream of
     // small changes costs one repaint.
-    void recordChanged(FileDat *record) override;
+    void recordChanged(FileDat *record, RecordChange change) override;
     void recordsAdded(Folder *folder, int first, int last) override;
     void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
     void recordsMoved(const std::vector<FileDat *> &records, Folder *target) override;

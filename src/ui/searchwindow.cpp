@@ -8,10 +8,11 @@
 #include "storage/replacementfile.h"
 #include "storage/utf8csv.h"
 #include "ui/borderlesswindow.h"
+#include "ui/cataloguetarget.h"
 #include "ui/look.h"
 #include "ui/prompts.h"
 #include "ui/searchresultsmodel.h"
-#include "ui/sumvaneform.h"
+#include "workspace/workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,9 +53,10 @@ QLineEdit *newEdit(const char *name, const QString &placeholder, QWidget *parent
 
 } // namespace
 
-SearchWindow::SearchWindow(SumvaneForm &form, const QString &dateCaption, QWidget *parent)
+SearchWindow::SearchWindow(Workspace &workspace, Prompts &prompts, const QString &dateCaption, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_form(form),
+      m_workspace(workspace),
+      m_prompts(prompts),
       m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, tr("查找文件")})),
       m_model(new SearchResultsModel(dateCaption, this)),
       m_sorted(new QSortFilterProxyModel(this))
@@ -89,13 +91,13 @@ SearchWindow::SearchWindow(SumvaneForm &form, const QString &dateCaption, QWidge
     layout->addWidget(panel);
     layout->addWidget(content, 1);
 
-    m_form.catalogue().addObserver(this);
+    m_workspace.catalogue().addObserver(this);
     m_nameEdit->setFocus();
 }
 
 SearchWindow::~SearchWindow()
 {
-    m_form.catalogue().removeObserver(this);
+    m_workspace.catalogue().removeObserver(this);
 }
 
 QWidget *SearchWindow::buildCriteria()
@@ -235,9 +237,9 @@ void SearchWindow::search()
 {
     const Folder *top = nullptr;
     if (m_currentFolderBox->isChecked()) {
-        top = m_form.currentFolder();
+        top = m_workspace.currentFolder();
         if (!top) {
-            m_form.prompts().information(tr("请选择文件夹并重试"));
+            m_prompts.information(tr("请选择文件夹并重试"));
             return;
         }
     }
@@ -245,7 +247,7 @@ void SearchWindow::search()
     try {
         searching.emplace(parseSearchTerms(terms()));
     } catch (const SearchTermsError &error) {
-        m_form.prompts().error(tr("无法查找: %1").arg(error.message()));
+        m_prompts.error(tr("无法查找: %1").arg(error.message()));
         return;
     }
     // Quick enough to run here at once: a million records take a fraction of a second.
@@ -254,13 +256,13 @@ void SearchWindow::search()
     const std::atomic<bool> never{false};
     const FileDat *undecided = nullptr; // the record whose name the pattern gave up on
     try {
-        searching->run(m_form.catalogue(), top, [&](FileDat &record) { found.push_back(&record); }, never);
+        searching->run(m_workspace.catalogue(), top, [&](FileDat &record) { found.push_back(&record); }, never);
     } catch (const NamePatternTooComplex &error) {
         undecided = &error.record();
     }
     QGuiApplication::restoreOverrideCursor();
     if (undecided) { // no answer: the results stay those of the last search, as with bad terms
-        m_form.prompts().error(tr("无法查找: 名称模式过于复杂, 在记录“%1”的名称上无法得出结果")
+        m_prompts.error(tr("无法查找: 名称模式过于复杂, 在记录“%1”的名称上无法得出结果")
                                    .arg(Catalogue::folderPath(undecided->folder) + undecided->name));
         return;
     }
@@ -292,45 +294,43 @@ void SearchWindow::showRecordClick()
 {
     const std::vector<FileDat *> records = selectedRecords();
     if (records.empty()) {
-        m_form.prompts().information(tr("请选择文件并重试"));
+        m_prompts.information(tr("请选择文件并重试"));
         return;
     }
-    m_form.showRecord(records.front());
-    m_form.activateWindow();
-    m_form.raise();
+    m_workspace.request(Workspace::RecordCommand::Show, records);
 }
 
 void SearchWindow::openClick()
 {
-    m_form.openRealFile(selectedRecords());
+    m_workspace.request(Workspace::RecordCommand::OpenFile, selectedRecords());
 }
 
 void SearchWindow::openFolderClick()
 {
-    m_form.openRealFolder(selectedRecords());
+    m_workspace.request(Workspace::RecordCommand::OpenFolder, selectedRecords());
 }
 
 void SearchWindow::copyMd5Click()
 {
-    m_form.copyMd5(selectedRecords());
+    m_workspace.request(Workspace::RecordCommand::CopyMd5, selectedRecords());
 }
 
 void SearchWindow::checkExistenceClick()
 {
-    m_form.checkRecordsExistence(selectedRecords());
+    m_workspace.request(Workspace::RecordCommand::CheckExistence, selectedRecords());
 }
 
 void SearchWindow::exportClick()
 {
     if (m_model->rowCount() == 0) {
-        m_form.prompts().information(tr("没有可导出的结果"));
+        m_prompts.information(tr("没有可导出的结果"));
         return;
     }
     FileDialogRequest request{tr("导出查找结果"), tr("UTF-8 CSV 文件 (*.csv)"), {}, tr("查找结果") + u".csv"_s, u"csv"_s};
-    if (!m_form.fileName().isEmpty()) // beside the catalogue
-        request.directory = QFileInfo(m_form.fileName()).absolutePath();
-    const FileDialogAnswer answer = m_form.prompts().saveFileName(request);
-    if (!answer.accepted() || m_form.isCatalogueFile(answer.fileName))
+    if (!m_workspace.document().fileName().isEmpty()) // beside the catalogue
+        request.directory = QFileInfo(m_workspace.document().fileName()).absolutePath();
+    const FileDialogAnswer answer = m_prompts.saveFileName(request);
+    if (!answer.accepted() || refusedAsCatalogueFile(m_workspace, m_prompts, answer.fileName))
         return;
     // The rows as the table shows them, in its order.
     std::vector<FileDat *> rows;
@@ -339,7 +339,7 @@ void SearchWindow::exportClick()
     try {
         writeFileReplacing(answer.fileName, utf8CsvOf(rows));
     } catch (const Error &error) {
-        m_form.prompts().error(error.message());
+        m_prompts.error(error.message());
     }
 }
 

@@ -12,7 +12,8 @@ class QLineEdit;
 class QSortFilterProxyModel;
 class QTableView;
 class SearchResultsModel;
-class SumvaneForm;
+class Prompts;
+class Workspace;
 struct SearchTerms;
 
 // The find-files window: criteria (name as text, wildcard or regular expression, size and date
@@ -25,7 +26,7 @@ class SearchWindow : public QWidget, private CatalogueObserver
     Q_OBJECT
 
 public:
-    SearchWindow(SumvaneForm &form, const QString &dateCaption, QWidget *parent);
+    SearchWindow(Workspace &workspace, Prompts &prompts, const QString &dateCaption, QWidget *parent);
     ~SearchWindow() override;
 
     // Runs the search the criteria describe; a criterion that does not read is told, and the
@@ -60,7 +61,8 @@ private:
     void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
     void catalogueAboutToBeReset() override;
 
-    SumvaneForm &m_form;
+    Workspace &m_workspace;
+    Prompts &m_prompts;
     BorderlessWindow *m_borderless;
     SearchResultsModel *m_model;
     QSortFilterProxyModel *m_sorted;

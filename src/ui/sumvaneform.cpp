@@ -77,11 +77,12 @@ QString SumvaneForm::windowTitleText()
     return interfaceLanguage() == Language::Chinese ? titleText() : tr("Sumvane - MD5 效验值");
 }
 
-SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
+SumvaneForm::SumvaneForm(Workspace &workspace, Prompts &prompts, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_workspace(workspace),
       m_prompts(prompts),
-      m_document(new CatalogueDocument(this)),
-      m_digestQueue(new DigestQueue(m_document->catalogue(), this)),
+      m_document(&workspace.document()),
+      m_digestQueue(&workspace.digestQueue()),
       m_folderTreeModel(new FolderTreeModel(m_document->catalogue(), this)),
       m_fileListModel(new FileListModel(m_document->catalogue(), this)),
       m_borderless(new BorderlessWindow(this, ClientSize, {{2, 2, 200, 28}, {8, 9}, windowTitleText()})),
@@ -111,6 +112,7 @@ SumvaneForm::SumvaneForm(Prompts &prompts, QWidget *parent)
     m_followTimer->setInterval(40); // as often as the list repaints
     connect(m_followTimer, &QTimer::timeout, this, &SumvaneForm::followCurrentDigest);
     connectDigestQueue();
+    connect(&m_workspace, &Workspace::recordCommandRequested, this, &SumvaneForm::runRecordCommand);
     m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_stopShortcut->setContext(Qt::WindowShortcut);
     m_stopShortcut->setEnabled(false);
@@ -141,7 +143,6 @@ SumvaneForm::~SumvaneForm()
     // the disk before the digest queue it holds paused.
     closeVerifyWindows();
     delete m_searchWindow;
-    delete m_digestQueue;
     delete m_fileListModel;
     delete m_folderTreeModel;
 }
@@ -568,6 +569,9 @@ bool SumvaneForm::offerToSave(const QString &question)
     case Prompts::Answer::Cancel:
         return false;
     case Prompts::Answer::Yes:
+        // What is saved must be what stays: digests still to come would miss the file. The
+        // records waiting keep their place as pending records, digested after the next load.
+        m_digestQueue->stop();
         saveCatalogue();
         return !m_document->isModified(); // a failed or cancelled save keeps the catalogue
     case Prompts::Answer::No:
@@ -684,11 +688,11 @@ void SumvaneForm::setCommandsEnabled(bool enabled)
         m_removeFilesBt->setEnabled(true);
         m_commentsBt->setEnabled(true);
     }
-    if (m_currentFolder)
+    if (currentFolder())
         m_addFilesBt->setEnabled(true);
     if (catalogue().hasFolders()) {
         m_searchAllDupBt->setEnabled(true);
-        if (m_currentFolder)
+        if (currentFolder())
             m_removeFolderBt->setEnabled(true);
     }
 }
@@ -777,14 +781,14 @@ void SumvaneForm::popupUnlessBusy(QMenu *menu, const QPoint &globalPos)
 
 void SumvaneForm::foldersTreeChange(Folder *node)
 {
-    m_currentFolder = node;
+    m_workspace.setCurrentFolder(node);
     updateFolderCommands();
-    showFolderFiles(m_currentFolder);
+    showFolderFiles(currentFolder());
 }
 
 void SumvaneForm::updateFolderCommands()
 {
-    const bool current = m_currentFolder != nullptr;
+    const bool current = currentFolder() != nullptr;
     m_removeFolderBt->setEnabled(current);
     m_addFilesBt->setEnabled(current);
     if (!current)
@@ -817,10 +821,32 @@ Folder *SumvaneForm::addRecordAtPath(QStringView path, const FileDat &record)
     return catalogue().addRecordAtPath(path, record, *m_digestQueue);
 }
 
+Folder *SumvaneForm::currentFolder() const
+{
+    return m_workspace.currentFolder();
+}
+
+void SumvaneForm::runRecordCommand(Workspace::RecordCommand command, const std::vector<FileDat *> &records)
+{
+    switch (command) {
+    case Workspace::RecordCommand::Show:
+        if (records.empty())
+            return;
+        showRecord(records.front());
+        activateWindow();
+        raise();
+        return;
+    case Workspace::RecordCommand::OpenFile: openRealFile(records); return;
+    case Workspace::RecordCommand::OpenFolder: openRealFolder(records); return;
+    case Workspace::RecordCommand::CopyMd5: copyMd5(records); return;
+    case Workspace::RecordCommand::CheckExistence: checkRecordsExistence(records); return;
+    }
+}
+
 void SumvaneForm::clearCatalogue()
 {
     m_foldersTree->clearSelection(); // the current folder goes with the catalogue
-    if (m_currentFolder)
+    if (currentFolder())
         foldersTreeChange(nullptr);
     m_document->clear();
 }

@@ -4,6 +4,7 @@
 #include "catalogue/progress.h"
 #include "controls/pictures.h"
 #include "ui/prompts.h"
+#include "workspace/workspace.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -38,8 +39,8 @@ class VerifyWindow;
 enum class VerifyTask;
 
 // The main window: the folder tree, the file list, the command buttons, the status line and
-// the progress bar. It holds the open catalogue document and the digest queue, and turns the
-// user's commands into work on them; the models show what they hold.
+// the progress bar. It shows the workspace's catalogue and turns the user's commands into work on
+// it; the models show what it holds. Other windows reach it through the workspace only.
 class SumvaneForm : public QWidget
 {
     Q_OBJECT
@@ -48,15 +49,16 @@ public:
     // Where a drag onto the folder tree came from.
     enum class DragSource { FoldersTree, FilesList };
 
-    explicit SumvaneForm(Prompts &prompts, QWidget *parent = nullptr);
+    SumvaneForm(Workspace &workspace, Prompts &prompts, QWidget *parent = nullptr);
     ~SumvaneForm() override;
 
+    Workspace &workspace() { return m_workspace; }
     CatalogueDocument &document() { return *m_document; }
     Prompts &prompts() { return m_prompts; }
     Catalogue &catalogue();
     const Catalogue &catalogue() const;
     DigestQueue &digestQueue() { return *m_digestQueue; }
-    Folder *currentFolder() const { return m_currentFolder; }
+    Folder *currentFolder() const;
     // A long operation runs.
     bool isBusy() const { return m_busyDepth > 0; }
 
@@ -93,8 +95,6 @@ public:
     bool isDragging() const;
     // A drop onto a folder of the tree (none: beside every folder).
     void foldersTreeDragDrop(Folder *target, DragSource source);
-    // Whether an export would write over the current catalogue file; says so to the user then.
-    bool isCatalogueFile(const QString &target);
     // Shows a record: its folder revealed and chosen, its row of the file list selected and
     // scrolled to.
     void showRecord(FileDat *record);
@@ -198,6 +198,8 @@ private:
     void foldersTreeChange(Folder *node);
     QString dateColumnCaption() const;
     void connectDigestQueue();
+    // Runs what another window asks of this one on records it lists.
+    void runRecordCommand(Workspace::RecordCommand command, const std::vector<FileDat *> &records);
     // Asks whether to save unsaved changes first; false when the catalogue must stay: the user
     // cancelled, or the save failed or was cancelled.
     bool offerToSave(const QString &question);
@@ -276,6 +278,7 @@ private:
     void showDuplicates(DupFilesForm &window, const QString &noneFound);
     std::function<void(DupFilesForm &)> m_showDuplicates;
 
+    Workspace &m_workspace;
     Prompts &m_prompts;
     CatalogueDocument *m_document;
     DigestQueue *m_digestQueue;
@@ -283,7 +286,6 @@ private:
     FileListModel *m_fileListModel;
     BorderlessWindow *m_borderless;
 
-    Folder *m_currentFolder = nullptr;
     int m_busyDepth = 0;       // long operations running, one inside another
     QString m_operationStatus; // the running long operation's status text
     QString m_noticeAfterDigests; // what adding folders left out, told again when its digests end

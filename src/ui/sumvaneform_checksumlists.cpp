@@ -1,6 +1,7 @@
 // Checksum lists: exporting the catalogue or a folder as the lists other tools read (md5sum,
 // BSD, hashdeep, UTF-8 CSV), writing md5sum lists onto the media, and importing such lists.
 
+#include "ui/cataloguetarget.h"
 #include "ui/sumvaneform.h"
 
 #include "catalogue/errors.h"
@@ -83,11 +84,11 @@ void SumvaneForm::morExportlistClick()
 
 void SumvaneForm::folExportlistClick()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(tr("请选择文件夹并重试"));
         return;
     }
-    exportChecksumLists(m_currentFolder);
+    exportChecksumLists(currentFolder());
 }
 
 void SumvaneForm::exportChecksumLists(const Folder *top)
@@ -111,7 +112,7 @@ void SumvaneForm::exportChecksumFile(const Folder *top)
     const FileDialogAnswer answer = m_prompts.saveFileName(request);
     if (!answer.accepted())
         return;
-    if (isCatalogueFile(answer.fileName))
+    if (refusedAsCatalogueFile(m_workspace, m_prompts, answer.fileName))
         return;
     ChecksumExportOptions options;
     options.format = ExportFormats[qBound(0, answer.filterIndex, int(std::size(ExportFormats)) - 1)];
@@ -151,7 +152,7 @@ void SumvaneForm::writeMediaLists(const Folder *top)
     }
 
     for (const MediaList &list : plan.lists) {
-        if (isCatalogueFile(list.path))
+        if (refusedAsCatalogueFile(m_workspace, m_prompts, list.path))
             return;
     }
 
@@ -195,11 +196,11 @@ void SumvaneForm::morImportlistClick()
 
 void SumvaneForm::folImportlistClick()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(tr("请选择文件夹并重试"));
         return;
     }
-    importChecksumLists(m_currentFolder);
+    importChecksumLists(currentFolder());
 }
 
 // Into the given folder; without one, into a root folder the user names (an existing one or a
@@ -248,7 +249,7 @@ void SumvaneForm::importChecksumLists(Folder *under)
         LongOperation operation(*this, tr("导入校验列表, 请等待..."));
         result = importChecksumList(catalogue(), under, *list, operation.progress());
     }
-    m_document->setModified(true);
+    m_document->markChanged(CatalogueDocument::MarkedAnyway::ListImported);
     selectFolder(under);
     showStatus(tr("已导入 %n 个文件", nullptr, countText(result.imported)), false);
     QString text = tr("已导入 %n 个文件:", nullptr, countText(result.imported)) + u'\n'

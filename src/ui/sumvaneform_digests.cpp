@@ -86,7 +86,7 @@ void SumvaneForm::followCurrentDigest()
 void SumvaneForm::followDigest(FileDat *record)
 {
     m_digestsFollowed = m_digestsStarted;
-    if (record->folder != m_currentFolder) {
+    if (record->folder != currentFolder()) {
         revealFolder(record->folder);
         m_foldersTree->expandFolder(m_folderTreeModel->indexOf(record->folder));
         if (!isBusy())
@@ -97,7 +97,7 @@ void SumvaneForm::followDigest(FileDat *record)
 
 void SumvaneForm::digestDone(FileDat *record)
 {
-    if (m_currentFolder && m_currentFolder == record->folder)
+    if (currentFolder() && currentFolder() == record->folder)
         scrollToRecordSoon(record);
 }
 
@@ -128,7 +128,7 @@ void SumvaneForm::digestDrained()
         m_followTimer->stop();
         followCurrentDigest(); // the last digests may not have been followed yet
     }
-    m_document->setModified(true);
+    m_document->markChanged(CatalogueDocument::MarkedAnyway::DigestsEnded);
     const QString notice = std::exchange(m_noticeAfterDigests, QString());
     if (notice.isEmpty())
         showStatus(tr("操作完成"), false);
@@ -274,7 +274,7 @@ void SumvaneForm::morRestartallmd5Click()
 
 void SumvaneForm::morRecalculatemd5Click()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(tr("请选择文件夹并重试"));
         return;
     }

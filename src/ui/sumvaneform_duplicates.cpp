@@ -20,7 +20,7 @@ constexpr qsizetype PairsBetweenEvents = 4096;
 
 void SumvaneForm::checkDupBtClick()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(tr("清选择文件夹并重试"));
         return;
     }
@@ -28,7 +28,7 @@ void SumvaneForm::checkDupBtClick()
     {
         LongOperation operation(*this);
         std::vector<FileDat *> candidates;
-        gatherDuplicateCandidates(*m_currentFolder, candidates);
+        gatherDuplicateCandidates(*currentFolder(), candidates);
         collectDuplicates(candidates, window);
     }
     showDuplicates(window, tr("没有发现副本文件"));
@@ -72,8 +72,8 @@ void SumvaneForm::showDuplicates(DupFilesForm &window, const QString &noneFound)
 {
     // The folder's list and its count on the status line follow what the window removed.
     connect(&window, &DupFilesForm::removalDone, this, [this] {
-        if (m_currentFolder)
-            showFolderFiles(m_currentFolder);
+        if (currentFolder())
+            showFolderFiles(currentFolder());
     });
     if (window.setCount() == 0)
         m_prompts.information(noneFound);

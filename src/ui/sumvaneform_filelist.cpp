@@ -62,7 +62,7 @@ void SumvaneForm::filesListColumnClick(int column)
     if (refusedWhileBusy()) // sorting reorders the records in the catalogue
         return;
     if (m_fileListModel->sortRows(column))
-        m_document->setModified(true);
+        m_document->markChanged(CatalogueDocument::MarkedAnyway::ListSorted);
     m_filesList->viewport()->update();
 }
 
@@ -77,7 +77,7 @@ void SumvaneForm::filSelectallfilesClick()
 
 void SumvaneForm::filCountfilesClick()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(tr("请选择文件夹并重试"));
         return;
     }

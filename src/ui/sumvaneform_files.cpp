@@ -35,10 +35,10 @@ QString SumvaneForm::dateColumnCaption() const
 
 void SumvaneForm::addFilesBtClick()
 {
-    if (!m_currentFolder)
+    if (!currentFolder())
         return;
     const QStringList chosen = m_prompts.chooseFiles();
-    if (m_currentFolder) // the folder current when the picker closed receives the files
+    if (currentFolder()) // the folder current when the picker closed receives the files
         addFiles(chosen);
     m_filesList->setFocus();
 }
@@ -92,7 +92,7 @@ void SumvaneForm::addFiles(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
-    Folder *target = m_currentFolder;
+    Folder *target = currentFolder();
     const FileCandidates candidates = sortFileCandidates(*target, paths);
     {
         LongOperation operation(*this);
@@ -105,7 +105,7 @@ void SumvaneForm::addFiles(const QStringList &paths)
         progress.advance(0);
         catalogue().setFolderPicture(target, Folder::PictureWithRecords);
     }
-    m_document->setModified(true);
+    m_document->markChanged(CatalogueDocument::MarkedAnyway::FilesAdded);
 
     if (candidates.alreadyPresent > 0)
         m_prompts.information(tr("%n 由于一直存在当前文件，文件无法添加 (同样的文件名和大小).", nullptr,
@@ -134,7 +134,7 @@ bool SumvaneForm::filesListDrop(QDropEvent *event)
         return true;
     }
     event->acceptProposedAction();
-    if (m_currentFolder)
+    if (currentFolder())
         addFiles(paths);
     m_filesList->setFocus();
     return true;
@@ -164,7 +164,6 @@ void SumvaneForm::removeFilesBtClick()
     }
     std::erase_if(selected, [](const FileDat *record) { return record->state == StateComputing; });
     catalogue().disposeRecords(selected); // the catalogue has every holder let go of them first
-    m_document->setModified(true);
 }
 
 void SumvaneForm::commentsBtClick()
@@ -180,7 +179,6 @@ void SumvaneForm::commentsBtClick()
     if (!comment || *comment == record->comment)
         return;
     catalogue().setRecordComment(record, *comment);
-    m_document->setModified(true);
 }
 
 // ---- Real files
@@ -293,7 +291,7 @@ void SumvaneForm::filRemoverealpathClick()
         return;
     forgetRealPaths(catalogue(), selected);
     m_filesList->clearSelection();
-    m_document->setModified(true);
+    m_document->markChanged(CatalogueDocument::MarkedAnyway::RealPathsRemoved);
     m_prompts.information(tr("操作完成"));
 }
 
@@ -322,7 +320,7 @@ void SumvaneForm::filDeletefilesClick()
         catalogue().disposeRecords(sorting.present);
     }
     cleTimerTimer();
-    m_document->setModified(true);
+    m_document->markChanged(CatalogueDocument::MarkedAnyway::FilesDeleted);
     const int missing = int(sorting.missing.size());
     const ResultLines lines{tr("结果 %n 分析文件:", nullptr, count),
                             tr("%n 由于没有真实路径，文件无法删除", nullptr, sorting.withoutPath),

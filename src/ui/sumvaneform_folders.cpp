@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <optional>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -74,8 +75,8 @@ void SumvaneForm::selectFolder(Folder *folder)
 
 void SumvaneForm::createFolderBtClick()
 {
-    if (m_currentFolder)
-        createSubFolder(m_currentFolder);
+    if (currentFolder())
+        createSubFolder(currentFolder());
     else
         createRootFolder();
 }
@@ -87,11 +88,11 @@ void SumvaneForm::folCreatenewrootClick()
 
 void SumvaneForm::folAddnewsubClick()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(selectFolderFirstText());
         return;
     }
-    createSubFolder(m_currentFolder);
+    createSubFolder(currentFolder());
 }
 
 void SumvaneForm::createRootFolder()
@@ -105,7 +106,6 @@ void SumvaneForm::createRootFolder()
     }
     m_foldersTree->setFocus();
     selectFolder(catalogue().addFolder(nullptr, *name));
-    m_document->setModified(true);
 }
 
 void SumvaneForm::createSubFolder(Folder *parent)
@@ -120,18 +120,17 @@ void SumvaneForm::createSubFolder(Folder *parent)
     Folder *folder = catalogue().addFolder(parent, *name);
     m_foldersTree->expandFolder(m_folderTreeModel->indexOf(parent));
     selectFolder(folder);
-    m_document->setModified(true);
 }
 
 // ---- Renaming
 
 void SumvaneForm::folChangenameClick()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(selectFolderFirstText());
         return;
     }
-    m_foldersTree->edit(m_folderTreeModel->indexOf(m_currentFolder));
+    m_foldersTree->edit(m_folderTreeModel->indexOf(currentFolder()));
 }
 
 void SumvaneForm::foldersTreeEdited(Folder *folder, const QString &name)
@@ -147,18 +146,17 @@ void SumvaneForm::foldersTreeEdited(Folder *folder, const QString &name)
         return;
     }
     catalogue().renameFolder(folder, name);
-    m_document->setModified(true);
 }
 
 // ---- Removing
 
 void SumvaneForm::removeFolderBtClick()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(selectFolderFirstText());
         return;
     }
-    removeFolder(m_currentFolder);
+    removeFolder(currentFolder());
 }
 
 void SumvaneForm::removeFolder(Folder *folder)
@@ -184,12 +182,14 @@ void SumvaneForm::removeFolder(Folder *folder)
     foldersTreeChange(nullptr);
     {
         LongOperation operation(*this);
+        // Removing the last folder leaves the catalogue's unsaved state as it was.
+        std::optional<CatalogueDocument::UnmarkedChanges> unmarked;
+        if (catalogue().rootFolders().size() == 1 && folder->parent() == nullptr)
+            unmarked.emplace(*m_document);
         catalogue().removeFolder(folder);
     }
     if (next)
         selectFolder(next);
-    if (catalogue().hasFolders())
-        m_document->setModified(true);
 }
 
 // ---- Counting, real paths, sorting, expanding
@@ -200,7 +200,7 @@ void SumvaneForm::folCountfilesClick()
         m_prompts.error(tr("无文件总计"));
         return;
     }
-    const std::vector<Folder *> folders = subtree(catalogue(), m_currentFolder);
+    const std::vector<Folder *> folders = subtree(catalogue(), currentFolder());
     qint64 files = 0;
     qint64 total = 0;
     for (const Folder *folder : folders) {
@@ -213,13 +213,13 @@ void SumvaneForm::folCountfilesClick()
 
 void SumvaneForm::folRemoverealpathClick()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(selectFolderFirstText());
         return;
     }
-    const std::vector<Folder *> folders = subtree(catalogue(), m_currentFolder);
+    const std::vector<Folder *> folders = subtree(catalogue(), currentFolder());
     const QString question = folders.size() == 1
-        ? tr("文件夹中全部文件真实路径 \"%1\" 将被移除, 是否继续?").arg(m_currentFolder->name())
+        ? tr("文件夹中全部文件真实路径 \"%1\" 将被移除, 是否继续?").arg(currentFolder()->name())
         : tr("全部文件的真实路径%n 文件夹将被移除，是否继续?", nullptr, int(folders.size()));
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
@@ -232,8 +232,8 @@ void SumvaneForm::folRemoverealpathClick()
             forgetRealPaths(catalogue(), records);
         }
     }
-    showFolderFiles(m_currentFolder);
-    m_document->setModified(true);
+    showFolderFiles(currentFolder());
+    m_document->markChanged(CatalogueDocument::MarkedAnyway::RealPathsRemoved);
     m_prompts.information(tr("操作完成."));
 }
 
@@ -241,17 +241,16 @@ void SumvaneForm::folSortfoldersClick()
 {
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    catalogue().sortChildren(m_currentFolder, [&](const Folder *a, const Folder *b) {
+    catalogue().sortChildren(currentFolder(), [&](const Folder *a, const Folder *b) {
         return collator.compare(a->name(), b->name()) < 0;
     });
-    m_document->setModified(true);
 }
 
 void SumvaneForm::setSubtreeExpanded(bool expanded)
 {
     if (!catalogue().hasFolders())
         return;
-    m_foldersTree->setSubtreeExpanded(m_folderTreeModel->indexOf(m_currentFolder), expanded);
+    m_foldersTree->setSubtreeExpanded(m_folderTreeModel->indexOf(currentFolder()), expanded);
 }
 
 void SumvaneForm::folExpandfoldersClick()
@@ -268,11 +267,11 @@ void SumvaneForm::folContractfoldersClick()
 
 void SumvaneForm::folMovesubfoldertorootClick()
 {
-    if (!m_currentFolder || isBusy()) {
+    if (!currentFolder() || isBusy()) {
         m_prompts.information(selectFolderFirstText());
         return;
     }
-    Folder *folder = m_currentFolder;
+    Folder *folder = currentFolder();
     if (m_prompts.confirm(tr("Folder \"%1\" 将要移除根目录，是否继续?").arg(folder->name())) != Prompts::Answer::Yes)
         return;
     if (!folder->parent()) {
@@ -292,7 +291,6 @@ void SumvaneForm::moveFolder(Folder *folder, Folder *target)
     // Moved folders arrive collapsed, and the moved one stays in sight.
     m_foldersTree->setSubtreeExpanded(m_folderTreeModel->indexOf(folder), false);
     revealFolder(folder);
-    m_document->setModified(true);
 }
 
 void SumvaneForm::foldersTreeDragDrop(Folder *target, DragSource source)
@@ -300,7 +298,7 @@ void SumvaneForm::foldersTreeDragDrop(Folder *target, DragSource source)
     if (!target || isBusy())
         return;
     if (source == DragSource::FoldersTree) {
-        Folder *moving = m_currentFolder;
+        Folder *moving = currentFolder();
         if (!moving || target == moving)
             return;
         if (m_prompts.confirm(tr("文件夹 \"%1\" 将移动到文件夹 \"%2\", 是否继续?").arg(moving->name(), target->name()))
@@ -317,20 +315,19 @@ void SumvaneForm::foldersTreeDragDrop(Folder *target, DragSource source)
     }
 
     const std::vector<FileDat *> records = selectedRecords();
-    if (records.empty() || target == m_currentFolder)
+    if (records.empty() || target == currentFolder())
         return;
     if (m_prompts.confirm(tr("%n 文件将被移动到文件夹 \"%1\", 是否继续?", nullptr, int(records.size())).arg(target->name()))
         != Prompts::Answer::Yes)
         return;
     catalogue().moveRecords(records, target);
-    m_document->setModified(true);
 }
 
 // ---- Adding disk folders
 
 void SumvaneForm::addFoldersBtClick()
 {
-    Folder *base = m_currentFolder;
+    Folder *base = currentFolder();
     const QStringList chosen = m_prompts.chooseFolders();
     if (!chosen.isEmpty()) {
         const SkipList skip = rememberedSkipList();
@@ -346,7 +343,7 @@ void SumvaneForm::addFoldersBtClick()
                 progress.advance(0);
             }
         }
-        m_document->setModified(true);
+        m_document->markChanged(CatalogueDocument::MarkedAnyway::FoldersAdded);
         // What was left out is told: files whose names cannot be reached again, with an example,
         // and how much the skip list passed over.
         QStringList notices;

@@ -7,7 +7,7 @@
 void SumvaneForm::morFindfilesClick()
 {
     if (!m_searchWindow)
-        m_searchWindow = new SearchWindow(*this, dateColumnCaption(), this);
+        m_searchWindow = new SearchWindow(m_workspace, m_prompts, dateColumnCaption(), this);
     m_searchWindow->show();
     m_searchWindow->raise();
     m_searchWindow->activateWindow();

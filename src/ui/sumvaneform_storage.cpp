@@ -1,5 +1,6 @@
 // Saving and loading the catalogue, and the CSV export.
 
+#include "ui/cataloguetarget.h"
 #include "ui/sumvaneform.h"
 
 #include "catalogue/errors.h"
@@ -205,14 +206,6 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
 
 // ---- CSV export
 
-bool SumvaneForm::isCatalogueFile(const QString &target)
-{
-    if (fileName().isEmpty() || !inputReplacedBy(target, {fileName()}))
-        return false;
-    m_prompts.error(tr("无法导出: \"%1\" 就是当前的效验值文件.").arg(target));
-    return true;
-}
-
 void SumvaneForm::exportBtClick()
 {
     if (!catalogue().hasFolders()) {
@@ -225,7 +218,7 @@ void SumvaneForm::exportBtClick()
     const FileDialogAnswer answer = m_prompts.saveFileName(request);
     if (!answer.accepted())
         return;
-    if (isCatalogueFile(answer.fileName))
+    if (refusedAsCatalogueFile(m_workspace, m_prompts, answer.fileName))
         return;
 
     QString done;

@@ -93,11 +93,11 @@ void SumvaneForm::morUpdateClick()
 
 void SumvaneForm::verifyCurrentFolder(VerifyTask task)
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(selectFolderFirstText());
         return;
     }
-    verifyRecords(task, m_currentFolder);
+    verifyRecords(task, currentFolder());
 }
 
 void SumvaneForm::verifyCatalogue(VerifyTask task)
@@ -166,11 +166,11 @@ void SumvaneForm::closeVerifyWindows()
 
 void SumvaneForm::folRelocateClick()
 {
-    if (!m_currentFolder) {
+    if (!currentFolder()) {
         m_prompts.information(selectFolderFirstText());
         return;
     }
-    relocateRealFiles(m_currentFolder);
+    relocateRealFiles(currentFolder());
 }
 
 void SumvaneForm::morRelocateClick()
@@ -262,6 +262,5 @@ void SumvaneForm::relocateRealFiles(const Folder *top)
     if (m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
     const int changed = relocation.apply(catalogue());
-    m_document->setModified(true);
     showStatus(tr("已更改 %n 个文件的真实路径", nullptr, changed), false);
 }

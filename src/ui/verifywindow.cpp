@@ -526,7 +526,7 @@ void VerifyWindow::applyKind(const QString &question, const std::function<Verifi
 void VerifyWindow::appliedToCatalogue(const VerificationResults::Applied &applied)
 {
     if (applied.changed > 0)
-        m_context.document.setModified(true);
+        m_context.document.markChanged(CatalogueDocument::MarkedAnyway::VerificationApplied);
     if (applied.changed + applied.queued > 0 && !m_context.queue.isEmpty())
         m_context.queue.start(); // the records that wait for their digest
     const QString done = tr("已更改 %n 个记录。", nullptr, applied.changed);

@@ -55,7 +55,10 @@ public:
     {
         events << u"records moved %1 to %2"_s.arg(records.size()).arg(target->name());
     }
-    void recordChanged(FileDat *record) override { events << u"record changed "_s + record->name; }
+    void recordChanged(FileDat *record, RecordChange change) override
+    {
+        events << u"record changed "_s + record->name + (change == RecordChange::State ? u" (state)"_s : QString());
+    }
 };
 
 // The records queued for their digest, as the catalogue hands them over.
@@ -275,7 +278,7 @@ private Q_SLOTS:
 
         QCOMPARE(first.events,
                  (QStringList{u"record changed one"_s, u"record changed one"_s, u"record changed one"_s,
-                              u"record changed one"_s, u"changed B"_s, u"records moved 1 to B"_s,
+                              u"record changed one (state)"_s, u"changed B"_s, u"records moved 1 to B"_s,
                               u"records remove two"_s, u"changed B"_s, u"records removed"_s,
                               u"records remove one,three"_s, u"remove - 0..0"_s, u"removed"_s,
                               u"records removed"_s}));

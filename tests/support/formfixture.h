@@ -21,7 +21,8 @@ struct FormFixture
     static const QStringList CommandButtons;
 
     ScriptedPrompts prompts;
-    std::unique_ptr<SumvaneForm> form = std::make_unique<SumvaneForm>(prompts);
+    Workspace workspace;
+    std::unique_ptr<SumvaneForm> form = std::make_unique<SumvaneForm>(workspace, prompts);
 
     FormFixture();
 

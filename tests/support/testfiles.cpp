@@ -19,7 +19,7 @@ QString writeTestFile(const QString &path, const QByteArray &content)
 
 void DigestGate::install(SumvaneForm *form)
 {
-    form->findChild<Md5Thread *>()->setGate([this](const std::atomic<bool> &stop) {
+    form->digestQueue().findChild<Md5Thread *>()->setGate([this](const std::atomic<bool> &stop) {
         const int number = ++entered;
         while (!released && number > admitted && !stop)
             QThread::msleep(1);

@@ -44,6 +44,7 @@ struct Fixture : FormFixture
         pending.realPath = disk.path();
         form->catalogue().appendRecord(root, std::make_unique<FileDat>(pending));
         selectFolder(root);
+        form->document().setModified(false); // as a saved catalogue
     }
 
     void catalogue(const QString &relative, const QByteArray &content)

@@ -139,6 +139,7 @@ private Q_SLOTS:
         Fixture f;
         f.addRecord(u"A\\"_s, u"x"_s, EmptyMd5);
         f.addRecord(u"A\\B\\"_s, u"y"_s, EmptyMd5);
+        f.form->document().setModified(false); // as a saved catalogue
         f.form->morRestartallmd5Click();
         QCOMPARE(f.prompts.texts(), QStringList{u"MD5 代码一直在所有文件中计算 (2) 于效验值中."_s});
         QTest::qWait(20);

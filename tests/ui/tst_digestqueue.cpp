@@ -51,7 +51,7 @@ struct Fixture : FormFixture
         Folder *folder = form->addRecordAtPath(folderPath, record);
         return folder->records().back().get();
     }
-    Md5Thread *worker() const { return form->findChild<Md5Thread *>(); }
+    Md5Thread *worker() const { return form->digestQueue().findChild<Md5Thread *>(); }
     FolderTreeModel *treeModel() const { return static_cast<FolderTreeModel *>(tree()->model()); }
 };
 
@@ -342,6 +342,7 @@ private Q_SLOTS:
             f.writeFile(name, name.toLatin1());
             records << f.addRecord(name);
         }
+        f.form->document().setModified(false); // as a saved catalogue
         f.form->digestQueue().start();
         QTRY_COMPARE(gate.entered.load(), 1);
         f.form->morStopmd5calculationClick();

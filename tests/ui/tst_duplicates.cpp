@@ -1260,6 +1260,7 @@ private Q_SLOTS:
         const auto back = qScopeGuard([&] { QDir::setCurrent(wasCurrent); });
         CopiesFixture f;
         const QString copy1 = f.file(u"copy1"_s);
+        f.form->document().setModified(false); // as a saved catalogue
         if (hasTrash)
             f.prompts.answer(Prompts::Answer::Yes);
         f.inWindow(true, [&](DupFilesForm &window) {

@@ -181,6 +181,7 @@ private Q_SLOTS:
         f.form->commentsBtClick();
         FileDat *a = f.record(u"a"_s, u"/d/"_s);
         a->comment = u"old"_s;
+        f.form->document().setModified(false); // as saved
         f.selectRows({0});
         f.prompts.answerInput(u"old"_s);
         f.form->commentsBtClick();

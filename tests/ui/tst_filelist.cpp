@@ -184,6 +184,7 @@ private Q_SLOTS:
         f.form->catalogue().appendRecord(folder, record(u"c"_s, 5, 200.75));
         f.form->catalogue().appendRecord(folder, record(u"a2"_s, 2047, 100.0));
         f.selectFolder(folder);
+        f.form->document().setModified(false); // as a saved catalogue
         QHeaderView *header = f.list()->horizontalHeader();
         const QPoint caption(header->sectionViewportPosition(column) + 10, header->height() / 2);
 

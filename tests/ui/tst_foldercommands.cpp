@@ -240,6 +240,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.catalogue().addFolder(nullptr, u"DATA"_s);
+        f.form->document().setModified(false); // as a saved catalogue
         f.prompts.answerInput(u"Data"_s);
         f.form->folCreatenewrootClick();
         f.prompts.answerInput(std::nullopt);
@@ -303,6 +304,7 @@ private Q_SLOTS:
         f.catalogue().addFolder(nullptr, u"photos"_s);
         f.catalogue().addFolder(nullptr, u"other"_s);
         f.selectFolder(f.folder(u"photos\\"_s));
+        f.form->document().setModified(false); // as a saved catalogue
         f.tree()->setFocus();
         QTest::keyClick(f.tree(), Qt::Key_F2);
         QPointer<QLineEdit> editor = f.tree()->findChild<QLineEdit *>();
@@ -367,6 +369,7 @@ private Q_SLOTS:
         for (const QString &root : roots)
             f.catalogue().addFolder(nullptr, root);
         f.selectFolder(f.folder(roots[removed] + u'\\'));
+        f.form->document().setModified(false); // as a saved catalogue
         f.prompts.answer(Prompts::Answer::Yes);
         f.form->removeFolderBtClick();
         QCOMPARE(f.prompts.texts(), QStringList{u"文件夹 \"%1\" 将从列表中移除，是否继续?"_s.arg(roots[removed])});
@@ -385,7 +388,7 @@ private Q_SLOTS:
             file.write(name.toLatin1());
         }
         std::atomic<bool> release{false};
-        f.form->findChild<Md5Thread *>()->setGate([&](const std::atomic<bool> &stop) {
+        f.form->digestQueue().findChild<Md5Thread *>()->setGate([&](const std::atomic<bool> &stop) {
             while (!release && !stop)
                 QThread::msleep(1);
         });
@@ -423,7 +426,7 @@ private Q_SLOTS:
         file.write("a");
         file.close();
         std::atomic<bool> release{false};
-        f.form->findChild<Md5Thread *>()->setGate([&](const std::atomic<bool> &stop) {
+        f.form->digestQueue().findChild<Md5Thread *>()->setGate([&](const std::atomic<bool> &stop) {
             while (!release && !stop)
                 QThread::msleep(1);
         });

@@ -336,7 +336,7 @@ private Q_SLOTS:
         QTemporaryDir files;
         for (const QString &name : {u"a"_s, u"b"_s})
             writeAll(files.filePath(name), name.toLatin1());
-        f.form->findChild<Md5Thread *>()->setGate([](const std::atomic<bool> &stop) {
+        f.form->digestQueue().findChild<Md5Thread *>()->setGate([](const std::atomic<bool> &stop) {
             while (!stop)
                 QThread::msleep(1);
         });

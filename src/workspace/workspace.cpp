@@ -1,0 +1,51 @@
+#include "workspace/workspace.h"
+
+#include "catalogue/support.h"
+#include "storage/cataloguesave.h"
+
+Workspace::Workspace(QObject *parent)
+    : QObject(parent), m_queue(m_document.catalogue())
+{
+    catalogue().addObserver(this);
+}
+
+Workspace::~Workspace()
+{
+    m_queue.shutDown();
+    catalogue().removeObserver(this);
+}
+
+void Workspace::setCurrentFolder(Folder *folder)
+{
+    if (folder == m_currentFolder)
+        return;
+    m_currentFolder = folder;
+    Q_EMIT currentFolderChanged(folder);
+}
+
+bool Workspace::wouldReplaceCatalogue(const QString &target) const
+{
+    const QString &file = m_document.fileName();
+    if (file.isEmpty())
+        return false;
+    return inputReplacedBy(target, {file, backupName(file)}).has_value();
+}
+
+void Workspace::foldersAboutToBeRemoved(Folder *parent, int first, int last)
+{
+    if (!m_currentFolder)
+        return;
+    const auto &siblings = catalogue().childrenOf(parent);
+    for (int row = first; row <= last; ++row) {
+        const Folder *leaving = siblings[size_t(row)].get();
+        if (m_currentFolder == leaving || Catalogue::isBelow(m_currentFolder, leaving)) {
+            setCurrentFolder(nullptr);
+            return;
+        }
+    }
+}
+
+void Workspace::catalogueAboutToBeReset()
+{
+    setCurrentFolder(nullptr);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "catalogue/catalogue.h"
+#include "digest/digestqueue.h"
+#include "storage/cataloguedocument.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+// The session of one open catalogue, which outlives every window and command that works on it:
+// the document (catalogue, file, unsaved state), the queue of records waiting for their digest,
+// and the folder the user works in. Windows and commands take a workspace and nothing of each
+// other; what one asks of another (show this record) goes through its signals.
+class Workspace : public QObject, private CatalogueObserver
+{
+    Q_OBJECT
+
+public:
+    explicit Workspace(QObject *parent = nullptr);
+    ~Workspace() override;
+
+    CatalogueDocument &document() { return m_document; }
+    const CatalogueDocument &document() const { return m_document; }
+    Catalogue &catalogue() { return m_document.catalogue(); }
+    const Catalogue &catalogue() const { return m_document.catalogue(); }
+    DigestQueue &digestQueue() { return m_queue; }
+
+    // The catalogue folder the user works in; none when no folder is chosen. It is let go of
+    // before the folder is disposed of.
+    Folder *currentFolder() const { return m_currentFolder; }
+    void setCurrentFolder(Folder *folder);
+
+    // Whether writing target would replace the open catalogue's file or its backup, by whatever
+    // name (a link, a second name) it is given.
+    bool wouldReplaceCatalogue(const QString &target) const;
+
+    // The commands that the window showing the catalogue runs on records that another window
+    // lists: show the first one (its folder chosen, its row selected), open its real file or its
+    // folder, copy its digest, check that each real file exists.
+    enum class RecordCommand { Show, OpenFile, OpenFolder, CopyMd5, CheckExistence };
+    void request(RecordCommand command, const std::vector<FileDat *> &records)
+    {
+        Q_EMIT recordCommandRequested(command, records);
+    }
+
+Q_SIGNALS:
+    void recordCommandRequested(Workspace::RecordCommand command, const std::vector<FileDat *> &records);
+    void currentFolderChanged(Folder *folder);
+
+private:
+    void foldersAboutToBeRemoved(Folder *parent, int first, int last) override;
+    void catalogueAboutToBeReset() override;
+
+    CatalogueDocument m_document;
+    DigestQueue m_queue;
+    Folder *m_currentFolder = nullptr;
+};
