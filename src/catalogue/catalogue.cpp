@@ -88,7 +88,7 @@ void Catalogue::renameFolder(Folder *folder, const QString &name)
 
 void Catalogue::removeFolder(Folder *folder)
 {
-    const std::vector<FileDat *> records = subtreeRecords(folder);
+    const std::vector<FileDat *> records = recordsFrom(folder);
     if (!records.empty())
         tell([&](CatalogueObserver *o) { o->recordsAboutToBeRemoved(records); });
     Folder *parent = folder->parent();
@@ -105,18 +105,13 @@ void Catalogue::removeFolder(Folder *folder)
         tell([](CatalogueObserver *o) { o->recordsRemoved(); });
 }
 
-std::vector<FileDat *> Catalogue::subtreeRecords(const Folder *top)
+std::vector<FileDat *> Catalogue::recordsFrom(const Folder *top) const
 {
     std::vector<FileDat *> records;
-    std::vector<const Folder *> stack{top};
-    while (!stack.empty()) {
-        const Folder *folder = stack.back();
-        stack.pop_back();
+    forEachFolderFrom(top, [&](const Folder *folder) {
         for (const auto &record : folder->records())
             records.push_back(record.get());
-        for (const auto &child : folder->children())
-            stack.push_back(child.get());
-    }
+    });
     return records;
 }
 

@@ -127,9 +127,20 @@ public:
     template <typename Visit>
     void forEachFolder(Visit visit) const
     {
+        forEachFolderFrom(nullptr, visit);
+    }
+    // Visits top and every folder below it in the tree's pre-order without recursion; every
+    // folder of the catalogue when top is null.
+    template <typename Visit>
+    void forEachFolderFrom(const Folder *top, Visit visit) const
+    {
         std::vector<Folder *> stack;
-        for (auto it = m_roots.rbegin(); it != m_roots.rend(); ++it)
-            stack.push_back(it->get());
+        if (top) {
+            stack.push_back(const_cast<Folder *>(top)); // one of this catalogue's own folders
+        } else {
+            for (auto it = m_roots.rbegin(); it != m_roots.rend(); ++it)
+                stack.push_back(it->get());
+        }
         while (!stack.empty()) {
             Folder *folder = stack.back();
             stack.pop_back();
@@ -139,6 +150,9 @@ public:
                 stack.push_back(it->get());
         }
     }
+
+    // Every record of top and the folders below it, in the tree's order; every record for none.
+    std::vector<FileDat *> recordsFrom(const Folder *top) const;
 
     // The first record in catalogue order that satisfies the predicate, or none.
     template <typename Predicate>
@@ -157,8 +171,6 @@ public:
 private:
     Folder::Children &mutableChildrenOf(Folder *parent);
     static void renumber(Folder::Children &children, size_t from);
-    // Every record of the folder and the folders below it.
-    static std::vector<FileDat *> subtreeRecords(const Folder *folder);
     template <typename Call>
     void tell(Call call) const
     {

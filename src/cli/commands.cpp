@@ -16,6 +16,7 @@
 #include "search/searchcriteria.h"
 #include "storage/cataloguedocument.h"
 #include "storage/md5sumformat.h"
+#include "workspace/workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,9 +37,9 @@ QString recordLine(const FileDat &record)
     return Catalogue::folderPath(record.folder) + record.name + u'\t' + realFile;
 }
 
-ExitStatus infoCommand(const CommandInput &input, Console &console)
+ExitStatus infoCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     const CatalogueTotals totals = loadCatalogue(input.operands[0], document);
     const Catalogue &catalogue = document.catalogue();
     qint64 withDigest = 0;
@@ -81,12 +82,12 @@ std::optional<KeepRule> keepRule(const std::optional<QString> &option)
 
 } // namespace
 
-ExitStatus dupsCommand(const CommandInput &input, Console &console)
+ExitStatus dupsCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     const std::optional<QString> minSizeText = input.option(u"--min-size"_s);
     const qint64 minSize = minSizeText ? parseSize(*minSizeText) : 0;
     const std::optional<KeepRule> keep = keepRule(input.option(u"--keep"_s));
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     loadCatalogue(input.operands[0], document);
     const Catalogue &catalogue = document.catalogue();
     std::vector<FileDat *> candidates;
@@ -132,13 +133,13 @@ ExitStatus dupsCommand(const CommandInput &input, Console &console)
     return ExitSuccess;
 }
 
-ExitStatus findCommand(const CommandInput &input, Console &console)
+ExitStatus findCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     // The window's search: blanks are dropped and case does not count.
     const std::optional<QString> code = md5CodeFromText(input.operands[1]);
     if (!code)
         throw UsageError(u"\"%1\" is not an MD5 code of 32 hexadecimal digits"_s.arg(input.operands[1]));
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     loadCatalogue(input.operands[0], document);
     const FileDat *found = document.catalogue().findFirstRecord([&](const FileDat &record) { return record.md5.view() == *code; });
     if (!found) {
@@ -185,7 +186,7 @@ void refuseFoldersAddedBefore(const Catalogue &catalogue, const std::optional<QS
 
 } // namespace
 
-ExitStatus addCommand(const CommandInput &input, Console &console)
+ExitStatus addCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
     const std::optional<QString> under = input.option(u"--under"_s);
@@ -201,13 +202,13 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     const SkipList skip = skipListOption(input);
 
     const Interruption interruption;
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     openForChange(catalogueFile, document);
     Catalogue &catalogue = document.catalogue();
     if (!input.has(u"--again"_s))
         refuseFoldersAddedBefore(catalogue, under ? std::optional(base) : std::nullopt, diskFolders, catalogueFile);
     Folder *baseFolder = under ? addFolderPath(catalogue, base) : nullptr;
-    DigestQueue queue(catalogue);
+    DigestQueue &queue = workspace.digestQueue();
     DigestRun run(queue, console, interruption);
     qint64 leftOut = 0;
     qint64 passedOver = 0;
@@ -234,14 +235,14 @@ ExitStatus addCommand(const CommandInput &input, Console &console)
     return leftOut > 0 ? ExitLeftOut : ExitSuccess;
 }
 
-ExitStatus digestCommand(const CommandInput &input, Console &console)
+ExitStatus digestCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
     const Interruption interruption;
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     document.holdFile(catalogueFile);
     loadCatalogue(catalogueFile, document);
-    DigestQueue queue(document.catalogue());
+    DigestQueue &queue = workspace.digestQueue();
     DigestRun run(queue, console, interruption);
     qint64 withoutFile = 0;
     document.catalogue().forEachFolder([&](Folder *folder) {
@@ -284,7 +285,7 @@ QString md5sumDigest(const QString &file)
     return digestToEnd(descriptor, file);
 }
 
-ExitStatus md5Command(const CommandInput &input, Console &console)
+ExitStatus md5Command(const CommandInput &input, Workspace &, Console &console)
 {
     ExitStatus status = ExitSuccess;
     for (const QString &file : input.operands) {

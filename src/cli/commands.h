@@ -7,6 +7,7 @@
 #include <optional>
 
 class Console;
+class Workspace;
 struct FileDat;
 
 // What a command ends with; scripts rely on these numbers.
@@ -38,16 +39,16 @@ QString recordLine(const FileDat &record);
 
 // Each command throws UsageError for a request that cannot be carried out as given and the
 // core's errors for files that cannot be read or written.
-ExitStatus infoCommand(const CommandInput &input, Console &console);
-ExitStatus exportCommand(const CommandInput &input, Console &console);
-ExitStatus dupsCommand(const CommandInput &input, Console &console);
-ExitStatus findCommand(const CommandInput &input, Console &console);
-ExitStatus searchCommand(const CommandInput &input, Console &console);
-ExitStatus addCommand(const CommandInput &input, Console &console);
-ExitStatus digestCommand(const CommandInput &input, Console &console);
-ExitStatus md5Command(const CommandInput &input, Console &console);
-ExitStatus exportMediaCommand(const CommandInput &input, Console &console);
-ExitStatus verifyCommand(const CommandInput &input, Console &console);
-ExitStatus relocateCommand(const CommandInput &input, Console &console);
-ExitStatus checkCommand(const CommandInput &input, Console &console);
-ExitStatus importCommand(const CommandInput &input, Console &console);
+ExitStatus infoCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus exportCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus dupsCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus findCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus searchCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus addCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus digestCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus md5Command(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus exportMediaCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus relocateCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus importCommand(const CommandInput &input, Workspace &workspace, Console &console);

@@ -9,6 +9,7 @@
 #include "cli/console.h"
 #include "storage/cataloguedocument.h"
 #include "storage/checksumlists.h"
+#include "workspace/workspace.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -83,14 +84,14 @@ void tellExported(qint64 records, const QString &outFile, const QString &tail, C
         console.print(summary);
 }
 
-ExitStatus exportWindowsCsv(const CommandInput &input, Console &console)
+ExitStatus exportWindowsCsv(const CommandInput &input, Workspace &workspace, Console &console)
 {
     for (const QString &option : {u"--folder"_s, u"--relative-to"_s, u"--absolute"_s}) {
         if (input.has(option))
             throw UsageError(u"%1 needs another format than csv-gbk, the window's CSV of the whole catalogue"_s.arg(option));
     }
     const QString &csvFile = input.operands[1];
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     loadCatalogue(input.operands[0], document);
     TerminalProgress progress(u"exporting"_s);
     const qint64 records = namesStandardOutput(csvFile) ? document.exportCsv(standardOutputFile(), progress.report())
@@ -123,7 +124,7 @@ std::optional<std::vector<ChecksumList>> readLists(const QStringList &fileNames,
 
 } // namespace
 
-ExitStatus exportCommand(const CommandInput &input, Console &console)
+ExitStatus exportCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
     const QString &outFile = input.operands[1];
@@ -133,10 +134,10 @@ ExitStatus exportCommand(const CommandInput &input, Console &console)
                                  catalogueFile);
     }
     if (!format)
-        return exportWindowsCsv(input, console);
+        return exportWindowsCsv(input, workspace, console);
 
     const ChecksumExportOptions options = exportOptions(*format, input);
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     loadCatalogue(catalogueFile, document);
     const std::optional<QString> folder = input.option(u"--folder"_s);
     const Folder *top = folder ? existingFolder(document.catalogue(), *folder) : nullptr;
@@ -153,13 +154,13 @@ ExitStatus exportCommand(const CommandInput &input, Console &console)
     return result.withUnwritableName > 0 ? ExitLeftOut : ExitSuccess;
 }
 
-ExitStatus exportMediaCommand(const CommandInput &input, Console &console)
+ExitStatus exportMediaCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
     const QString name = input.option(u"--name"_s).value_or(u"MD5SUMS"_s);
     if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
         throw UsageError(u"\"%1\" is no file name for the lists"_s.arg(name));
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     loadCatalogue(catalogueFile, document);
     const Catalogue &catalogue = document.catalogue();
     const std::optional<QString> folder = input.option(u"--folder"_s);
@@ -195,7 +196,7 @@ ExitStatus exportMediaCommand(const CommandInput &input, Console &console)
     return status;
 }
 
-ExitStatus importCommand(const CommandInput &input, Console &console)
+ExitStatus importCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
     const std::optional<QString> under = input.option(u"--under"_s);
@@ -204,7 +205,7 @@ ExitStatus importCommand(const CommandInput &input, Console &console)
     if (!lists)
         return ExitFailure;
 
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     openForChange(catalogueFile, document);
     Catalogue &catalogue = document.catalogue();
     const qint64 foldersBefore = catalogue.folderCount();

@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "workspace/workspace.h"
 
 #include <QCoreApplication>
 
@@ -21,7 +22,7 @@ struct Command
     qsizetype minOperands;
     qsizetype maxOperands; // -1: no limit
     QString description;
-    ExitStatus (*run)(const CommandInput &, Console &);
+    ExitStatus (*run)(const CommandInput &, Workspace &, Console &);
 
     QString synopsis() const
     {
@@ -287,7 +288,8 @@ int run(const QStringList &words, Console &console)
             printUsage(stdout);
             return ExitSuccess;
         }
-        return command->run(commandInput(*command, arguments), console);
+        Workspace workspace;
+        return command->run(commandInput(*command, arguments), workspace, console);
     } catch (const UsageError &failure) {
         console.complain(failure.message());
         console.complain(u"try 'sumvane-cli --help' for more information"_s);

@@ -6,6 +6,7 @@
 #include "cli/console.h"
 #include "search/recordsearch.h"
 #include "storage/cataloguedocument.h"
+#include "workspace/workspace.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,10 +43,10 @@ RecordSearch recordSearch(const CommandInput &input)
 
 } // namespace
 
-ExitStatus searchCommand(const CommandInput &input, Console &console)
+ExitStatus searchCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     const RecordSearch search = recordSearch(input);
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     loadCatalogue(input.operands[0], document);
     const Catalogue &catalogue = document.catalogue();
     const std::optional<QString> folder = input.option(u"--folder"_s);

@@ -18,6 +18,7 @@
 #include "verify/diskreadingjob.h"
 #include "verify/relocation.h"
 #include "verify/verificationreport.h"
+#include "workspace/workspace.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -166,7 +167,7 @@ VerificationResults::Applied applyKind(const QString &kind, VerificationResults 
 
 } // namespace
 
-ExitStatus verifyCommand(const CommandInput &input, Console &console)
+ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
     const QStringList kinds = applyKinds(input.option(u"--apply"_s));
@@ -178,7 +179,7 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
         refuseToReplaceCatalogue(*reportFile, u"report"_s, catalogueFile);
 
     const Interruption interruption;
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     if (!kinds.isEmpty())
         document.holdFile(catalogueFile); // no other writer between reading and saving
     loadCatalogue(catalogueFile, document);
@@ -229,7 +230,7 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
     }
 
     if (!kinds.isEmpty()) {
-        DigestQueue queue(catalogue);
+        DigestQueue &queue = workspace.digestQueue();
         DigestRun run(queue, console, interruption);
         QObject::connect(&queue, &DigestQueue::corrupted, [&](const FileDat *record) {
             console.complain(u"kept the MD5 of \"%1\": its size and date are as recorded, its content is not: "
@@ -269,7 +270,7 @@ ExitStatus verifyCommand(const CommandInput &input, Console &console)
     return allOk ? ExitSuccess : ExitNothingFound;
 }
 
-ExitStatus relocateCommand(const CommandInput &input, Console &console)
+ExitStatus relocateCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
     const QString &catalogueFile = input.operands[0];
     // An empty folder would stand for the root: every real path would move (an unset variable).
@@ -277,7 +278,7 @@ ExitStatus relocateCommand(const CommandInput &input, Console &console)
         if (diskFolder.isEmpty())
             throw UsageError(u"OLD and NEW are disk folders, and \"\" names none ('/' is the root)"_s);
     }
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     document.holdFile(catalogueFile); // no other writer between reading and saving
     loadCatalogue(catalogueFile, document);
     Catalogue &catalogue = document.catalogue();
@@ -296,9 +297,9 @@ ExitStatus relocateCommand(const CommandInput &input, Console &console)
     return ExitSuccess;
 }
 
-ExitStatus checkCommand(const CommandInput &input, Console &console)
+ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
-    CatalogueDocument document;
+    CatalogueDocument &document = workspace.document();
     loadCatalogue(input.operands[0], document);
     QStringList folders;
     for (const QString &operand : input.operands.mid(1)) {

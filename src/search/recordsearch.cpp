@@ -85,8 +85,8 @@ bool RecordSearch::run(const Catalogue &catalogue, const Folder *top, const Foun
 {
     bool stopped = false;
     qint64 visited = 0;
-    catalogue.forEachFolder([&](const Folder *folder) {
-        if (stopped || (top && folder != top && !Catalogue::isBelow(folder, top)))
+    catalogue.forEachFolderFrom(top, [&](const Folder *folder) {
+        if (stopped)
             return;
         for (const auto &record : folder->records()) {
             if (visited++ % StopInterval == 0 && stopRequested.load(std::memory_order_relaxed)) {

@@ -30,28 +30,10 @@ namespace {
 constexpr qsizetype FlushSize = 1 << 20;
 constexpr qint64 ProgressInterval = 4096; // records between two progress steps
 
-// Visits top and every folder below it in the tree's pre-order; every folder for none.
-void forEachFolderFrom(const Catalogue &catalogue, const Folder *top, const std::function<void(const Folder *)> &visit)
-{
-    if (!top) {
-        catalogue.forEachFolder(visit);
-        return;
-    }
-    std::vector<const Folder *> stack{top};
-    while (!stack.empty()) {
-        const Folder *folder = stack.back();
-        stack.pop_back();
-        visit(folder);
-        const auto &children = folder->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(it->get());
-    }
-}
-
 qint64 recordCount(const Catalogue &catalogue, const Folder *top)
 {
     qint64 count = 0;
-    forEachFolderFrom(catalogue, top, [&](const Folder *folder) { count += qint64(folder->records().size()); });
+    catalogue.forEachFolderFrom(top, [&](const Folder *folder) { count += qint64(folder->records().size()); });
     return count;
 }
 
@@ -227,7 +209,7 @@ ChecksumExportResult writeDigestList(const Catalogue &catalogue, const Folder *t
     const std::optional<OwnFile> ownFile = path.isEmpty() ? std::nullopt : std::optional<OwnFile>(path);
     progress.setTotal(recordCount(catalogue, top));
     qint64 looked = 0;
-    forEachFolderFrom(catalogue, top, [&](const Folder *folder) {
+    catalogue.forEachFolderFrom(top, [&](const Folder *folder) {
         for (const auto &record : folder->records()) {
             if (++looked % ProgressInterval == 0)
                 progress.advance(looked);
@@ -256,7 +238,7 @@ ChecksumExportResult exportUtf8Csv(const Catalogue &catalogue, const Folder *top
     ChecksumExportResult result;
     file.write(utf8CsvHeader());
     progress.setTotal(recordCount(catalogue, top));
-    forEachFolderFrom(catalogue, top, [&](const Folder *folder) {
+    catalogue.forEachFolderFrom(top, [&](const Folder *folder) {
         if (!folder->hasRecords())
             return;
         const QString folderPath = Catalogue::folderPath(folder);
@@ -327,7 +309,7 @@ MediaPlan planMediaLists(const Catalogue &catalogue, const Folder *top, const QS
     std::vector<QString> namedLikeLists;
     QString lastRealPath;
     QString lastFolder; // lastRealPath made clean
-    forEachFolderFrom(catalogue, top, [&](const Folder *folder) {
+    catalogue.forEachFolderFrom(top, [&](const Folder *folder) {
         for (const auto &record : folder->records()) {
             if (record->md5.isEmpty()) {
                 ++plan.withoutDigest;

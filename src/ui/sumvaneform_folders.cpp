@@ -41,18 +41,7 @@ QString newFolderCaption()
 std::vector<Folder *> subtree(const Catalogue &catalogue, Folder *top)
 {
     std::vector<Folder *> folders;
-    if (!top) {
-        catalogue.forEachFolder([&](Folder *folder) { folders.push_back(folder); });
-        return folders;
-    }
-    std::vector<Folder *> stack{top};
-    while (!stack.empty()) {
-        Folder *folder = stack.back();
-        stack.pop_back();
-        folders.push_back(folder);
-        for (auto it = folder->children().rbegin(); it != folder->children().rend(); ++it)
-            stack.push_back(it->get());
-    }
+    catalogue.forEachFolderFrom(top, [&](Folder *folder) { folders.push_back(folder); });
     return folders;
 }
 } // namespace

@@ -26,9 +26,7 @@ QString Relocation::relocated(const FileDat &record) const
 template <typename Visit>
 void Relocation::forEachRecord(const Catalogue &catalogue, Visit visit) const
 {
-    catalogue.forEachFolder([&](Folder *folder) {
-        if (m_top && folder != m_top && !Catalogue::isBelow(folder, m_top))
-            return;
+    catalogue.forEachFolderFrom(m_top, [&](Folder *folder) {
         for (const auto &record : folder->records())
             visit(record.get());
     });

@@ -104,11 +104,9 @@ SharedSnapshot snapshotRecords(const Catalogue &catalogue, const Folder *top)
 {
     std::vector<const Folder *> folders;
     size_t records = 0;
-    catalogue.forEachFolder([&](const Folder *folder) {
-        if (!top || folder == top || Catalogue::isBelow(folder, top)) {
-            folders.push_back(folder);
-            records += folder->records().size();
-        }
+    catalogue.forEachFolderFrom(top, [&](const Folder *folder) {
+        folders.push_back(folder);
+        records += folder->records().size();
     });
     auto snapshot = std::make_shared<std::vector<RecordSnapshot>>();
     snapshot->reserve(records);
