@@ -107,10 +107,15 @@ std::optional<bool> RecordSearch::nameMatches(const QString &name) const
 {
     if (m_criteria.nameSyntax == NameSyntax::Substring)
         return name.contains(m_criteria.name, Qt::CaseInsensitive);
-    const QRegularExpressionMatch match = m_criteria.namePattern.match(name);
-    if (!match.isValid()) // the matcher failed (its limit), which is no answer
-        return std::nullopt;
-    return match.hasMatch();
+    switch (m_criteria.namePattern.match(name)) {
+    case NamePattern::Match::Yes:
+        return true;
+    case NamePattern::Match::No:
+        return false;
+    case NamePattern::Match::GaveUp: // the matcher hit its limit, which is no answer
+        break;
+    }
+    return std::nullopt;
 }
 
 bool RecordSearch::dateMatches(double fileDate) const

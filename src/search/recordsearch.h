@@ -44,8 +44,8 @@ struct SearchedRecord
 std::vector<SearchedRecord> searchedRecords(const Catalogue &catalogue, const Folder *top);
 
 // Finds the records that meet every criterion, in one pass over the records, in catalogue order.
-// Everything that can be prepared is prepared once, so that a record costs comparisons only (a
-// wildcard or regular expression excepted, whose match Qt allocates).
+// Everything that can be prepared is prepared once, so that a record costs comparisons and, for a
+// wildcard or regular expression, one bounded match.
 class RecordSearch
 {
 public:

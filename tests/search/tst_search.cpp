@@ -178,6 +178,11 @@ void TestSearch::namesThePatternGivesUpOn_data()
         << u"(*LIMIT_MATCH=9999999)(a+)+$"_s << QStringList{beyond} << QStringList() << beyond;
     QTest::newRow("nor among other start settings")
         << u"(*UCP)(*LIMIT_MATCH=9999999)(*NO_JIT)(a+)+$"_s << QStringList{beyond} << QStringList() << beyond;
+    // Names read from disks hold what the disk held, a lone surrogate too: the rest still matches.
+    QTest::newRow("a name that is not valid UTF-16")
+        << u"^x.*y$"_s << QStringList{u"x"_s + QChar(0xD800) + u"y"_s, u"xy"_s} << QStringList{u"xy"_s} << QString();
+    QTest::newRow("a valid part of such a name")
+        << u"^y"_s << QStringList{QString(QChar(0xD800)) + u"x"_s, u"yx"_s + QChar(0xDC00)} << QStringList{u"yx"_s + QChar(0xDC00)} << QString();
     QTest::newRow("start settings are kept") << u"(*UCP)(*NO_JIT)^\\w+$"_s << QStringList{u"名字"_s, u"a b"_s}
                                              << QStringList{u"名字"_s} << QString();
 }
