@@ -146,11 +146,11 @@ QWidget *SearchWindow::buildCriteria()
 
     m_currentFolderBox = new QCheckBox(tr("只在当前文件夹及其子文件夹中查找"), area);
     m_currentFolderBox->setObjectName(u"CurrentFolderBox"_s);
-    m_findBt = new QPushButton(tr("查找"), area);
-    m_findBt->setObjectName(u"FindBt"_s);
-    m_findBt->setIcon(Pictures::commandIcon(Picture::SearchMd5));
-    m_findBt->setDefault(true);
-    connect(m_findBt, &QPushButton::clicked, this, &SearchWindow::search);
+    auto *findBt = new QPushButton(tr("查找"), area);
+    findBt->setObjectName(u"FindBt"_s);
+    findBt->setIcon(Pictures::commandIcon(Picture::SearchMd5));
+    findBt->setDefault(true);
+    connect(findBt, &QPushButton::clicked, this, &SearchWindow::search);
     m_stopBt = new QPushButton(tr("停止"), area);
     m_stopBt->setObjectName(u"StopBt"_s);
     m_stopBt->setAutoDefault(false);
@@ -158,7 +158,7 @@ QWidget *SearchWindow::buildCriteria()
     connect(m_stopBt, &QPushButton::clicked, this, &SearchWindow::stopSearch);
     grid->addWidget(m_currentFolderBox, 5, 1, 1, 2);
     grid->addWidget(m_stopBt, 5, 3, Qt::AlignRight);
-    grid->addWidget(m_findBt, 5, 4);
+    grid->addWidget(findBt, 5, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 

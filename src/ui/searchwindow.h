@@ -96,7 +96,6 @@ private:
     QCheckBox *m_currentFolderBox;
     QTableView *m_table;
     QLabel *m_countLabel;
-    QPushButton *m_findBt;
     QPushButton *m_stopBt;
 
     std::unique_ptr<SearchJob> m_job; // the running search

@@ -198,15 +198,17 @@ private Q_SLOTS:
 
     // A search runs off the window's thread: what it finds comes in while it runs, and the Stop
     // button or Escape ends it, keeping what was found; Escape closes the window once none runs.
+    // Closing the window ends it too.
     void aRunningSearchStops_data()
     {
-        QTest::addColumn<bool>("byEscape");
-        QTest::newRow("Stop button") << false;
-        QTest::newRow("Escape") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Stop button") << u"button"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+        QTest::newRow("closing the window") << u"close"_s;
     }
     void aRunningSearchStops()
     {
-        QFETCH(bool, byEscape);
+        QFETCH(QString, how);
         Fixture f;
         const qint64 held = 3;
         Hold hold{held};
@@ -219,12 +221,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.shown().size(), int(held), 60000);
         QVERIFY(f.window->isSearching()); // held: the results came in while it ran
 
-        if (byEscape)
+        if (how == u"escape")
             QTest::keyClick(f.window, Qt::Key_Escape);
-        else
+        else if (how == u"button")
             stopBt->click();
+        else
+            f.window->close();
         QTRY_VERIFY_WITH_TIMEOUT(!f.window->isSearching(), 60000);
-        QVERIFY(f.window->isVisible());
+        QCOMPARE(f.window->isVisible(), how != u"close");
         QVERIFY(!stopBt->isEnabled());
         const std::vector<FileDat *> records = f.recordsInOrder();
         QVERIFY(records.size() > size_t(held));
@@ -234,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(f.shown(), first);
         QCOMPARE(f.window->findChild<QLabel *>(u"CountLabel"_s)->text(), u"已停止: 找到 %1 个文件"_s.arg(held));
         QCOMPARE(f.prompts.messages, {});
-        if (byEscape) {
+        if (how == u"escape") {
             QTest::keyClick(f.window, Qt::Key_Escape);
             QVERIFY(!f.window->isVisible());
         }
