@@ -530,6 +530,18 @@
         <translation><numerusform>Found %n file</numerusform><numerusform>Found %n files</numerusform></translation>
     </message>
     <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>正在查找...</source>
+        <translation>Searching...</translation>
+    </message>
+    <message numerus="yes">
+        <source>已停止: 找到 %n 个文件</source>
+        <translation><numerusform>Stopped: found %n file</numerusform><numerusform>Stopped: found %n files</numerusform></translation>
+    </message>
+    <message>
         <source>请选择文件并重试</source>
         <translation>Select files and try again</translation>
     </message>

@@ -26,11 +26,24 @@ bool stateMatches(quint8 state, StateGroup group)
 
 } // namespace
 
-NamePatternTooComplex::NamePatternTooComplex(const FileDat &record)
-    : Error(u"the name pattern is too complex: it gave up on the name of \"%1\""_s.arg(
-          Catalogue::folderPath(record.folder) + record.name))
-    , m_record(&record)
+NamePatternTooComplex::NamePatternTooComplex(FileDat *record, const QString &place)
+    : Error(u"the name pattern is too complex: it gave up on the name of \"%1\""_s.arg(place))
+    , m_record(record)
+    , m_place(place)
 {
+}
+
+std::vector<SearchedRecord> searchedRecords(const Catalogue &catalogue, const Folder *top)
+{
+    std::vector<SearchedRecord> records;
+    catalogue.forEachFolderFrom(top, [&](const Folder *folder) {
+        const QString folderPath = Catalogue::folderPath(folder);
+        for (const auto &record : folder->records()) {
+            records.push_back({record.get(), folderPath, record->name, record->comment, record->size,
+                               record->fileDate, record->md5, record->state});
+        }
+    });
+    return records;
 }
 
 RecordSearch::RecordSearch(SearchCriteria criteria)
@@ -40,7 +53,24 @@ RecordSearch::RecordSearch(SearchCriteria criteria)
 {
 }
 
-bool RecordSearch::matches(const FileDat &record) const
+bool RecordSearch::matches(FileDat &record) const
+{
+    const std::optional<bool> answer = factsMatch(record);
+    if (!answer)
+        throw NamePatternTooComplex(&record, Catalogue::folderPath(record.folder) + record.name);
+    return *answer;
+}
+
+bool RecordSearch::matches(const SearchedRecord &record) const
+{
+    const std::optional<bool> answer = factsMatch(record);
+    if (!answer)
+        throw NamePatternTooComplex(record.record, record.folderPath + record.name);
+    return *answer;
+}
+
+template <typename Facts>
+std::optional<bool> RecordSearch::factsMatch(const Facts &record) const
 {
     // The cheap comparisons first: most records fail one of them before any text is looked at.
     if (m_criteria.state && !stateMatches(record.state, *m_criteria.state))
@@ -57,17 +87,24 @@ bool RecordSearch::matches(const FileDat &record) const
         return false;
     if (!m_criteria.comment.isEmpty() && !record.comment.contains(m_criteria.comment, Qt::CaseInsensitive))
         return false;
-    return m_criteria.name.isEmpty() || nameMatches(record);
+    if (m_criteria.name.isEmpty())
+        return true;
+    return nameMatches(record.name);
 }
 
-bool RecordSearch::nameMatches(const FileDat &record) const
+std::optional<bool> RecordSearch::nameMatches(const QString &name) const
 {
     if (m_criteria.nameSyntax == NameSyntax::Substring)
-        return record.name.contains(m_criteria.name, Qt::CaseInsensitive);
-    const QRegularExpressionMatch match = m_criteria.namePattern.match(record.name);
-    if (!match.isValid()) // the matcher failed (its limit), which is no answer
-        throw NamePatternTooComplex(record);
-    return match.hasMatch();
+        return name.contains(m_criteria.name, Qt::CaseInsensitive);
+    switch (m_criteria.namePattern.match(name)) {
+    case NamePattern::Match::Yes:
+        return true;
+    case NamePattern::Match::No:
+        return false;
+    case NamePattern::Match::GaveUp: // the matcher hit its limit, which is no answer
+        break;
+    }
+    return std::nullopt;
 }
 
 bool RecordSearch::dateMatches(double fileDate) const

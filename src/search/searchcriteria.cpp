@@ -4,6 +4,7 @@
 #include "catalogue/support.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -57,55 +58,21 @@ StateGroup parseStateGroup(const QString &text)
     throw SearchTermsError(u"\"%1\" is not a state: done, pending or missing"_s.arg(text));
 }
 
-// Where the settings that PCRE2 reads only at the very start of a pattern ("(*UCP)",
-// "(*LIMIT_MATCH=9)") end.
-qsizetype startSettingsEnd(const QString &pattern)
-{
-    static const QRegularExpression setting(
-        uR"(\(\*(?:UTF|UCP|NOTEMPTY(?:_ATSTART)?|NO_AUTO_POSSESS|NO_DOTSTAR_ANCHOR|NO_JIT|NO_START_OPT|)"
-        uR"(LIMIT_(?:MATCH|DEPTH|RECURSION|HEAP)=[0-9]+|CRLF|CR|LF|ANYCRLF|ANY|NUL|BSR_ANYCRLF|BSR_UNICODE)\))"_s);
-    qsizetype end = 0;
-    for (QRegularExpressionMatch found;
-         (found = setting.match(pattern, end, QRegularExpression::NormalMatch,
-                                QRegularExpression::AnchorAtOffsetMatchOption)).hasMatch();)
-        end = found.capturedEnd();
-    return end;
-}
-
-// The pattern with the match limit as its last start setting: of settings of one kind the last
-// counts, and one in a pattern can only lower the matcher's own limit.
-QString limitedPattern(const QString &pattern, qsizetype &limitAt)
-{
-    limitAt = startSettingsEnd(pattern);
-    return pattern.left(limitAt) + u"(*LIMIT_MATCH=%1)"_s.arg(NamePatternMatchLimit) + pattern.mid(limitAt);
-}
-
-// An offset in the limited pattern as one in the pattern the user wrote.
-qsizetype userOffset(qsizetype offset, qsizetype limitAt, qsizetype limitLength)
-{
-    return offset < limitAt ? offset : std::max(limitAt, offset - limitLength);
-}
-
-// Converted once, so that matching a name costs no conversion.
-QRegularExpression compileNamePattern(const QString &name, NameSyntax syntax)
+// Compiled once, so that matching a name costs no conversion.
+NamePattern compileNamePattern(const QString &name, NameSyntax syntax)
 {
     // File names hold no '/', where Qt's wildcards stop.
-    qsizetype limitAt = 0;
-    const QString pattern = limitedPattern(
-        syntax == NameSyntax::Wildcard ? QRegularExpression::wildcardToRegularExpression(name) : name, limitAt);
-    QRegularExpression compiled(pattern, QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::UseUnicodePropertiesOption);
-    if (!compiled.isValid()) {
+    try {
+        return NamePattern(syntax == NameSyntax::Wildcard ? QRegularExpression::wildcardToRegularExpression(name) : name);
+    } catch (const NamePattern::Fault &fault) {
         // Only a set can break a converted wildcard, and the expression's error would name the
         // conversion, not the text.
         if (syntax == NameSyntax::Wildcard)
             throw SearchTermsError(u"the wildcard pattern \"%1\" is not valid: check its [...] sets"_s.arg(name));
         throw SearchTermsError(u"the regular expression \"%1\" is not valid: %2 at character %3"_s
-                                   .arg(name, compiled.errorString())
-                                   .arg(userOffset(compiled.patternErrorOffset(), limitAt, pattern.size() - name.size()) + 1));
+                                   .arg(name, fault.message)
+                                   .arg(fault.offset + 1));
     }
-    compiled.optimize();
-    return compiled;
 }
 
 bool comesAfter(const DateBound &a, const DateBound &b)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/errors.h"
+#include "search/namepattern.h"
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
@@ -47,7 +47,7 @@ struct SearchCriteria
 {
     QString name; // empty: any name
     NameSyntax nameSyntax = NameSyntax::Substring;
-    QRegularExpression namePattern; // compiled once, for wildcards and regular expressions
+    NamePattern namePattern; // compiled once, for wildcards and regular expressions
     std::optional<qint64> minSize;
     std::optional<qint64> maxSize;
     std::optional<DateBound> after;
@@ -63,11 +63,6 @@ class SearchTermsError : public Error
 public:
     using Error::Error;
 };
-
-// A name pattern may backtrack for ages on one name ("(a+)+$"): PCRE2 gives up on a name after
-// this many steps of its matcher (its own default is ten times more), so that a search stays
-// bounded. A pattern cannot raise it.
-constexpr int NamePatternMatchLimit = 1'000'000;
 
 // Throws SearchTermsError for a size, date, code, state or pattern that does not read, and for
 // empty ranges (the smallest size above the largest, the dates the wrong way round).

@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,7 +28,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <atomic>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +95,7 @@ SearchWindow::SearchWindow(Workspace &workspace, Prompts &prompts, const QString
 
 SearchWindow::~SearchWindow()
 {
+    dropSearch();
     m_workspace.catalogue().removeObserver(this);
 }
 
@@ -152,7 +151,13 @@ QWidget *SearchWindow::buildCriteria()
     findBt->setIcon(Pictures::commandIcon(Picture::SearchMd5));
     findBt->setDefault(true);
     connect(findBt, &QPushButton::clicked, this, &SearchWindow::search);
-    grid->addWidget(m_currentFolderBox, 5, 1, 1, 3);
+    m_stopBt = new QPushButton(tr("停止"), area);
+    m_stopBt->setObjectName(u"StopBt"_s);
+    m_stopBt->setAutoDefault(false);
+    m_stopBt->setEnabled(false);
+    connect(m_stopBt, &QPushButton::clicked, this, &SearchWindow::stopSearch);
+    grid->addWidget(m_currentFolderBox, 5, 1, 1, 2);
+    grid->addWidget(m_stopBt, 5, 3, Qt::AlignRight);
     grid->addWidget(findBt, 5, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -250,27 +255,72 @@ void SearchWindow::search()
         m_prompts.error(tr("无法查找: %1").arg(error.message()));
         return;
     }
-    // Quick enough to run here at once: a million records take a fraction of a second.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    std::vector<FileDat *> found;
-    const std::atomic<bool> never{false};
-    const FileDat *undecided = nullptr; // the record whose name the pattern gave up on
-    try {
-        searching->run(m_workspace.catalogue(), top, [&](FileDat &record) { found.push_back(&record); }, never);
-    } catch (const NamePatternTooComplex &error) {
-        undecided = &error.record();
-    }
-    QGuiApplication::restoreOverrideCursor();
-    if (undecided) { // no answer: the results stay those of the last search, as with bad terms
-        m_prompts.error(tr("无法查找: 名称模式过于复杂, 在记录“%1”的名称上无法得出结果")
-                                   .arg(Catalogue::folderPath(undecided->folder) + undecided->name));
-        return;
-    }
+    // A search that this one replaces gave no answer: the last answer stays the one to go back to.
+    std::vector<FileDat *> previous = m_job ? std::move(m_previous) : m_model->records();
+    dropSearch();
+    // The copies are made here, on the catalogue's thread, in a fraction of a second even for a
+    // million records; the matching, which a pattern can make slow, runs on the job's thread.
+    m_job = std::make_unique<SearchJob>(std::move(*searching), searchedRecords(m_workspace.catalogue(), top));
+    m_job->setGate(m_gate);
+    connect(m_job.get(), &SearchJob::foundReady, this, &SearchWindow::takeFound);
+    connect(m_job.get(), &SearchJob::finished, this, &SearchWindow::searchFinished);
+    m_previous = std::move(previous);
     m_model->clear();
+    showSearching(true);
+    m_job->start();
+}
+
+void SearchWindow::stopSearch()
+{
+    if (m_job)
+        m_job->stop();
+}
+
+void SearchWindow::takeFound()
+{
+    std::vector<FileDat *> found = m_job->takeFound();
+    std::erase_if(found, [&](const FileDat *record) { return m_gone.count(record) != 0; });
     m_model->append(found);
     showCount();
-    if (!found.empty())
+    if (!m_table->currentIndex().isValid() && m_model->rowCount() > 0)
         m_table->selectRow(0);
+}
+
+void SearchWindow::searchFinished(bool completed)
+{
+    takeFound();
+    const std::optional<SearchJob::Undecided> undecided = m_job->undecided();
+    const std::vector<FileDat *> previous = std::exchange(m_previous, {});
+    m_ended = std::move(m_job); // it is telling this: let go of at the next search
+    m_gone.clear();
+    showSearching(false);
+    if (undecided) { // no answer: the results stay those of the last search, as with bad terms
+        m_model->clear();
+        m_model->append(previous);
+        showCount();
+        m_prompts.error(tr("无法查找: 名称模式过于复杂, 在记录“%1”的名称上无法得出结果").arg(undecided->place));
+        return;
+    }
+    if (!completed)
+        m_countLabel->setText(tr("已停止: 找到 %n 个文件", nullptr, m_model->rowCount()));
+}
+
+void SearchWindow::dropSearch()
+{
+    m_job.reset(); // waits for its thread, which lets go within one record
+    m_ended.reset();
+    m_previous.clear();
+    m_gone.clear();
+    showSearching(false);
+}
+
+void SearchWindow::showSearching(bool searching)
+{
+    m_stopBt->setEnabled(searching);
+    if (searching)
+        m_countLabel->setText(tr("正在查找..."));
+    else
+        showCount();
 }
 
 void SearchWindow::showCount()
@@ -345,7 +395,9 @@ void SearchWindow::exportClick()
 
 void SearchWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape && m_job)
+        stopSearch();
+    else if (event->key() == Qt::Key_Escape)
         close();
     else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_table->hasFocus())
         showRecordClick();
@@ -353,14 +405,25 @@ void SearchWindow::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
+void SearchWindow::closeEvent(QCloseEvent *event)
+{
+    stopSearch(); // nobody would see what it finds
+    QWidget::closeEvent(event);
+}
+
 void SearchWindow::recordsAboutToBeRemoved(const std::vector<FileDat *> &records)
 {
-    m_model->remove({records.begin(), records.end()});
+    const std::unordered_set<const FileDat *> gone(records.begin(), records.end());
+    m_model->remove(gone);
+    std::erase_if(m_previous, [&](const FileDat *record) { return gone.count(record) != 0; });
+    if (m_job)
+        m_gone.insert(gone.begin(), gone.end());
     showCount();
 }
 
 void SearchWindow::catalogueAboutToBeReset()
 {
+    dropSearch();
     m_model->clear();
     showCount();
 }

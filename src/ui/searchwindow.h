@@ -1,14 +1,20 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "search/searchjob.h"
 
 #include <QWidget>
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
 
 class BorderlessWindow;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
 class SearchResultsModel;
@@ -20,7 +26,8 @@ struct SearchTerms;
 // ranges, comment, MD5 code, state, the current folder or the whole catalogue) and the records
 // that meet them all, sortable. A result leads to its record in the main window, and the file
 // list's commands work on the selected results. It stays open beside the main window; records
-// the catalogue disposes of leave its list.
+// the catalogue disposes of leave its list. The search runs off the window's thread: results
+// come in as they are found, and Stop or Escape ends it.
 class SearchWindow : public QWidget, private CatalogueObserver
 {
     Q_OBJECT
@@ -29,9 +36,14 @@ public:
     SearchWindow(Workspace &workspace, Prompts &prompts, const QString &dateCaption, QWidget *parent);
     ~SearchWindow() override;
 
-    // Runs the search the criteria describe; a criterion that does not read is told, and the
-    // results stay as they were.
+    // Starts the search the criteria describe, in place of one that runs; a criterion that does
+    // not read is told, and the results stay as they were.
     void search();
+    // Stops the running search; the results found so far stay.
+    void stopSearch();
+    bool isSearching() const { return m_job != nullptr; }
+    // Given to every search this window starts from now on (see SearchJob::setGate); for tests.
+    void setSearchGate(SearchJob::Gate gate) { m_gate = std::move(gate); }
     // The terms as the fields hold them.
     SearchTerms terms() const;
     // Fills the fields from terms.
@@ -40,6 +52,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *buildCriteria();
@@ -50,6 +63,11 @@ private:
     // The selected results in the table's order; the current one when none is selected.
     std::vector<FileDat *> selectedRecords() const;
     void showCount();
+    void takeFound();
+    void searchFinished(bool completed);
+    // Lets go of the search without waiting for what it still tells.
+    void dropSearch();
+    void showSearching(bool searching);
 
     void showRecordClick();
     void openClick();
@@ -78,4 +96,13 @@ private:
     QCheckBox *m_currentFolderBox;
     QTableView *m_table;
     QLabel *m_countLabel;
+    QPushButton *m_stopBt;
+
+    std::unique_ptr<SearchJob> m_job; // the running search
+    std::unique_ptr<SearchJob> m_ended;
+    SearchJob::Gate m_gate;
+    // While a search runs: the results of the one before, which a pattern that gives up brings
+    // back, and the records disposed of since it began, which it may still tell.
+    std::vector<FileDat *> m_previous;
+    std::unordered_set<const FileDat *> m_gone;
 };

@@ -247,6 +247,7 @@ private Q_SLOTS:
     void searchRefusesBadTerms_data();
     void searchRefusesBadTerms();
     void searchNamesTheRecordAPatternGivesUpOn();
+    void searchEndsAtTheFirstOfManyNamesAPatternGivesUpOn();
 };
 
 void TestCli::info()
@@ -1404,6 +1405,28 @@ void TestCli::searchNamesTheRecordAPatternGivesUpOn()
              u"sumvane-cli: the name pattern is too complex: it gave up on the name of \"盘\\%1\"\n"_s.arg(
                  QString(30, u'a') + u'x'));
     QCOMPARE(run.out, QByteArray("盘\\x\t\n"));
+}
+
+// Hundreds of names that the pattern would backtrack on for seconds each: the first ends the
+// search, named, and nothing is printed as found.
+void TestCli::searchEndsAtTheFirstOfManyNamesAPatternGivesUpOn()
+{
+    QTemporaryDir dir;
+    Catalogue catalogue;
+    const QString hopeless = QString(28, u'a') + u'b';
+    for (int i = 0; i < 300; ++i) {
+        auto record = std::make_unique<FileDat>();
+        record->name = hopeless;
+        catalogue.appendRecord(catalogue.addFolder(nullptr, u"d%1"_s.arg(i)), std::move(record));
+    }
+    const QString catalogueFile = dir.filePath(u"c.dat"_s);
+    CatalogueTotals totals;
+    saveCatalogueFile(catalogue, catalogueFile, totals);
+    const CliRun run = runCli({u"search"_s, catalogueFile, u"--regex"_s, u"--name"_s, u"^(a+)+$"_s});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(run.err),
+             u"sumvane-cli: the name pattern is too complex: it gave up on the name of \"d0\\%1\"\n"_s.arg(hopeless));
+    QCOMPARE(run.out, QByteArray());
 }
 
 // ---- outputs, inputs and what the command line tells

@@ -38,7 +38,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
-for dependency in libc6 libqt6core6 libqt6gui6 libqt6widgets6 zlib1g libexpat1 fonts-wqy-microhei; do
+for dependency in libc6 libqt6core6 libqt6gui6 libqt6widgets6 zlib1g libexpat1 libpcre2-16-0 fonts-wqy-microhei; do
   grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 grep -q qt6-translations-l10n <<<"$(field Recommends)" || fail "Recommends: $(field Recommends)"

@@ -3,8 +3,10 @@
 #include "searchcases.h"
 
 #include "search/recordsearch.h"
+#include "search/searchjob.h"
 
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <thread>
@@ -50,6 +52,8 @@ private Q_SLOTS:
     void aStopFromTheFoundHookEndsTheWalk();
     void aStopFromAnotherThreadEndsTheWalk();
     void aStopAlreadyAskedForFindsNothing();
+    void aJobTellsWhatTheWalkFinds();
+    void aJobEndsAtTheFirstNameThePatternGivesUpOn();
 };
 
 void TestSearch::findsTheRecords_data()
@@ -174,6 +178,11 @@ void TestSearch::namesThePatternGivesUpOn_data()
         << u"(*LIMIT_MATCH=9999999)(a+)+$"_s << QStringList{beyond} << QStringList() << beyond;
     QTest::newRow("nor among other start settings")
         << u"(*UCP)(*LIMIT_MATCH=9999999)(*NO_JIT)(a+)+$"_s << QStringList{beyond} << QStringList() << beyond;
+    // Names read from disks hold what the disk held, a lone surrogate too: the rest still matches.
+    QTest::newRow("a name that is not valid UTF-16")
+        << u"^x.*y$"_s << QStringList{u"x"_s + QChar(0xD800) + u"y"_s, u"xy"_s} << QStringList{u"xy"_s} << QString();
+    QTest::newRow("a valid part of such a name")
+        << u"^y"_s << QStringList{QString(QChar(0xD800)) + u"x"_s, u"yx"_s + QChar(0xDC00)} << QStringList{u"yx"_s + QChar(0xDC00)} << QString();
     QTest::newRow("start settings are kept") << u"(*UCP)(*NO_JIT)^\\w+$"_s << QStringList{u"名字"_s, u"a b"_s}
                                              << QStringList{u"名字"_s} << QString();
 }
@@ -201,7 +210,7 @@ void TestSearch::namesThePatternGivesUpOn()
         search.run(catalogue, nullptr, [&](FileDat &record) { matches << record.name; }, never);
         QVERIFY2(undecided.isEmpty(), "the name the pattern gave up on was taken for an answer");
     } catch (const NamePatternTooComplex &error) {
-        QCOMPARE(place(error.record()), u"F\\"_s + undecided);
+        QCOMPARE(place(*error.record()), u"F\\"_s + undecided);
         QCOMPARE(error.message(), u"the name pattern is too complex: it gave up on the name of \"F\\%1\""_s.arg(undecided));
     }
     QCOMPARE(matches, found);
@@ -281,6 +290,59 @@ void TestSearch::aStopAlreadyAskedForFindsNothing()
     int found = 0;
     QVERIFY(!search.run(catalogue, nullptr, [&](FileDat &) { ++found; }, stop));
     QCOMPARE(found, 0);
+}
+
+// Run on its own thread over copies of the records, a job finds what the walk finds, in the same
+// order, and tells it on the owner's thread.
+void TestSearch::aJobTellsWhatTheWalkFinds()
+{
+    Catalogue catalogue;
+    searchcases::buildCatalogue(catalogue);
+    for (const searchcases::Case &row : searchcases::cases()) {
+        const Folder *top = row.folder.isEmpty() ? nullptr : searchcases::folderAt(catalogue, row.folder);
+        SearchJob job(RecordSearch(parseSearchTerms(row.terms)), searchedRecords(catalogue, top));
+        QSignalSpy finished(&job, &SearchJob::finished);
+        QStringList found;
+        connect(&job, &SearchJob::foundReady, &job, [&] {
+            for (const FileDat *record : job.takeFound())
+                found << place(*record);
+        });
+        job.start();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.front().front().toBool(), true);
+        QVERIFY(!job.undecided());
+        for (const FileDat *record : job.takeFound())
+            found << place(*record);
+        QVERIFY2(found == row.expected, row.tag);
+    }
+}
+
+// Hundreds of names that the pattern would backtrack on for seconds each: the job ends at the
+// first of them, naming it, having looked at no record after it.
+void TestSearch::aJobEndsAtTheFirstNameThePatternGivesUpOn()
+{
+    Catalogue catalogue;
+    const QString hopeless = QString(28, u'a') + u'b';
+    Folder *folder = catalogue.addFolder(nullptr, u"F"_s);
+    for (const QString &name : QStringList{u"aa"_s} + QStringList(300, hopeless)) {
+        auto record = std::make_unique<FileDat>();
+        record->name = name;
+        catalogue.appendRecord(folder, std::move(record));
+    }
+    SearchJob job(RecordSearch(parseSearchTerms(searchcases::named(u"^(a+)+$"_s, NameSyntax::RegularExpression))),
+                  searchedRecords(catalogue, nullptr));
+    qint64 lastLookedAt = -1;
+    job.setGate([&](qint64 examined, const std::atomic<bool> &) { lastLookedAt = examined; });
+    QSignalSpy finished(&job, &SearchJob::finished);
+    job.start();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.front().front().toBool(), false);
+    QCOMPARE(job.examined(), 1);
+    QCOMPARE(lastLookedAt, 1); // the gate saw the second record and none after it
+    QVERIFY(job.undecided());
+    QCOMPARE(job.undecided()->place, u"F\\"_s + hopeless);
+    QCOMPARE(job.undecided()->record, folder->records()[1].get());
+    QCOMPARE(job.takeFound(), std::vector<FileDat *>{folder->records()[0].get()});
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -10,6 +10,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QThread>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -58,7 +61,8 @@ struct Fixture : FormFixture
         return form->catalogue().findFirstRecord([&](const FileDat &record) { return record.name == name; });
     }
 
-    void search(const SearchTerms &terms, const QString &folder = {})
+    // Starts the search and leaves it running.
+    void startSearch(const SearchTerms &terms, const QString &folder = {})
     {
         window->setTerms(terms);
         window->findChild<QCheckBox *>(u"CurrentFolderBox"_s)->setChecked(!folder.isEmpty());
@@ -66,7 +70,56 @@ struct Fixture : FormFixture
             selectFolder(searchcases::folderAt(form->catalogue(), folder));
         click("FindBt");
     }
+
+    // Searches and waits for the end of the search.
+    void search(const SearchTerms &terms, const QString &folder = {})
+    {
+        startSearch(terms, folder);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isSearching(), 60000);
+    }
+
+    std::vector<FileDat *> recordsInOrder() const
+    {
+        std::vector<FileDat *> records;
+        form->catalogue().forEachFolder([&](Folder *folder) {
+            for (const auto &record : folder->records())
+                records.push_back(record.get());
+        });
+        return records;
+    }
 };
+
+// Holds a search before the record at a given count until it is let go of or stopped.
+struct Hold
+{
+    qint64 at;
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+
+    SearchJob::Gate gate()
+    {
+        return [this](qint64 examined, const std::atomic<bool> &stopRequested) {
+            if (examined != at)
+                return;
+            reached = true;
+            while (!released && !stopRequested)
+                QThread::usleep(200);
+        };
+    }
+    // Without letting the window's events run, so that what the search found waits in it.
+    bool waitUntilReached() const
+    {
+        QDeadlineTimer deadline(60000);
+        while (!reached && !deadline.hasExpired())
+            QThread::usleep(200);
+        return reached;
+    }
+};
+
+QString placeOf(const FileDat *record)
+{
+    return Catalogue::folderPath(record->folder) + record->name;
+}
 
 } // namespace
 
@@ -141,6 +194,96 @@ private Q_SLOTS:
                  u"无法查找: 名称模式过于复杂, 在记录“%1”的名称上无法得出结果"_s.arg(
                      Catalogue::folderPath(record->folder) + record->name));
         QCOMPARE(f.shown().size(), 2);
+    }
+
+    // A search runs off the window's thread: what it finds comes in while it runs, and the Stop
+    // button or Escape ends it, keeping what was found; Escape closes the window once none runs.
+    // Closing the window ends it too.
+    void aRunningSearchStops_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Stop button") << u"button"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+        QTest::newRow("closing the window") << u"close"_s;
+    }
+    void aRunningSearchStops()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        const qint64 held = 3;
+        Hold hold{held};
+        f.window->setSearchGate(hold.gate());
+        auto *stopBt = f.window->findChild<QPushButton *>(u"StopBt"_s);
+        QVERIFY(stopBt && !stopBt->isEnabled());
+        f.startSearch(SearchTerms()); // every record
+        QVERIFY(f.window->isSearching());
+        QVERIFY(stopBt->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(f.shown().size(), int(held), 60000);
+        QVERIFY(f.window->isSearching()); // held: the results came in while it ran
+
+        if (how == u"escape")
+            QTest::keyClick(f.window, Qt::Key_Escape);
+        else if (how == u"button")
+            stopBt->click();
+        else
+            f.window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->isSearching(), 60000);
+        QCOMPARE(f.window->isVisible(), how != u"close");
+        QVERIFY(!stopBt->isEnabled());
+        const std::vector<FileDat *> records = f.recordsInOrder();
+        QVERIFY(records.size() > size_t(held));
+        QStringList first;
+        for (qint64 i = 0; i < held; ++i)
+            first << placeOf(records[size_t(i)]);
+        QCOMPARE(f.shown(), first);
+        QCOMPARE(f.window->findChild<QLabel *>(u"CountLabel"_s)->text(), u"已停止: 找到 %1 个文件"_s.arg(held));
+        QCOMPARE(f.prompts.messages, {});
+        if (how == u"escape") {
+            QTest::keyClick(f.window, Qt::Key_Escape);
+            QVERIFY(!f.window->isVisible());
+        }
+    }
+
+    // Records disposed of while a search runs never reach the list: neither one it found before
+    // (its match still waiting to be shown) nor one it had yet to look at.
+    void recordsDisposedOfDuringASearchNeverShow()
+    {
+        Fixture f;
+        const std::vector<FileDat *> records = f.recordsInOrder();
+        const qint64 held = 4;
+        QVERIFY(records.size() > size_t(held) + 1);
+        Hold hold{held};
+        f.window->setSearchGate(hold.gate());
+        f.startSearch(SearchTerms());
+        QVERIFY(hold.waitUntilReached());
+        QCOMPARE(f.shown(), QStringList{}); // what it found waits in the search
+        FileDat *found = records[1];
+        FileDat *ahead = records[size_t(held) + 1];
+        QStringList expected;
+        for (const FileDat *record : records) {
+            if (record != found && record != ahead)
+                expected << placeOf(record);
+        }
+        f.form->catalogue().disposeRecords({found, ahead});
+        hold.released = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->isSearching(), 60000);
+        QCOMPARE(f.shown(), expected);
+        QCOMPARE(f.window->findChild<QLabel *>(u"CountLabel"_s)->text(), u"找到 %1 个文件"_s.arg(expected.size()));
+    }
+
+    // A new catalogue ends the search it would outlive, without waiting for it to finish.
+    void aNewCatalogueEndsTheSearch()
+    {
+        Fixture f;
+        Hold hold{2};
+        f.window->setSearchGate(hold.gate());
+        f.startSearch(SearchTerms());
+        QVERIFY(hold.waitUntilReached());
+        f.form->clearCatalogue();
+        QVERIFY(!f.window->isSearching());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.shown(), QStringList{});
+        f.form.reset();
     }
 
     void aFolderMustBeChosenForTheFolderScope()
