@@ -153,7 +153,7 @@ bool SumvaneForm::raiseReadingWindow()
 
 VerifyWindow *SumvaneForm::newVerifyWindow(VerifyTask task, const QString &scope)
 {
-    return new VerifyWindow({m_prompts, *m_document, *m_digestQueue, [this] { return isBusy(); }, rememberedSkipList()},
+    return new VerifyWindow({m_prompts, *m_document, *m_digestQueue, m_workspace.diskArbiter(), [this] { return isBusy(); }, rememberedSkipList()},
                             task, scope, this);
 }
 

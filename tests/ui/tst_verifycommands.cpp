@@ -10,7 +10,8 @@
 #include "ui/longoperation.h"
 #include "ui/verifyresultsmodel.h"
 #include "ui/verifywindow.h"
-#include "verify/diskreadingjob.h"
+#include "workspace/diskarbiter.h"
+#include "workspace/jobrunner.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -86,7 +87,7 @@ struct ReadingGate
     ~ReadingGate() { state->released = true; }
     void install(VerifyWindow *window) const
     {
-        window->findChild<DiskReadingJob *>()->setGate([state = state](const VerifyProgress &, const std::atomic<bool> &stop) {
+        window->findChild<JobRunner *>()->setGate([state = state](const VerifyProgress &, const std::atomic<bool> &stop) {
             const int number = ++state->entered;
             while (!state->released && number > state->admitted && !stop)
                 QThread::msleep(1);
@@ -320,7 +321,7 @@ private Q_SLOTS:
         QVERIFY(!f.form->document().isModified());
         QCOMPARE(Fixture::inWindow<QLabel>(window, u"StateLabel"_s)->text(), u"完成"_s);
         QVERIFY(Fixture::inWindow<QLabel>(window, u"SummaryLabel"_s)->text().contains(u"1 个记录没有真实路径, 已跳过。"_s));
-        QVERIFY(!f.form->digestQueue().isPaused());
+        QVERIFY(f.form->digestQueue().leftDisks().empty());
 
         QStringList captions;
         for (QToolButton *button : window->findChildren<QToolButton *>()) {
@@ -593,7 +594,7 @@ private Q_SLOTS:
         VerifyWindow *window = f.run(u"MorVerify"_s);
         gate.install(window);
         QVERIFY(gate.holds());
-        QVERIFY(f.form->digestQueue().isPaused());
+        QCOMPARE(f.form->digestQueue().leftDisks(), DiskArbiter::Disks{*deviceOf(f.root)});
         QCOMPARE(Fixture::inWindow<QLabel>(window, u"StateLabel"_s)->text(), u"正在读取..."_s);
         QTRY_VERIFY(Fixture::inWindow<QLabel>(window, u"CurrentFileLabel"_s)->text().startsWith(u"当前文件: "_s + f.root));
         // The six records with a real file to read, what is left and how fast it goes.
@@ -608,7 +609,7 @@ private Q_SLOTS:
         QCOMPARE(Fixture::inWindow<QLabel>(window, u"StateLabel"_s)->text(), u"已停止"_s);
         QCOMPARE(Fixture::model(window)->rowCount(), 1);
         QVERIFY(!stop->isEnabled());
-        QVERIFY(!f.form->digestQueue().isPaused());
+        QVERIFY(f.form->digestQueue().leftDisks().empty());
         QVERIFY(Fixture::inWindow(window, u"SaveReportBt"_s)->isEnabled());
     }
 
@@ -673,7 +674,7 @@ private Q_SLOTS:
         gate.install(window);
         QVERIFY(gate.holds());
         const QPointer<VerifyWindow> watched(window);
-        const QPointer<DiskReadingJob> job(window->findChild<DiskReadingJob *>());
+        const QPointer<JobRunner> job(window->findChild<JobRunner *>());
         if (closed) {
             QVERIFY(f.form->close());
             QVERIFY(f.form->catalogue().rootFolders().empty());
