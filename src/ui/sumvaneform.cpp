@@ -839,7 +839,12 @@ void SumvaneForm::runRecordCommand(Workspace::RecordCommand command, const std::
     case Workspace::RecordCommand::OpenFile: openRealFile(records); return;
     case Workspace::RecordCommand::OpenFolder: openRealFolder(records); return;
     case Workspace::RecordCommand::CopyMd5: copyMd5(records); return;
-    case Workspace::RecordCommand::CheckExistence: checkRecordsExistence(records); return;
+    case Workspace::RecordCommand::CheckExistence:
+        if (isBusy()) // the check changes records, which a long operation holds still
+            m_prompts.information(tr("正在进行其他操作, 请等它完成后再试。"));
+        else
+            checkRecordsExistence(records);
+        return;
     }
 }
 

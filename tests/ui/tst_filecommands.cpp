@@ -3,9 +3,11 @@
 #include "formfixture.h"
 #include "testfiles.h"
 #include "ui/filelistmodel.h"
+#include "workspace/jobrunner.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -220,6 +223,66 @@ private Q_SLOTS:
                  (QStringList{u"结果为3 分析文件:\n\n1 由于没有真实的文件路径，文件无法检查\n所有被检查文件存在"_s,
                               u"结果为2 分析文件:\n\n1 由于没有真实的文件路径，文件无法检查\n1 文件不存在，被标上红色标记"_s,
                               u"结果为1 分析文件:\n\n1 由于没有真实的文件路径，文件无法检查"_s}));
+    }
+
+    // The check looks at the disk off the window thread: while a file is being looked at, the
+    // window handles events and stays busy, so nothing changes the catalogue (a second check asked
+    // from another window is refused); the answer comes once the check ends.
+    void checkingExistenceLeavesTheWindowResponsive()
+    {
+        Fixture f;
+        f.make(u"here"_s);
+        const QString folder = f.disk.path() + u'/';
+        f.record(u"here"_s, folder);
+        FileDat *gone = f.record(u"gone"_s, folder);
+        f.selectRows({0, 1});
+        struct Held
+        {
+            std::atomic<bool> reached{false};
+            std::atomic<bool> released{false};
+        };
+        const auto held = std::make_shared<Held>();
+        bool clickReturned = false;
+        // Holds the check at its first look at the disk, once its runner exists.
+        std::function<void()> holdTheCheck = [&] {
+            if (clickReturned)
+                return;
+            JobRunner *runner = f.form->findChild<JobRunner *>();
+            if (!runner) {
+                QMetaObject::invokeMethod(f.form.get(), holdTheCheck, Qt::QueuedConnection);
+                return;
+            }
+            runner->setGate([held](const JobProgress &, const std::atomic<bool> &stop) {
+                held->reached = true;
+                QElapsedTimer waited; // only so that a fault cannot hang the run
+                waited.start();
+                while (!held->released && !stop && waited.elapsed() < 60000)
+                    QThread::msleep(1);
+            });
+        };
+        bool busyWhileHeld = false;
+        QStringList messagesWhileHeld{u"not looked at"_s};
+        QTimer watcher; // runs only if the window handles events while the check is held
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (!held->reached || held->released)
+                return;
+            busyWhileHeld = f.form->isBusy();
+            f.form->workspace().request(Workspace::RecordCommand::CheckExistence, {gone});
+            messagesWhileHeld = f.prompts.texts();
+            held->released = true;
+        });
+        watcher.start(5);
+        QMetaObject::invokeMethod(f.form.get(), holdTheCheck, Qt::QueuedConnection);
+        f.form->filCheckexistenceClick();
+        clickReturned = true;
+        QCoreApplication::processEvents();
+        QVERIFY(held->released);
+        QVERIFY(busyWhileHeld);
+        const QStringList refused{u"正在进行其他操作, 请等它完成后再试。"_s};
+        QCOMPARE(messagesWhileHeld, refused);
+        QVERIFY(!f.form->isBusy());
+        QCOMPARE(gone->state, quint8(StateMissing));
+        QCOMPARE(f.prompts.texts(), refused + QStringList{u"结果为2 分析文件:\n\n1 文件不存在，被标上红色标记"_s});
     }
 
     void openWithTheSystem()
