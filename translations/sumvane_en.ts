@@ -1166,6 +1166,10 @@ The previous backup file is unchanged.</translation>
         <translation>Another operation is running; please try again when it is done.</translation>
     </message>
     <message>
+        <source>已停止查看真实文件, 真实路径没有改变。</source>
+        <translation>Stopped looking at the real files; no real path was changed.</translation>
+    </message>
+    <message>
         <source>正在检查文件是否存在, 请等待...</source>
         <translation>Checking whether the files exist, please wait...</translation>
     </message>

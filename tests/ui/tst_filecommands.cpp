@@ -1,13 +1,12 @@
 #include "catalogue/support.h"
 #include "digest/md5thread.h"
 #include "formfixture.h"
+#include "jobhold.h"
 #include "testfiles.h"
 #include "ui/filelistmodel.h"
-#include "workspace/jobrunner.h"
 
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -16,7 +15,6 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
-#include <QTimer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -236,47 +234,15 @@ private Q_SLOTS:
         f.record(u"here"_s, folder);
         FileDat *gone = f.record(u"gone"_s, folder);
         f.selectRows({0, 1});
-        struct Held
-        {
-            std::atomic<bool> reached{false};
-            std::atomic<bool> released{false};
-        };
-        const auto held = std::make_shared<Held>();
-        bool clickReturned = false;
-        // Holds the check at its first look at the disk, once its runner exists.
-        std::function<void()> holdTheCheck = [&] {
-            if (clickReturned)
-                return;
-            JobRunner *runner = f.form->findChild<JobRunner *>();
-            if (!runner) {
-                QMetaObject::invokeMethod(f.form.get(), holdTheCheck, Qt::QueuedConnection);
-                return;
-            }
-            runner->setGate([held](const JobProgress &, const std::atomic<bool> &stop) {
-                held->reached = true;
-                QElapsedTimer waited; // only so that a fault cannot hang the run
-                waited.start();
-                while (!held->released && !stop && waited.elapsed() < 60000)
-                    QThread::msleep(1);
-            });
-        };
         bool busyWhileHeld = false;
         QStringList messagesWhileHeld{u"not looked at"_s};
-        QTimer watcher; // runs only if the window handles events while the check is held
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            if (!held->reached || held->released)
-                return;
+        JobHold hold(f.form.get(), [&] {
             busyWhileHeld = f.form->isBusy();
             f.form->workspace().request(Workspace::RecordCommand::CheckExistence, {gone});
             messagesWhileHeld = f.prompts.texts();
-            held->released = true;
         });
-        watcher.start(5);
-        QMetaObject::invokeMethod(f.form.get(), holdTheCheck, Qt::QueuedConnection);
         f.form->filCheckexistenceClick();
-        clickReturned = true;
-        QCoreApplication::processEvents();
-        QVERIFY(held->released);
+        QVERIFY(hold.ranWhileHeld());
         QVERIFY(busyWhileHeld);
         const QStringList refused{u"正在进行其他操作, 请等它完成后再试。"_s};
         QCOMPARE(messagesWhileHeld, refused);

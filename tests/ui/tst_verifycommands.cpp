@@ -5,6 +5,7 @@
 #include "digest/digestqueue.h"
 #include "digest/filedigest.h"
 #include "formfixture.h"
+#include "jobhold.h"
 #include "storage/cataloguedocument.h"
 #include "testfiles.h"
 #include "ui/longoperation.h"
@@ -521,6 +522,43 @@ private Q_SLOTS:
         QCOMPARE(f.form->document().isModified(), yes);
         if (yes)
             QCOMPARE(f.status(), u"已更改 6 个文件的真实路径"_s);
+    }
+
+    // The new real files are looked at off the window thread: the window handles events and stays
+    // busy meanwhile, and the question comes once they were counted. Esc stops the look, and
+    // nothing changes.
+    void relocationPreviewOffTheWindowThread_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("stopped by Esc") << true;
+    }
+    void relocationPreviewOffTheWindowThread()
+    {
+        QFETCH(bool, stopped);
+        Fixture f;
+        const QString place = f.dir.filePath(u"elsewhere"_s);
+        writeTestFile(place + u"/keep.txt"_s, KeptContent);
+        f.prompts.answerInput(f.root);
+        f.prompts.answerInput(place);
+        if (!stopped)
+            f.prompts.answer(Answer::Yes);
+        bool busyWhileHeld = false;
+        qsizetype messagesWhileHeld = -1;
+        JobHold hold(f.form.get(), [&] {
+            busyWhileHeld = f.form->isBusy();
+            messagesWhileHeld = f.prompts.messages.size();
+            if (stopped)
+                QTest::keyClick(f.form.get(), Qt::Key_Escape);
+        });
+        f.trigger(u"FolRelocate"_s);
+        QVERIFY(hold.ranWhileHeld());
+        QVERIFY(busyWhileHeld);
+        QCOMPARE(messagesWhileHeld, 2); // the two paths, not yet the question
+        QCOMPARE(f.prompts.messages.size(), stopped ? 2 : 3);
+        QVERIFY(!f.prompts.hasUnusedReplies());
+        QCOMPARE(f.record(u"keep.txt"_s)->filePath(), (stopped ? f.root : place) + u"/keep.txt"_s);
+        QCOMPARE(f.status(), stopped ? u"已停止查看真实文件, 真实路径没有改变。"_s : u"已更改 6 个文件的真实路径"_s);
     }
 
     // Disk files looked up by content: those the catalogue holds name every place that holds them.
