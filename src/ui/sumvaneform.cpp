@@ -140,7 +140,7 @@ SumvaneForm::~SumvaneForm()
     m_folderTreeModel->renamed = nullptr;
     m_folderTreeModel->dropped = nullptr;
     // Whatever watches the catalogue goes before the document that holds it, and a reading of
-    // the disk before the digest queue it holds paused.
+    // the disk gives its disks back while the digest queue is still there to take them up.
     closeVerifyWindows();
     delete m_searchWindow;
     delete m_fileListModel;

@@ -27,6 +27,8 @@ public:
     virtual const std::atomic<bool> &stopRequested() const = 0;
     // Waits for the job's turn on the disks that hold these files and folders: no other job
     // reads them meanwhile, and the digest queue leaves them. Returns false when a stop came first.
+    // A job claims once, before it reads, every disk it will read: asking again while holding
+    // disks could wait for a job that waits for it.
     virtual bool claimDisks(const QStringList &paths) = 0;
     virtual void advanced(const JobProgress &progress) = 0;
 

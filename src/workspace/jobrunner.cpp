@@ -6,7 +6,7 @@
 #include <QThread>
 
 JobRunner::JobRunner(std::unique_ptr<Job> job, DiskArbiter *arbiter, QObject *parent)
-    : QObject(parent), m_job(std::move(job)), m_arbiter(arbiter)
+    : QObject(parent), m_job(std::move(job)), m_arbiter(arbiter), m_takesTurns(arbiter != nullptr)
 {
     m_pulse.setInterval(PulseMs);
     connect(&m_pulse, &QTimer::timeout, this, &JobRunner::announce);
@@ -50,12 +50,16 @@ bool JobRunner::claimDisks(const QStringList &paths)
 {
     if (m_stop)
         return false;
+    if (!m_takesTurns)
+        return true;
     DiskArbiter::Disks disks;
     for (const QString &path : paths) {
+        if (m_stop)
+            return false;
         if (const std::optional<DeviceId> disk = deviceOf(path))
             disks.insert(*disk);
     }
-    if (!m_arbiter || disks.empty())
+    if (disks.empty())
         return true;
     // The arbiter lives on the owner's thread. Events reach this object in the order sent, so the
     // request comes before the end of the run gives the disks back.

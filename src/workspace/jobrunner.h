@@ -65,7 +65,8 @@ private:
     QTimer m_pulse;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<Job> m_job;
-    QPointer<DiskArbiter> m_arbiter;
+    QPointer<DiskArbiter> m_arbiter; // only on the owner's thread
+    const bool m_takesTurns;         // the job's thread asks this instead
     std::unique_ptr<QThread> m_thread;
     Gate m_gate;
 
