@@ -60,7 +60,6 @@ void DiskArbiter::grantInTurn()
     // events run, so each holder is looked up again before it is told.
     if (m_queue)
         m_queue->leaveDisks(heldDisks());
-    Q_EMIT heldDisksChanged();
     for (const void *holder : granted) {
         const auto claim = std::find_if(m_held.begin(), m_held.end(), [holder](const Claim &c) { return c.holder == holder; });
         if (claim != m_held.end() && claim->granted)

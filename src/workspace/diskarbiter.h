@@ -38,10 +38,6 @@ public:
     Disks heldDisks() const;
     bool isWaiting(const void *holder) const;
 
-Q_SIGNALS:
-    // The disks held changed; told before a holder learns it was granted them.
-    void heldDisksChanged();
-
 private:
     struct Claim
     {

@@ -41,11 +41,6 @@ void JobRunner::stop()
     m_turnCame.wakeAll();
 }
 
-bool JobRunner::isRunning() const
-{
-    return m_thread && !m_thread->isFinished();
-}
-
 bool JobRunner::claimDisks(const QStringList &paths)
 {
     if (m_stop)

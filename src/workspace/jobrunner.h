@@ -35,7 +35,6 @@ public:
     void start();
     // Asks the run to stop; it does within a block of reading. finished(false) follows.
     void stop();
-    bool isRunning() const;
 
     Job &job() { return *m_job; }
     JobProgress progress() const;
