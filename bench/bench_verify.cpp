@@ -15,7 +15,8 @@
 #include "storage/cataloguefile.h"
 #include "verify/applying.h"
 #include "verify/cataloguecheck.h"
-#include "verify/diskreadingjob.h"
+#include "workspace/diskarbiter.h"
+#include "workspace/jobrunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,6 +68,7 @@ int check(Catalogue &catalogue, const QString &folder)
 int stall(Catalogue &catalogue)
 {
     DigestQueue queue(catalogue);
+    DiskArbiter disks(&queue);
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
@@ -75,21 +77,23 @@ int stall(Catalogue &catalogue)
 
     QElapsedTimer timer;
     std::unique_ptr<VerificationResults> results;
-    std::unique_ptr<DiskReadingJob> job;
+    std::unique_ptr<JobRunner> job;
     qsizetype count = 0;
     // Begins inside the loop, so that taking the snapshot counts as a stall too.
     QTimer::singleShot(0, [&] {
         timer.start();
         const SharedSnapshot snapshot = snapshotRecords(catalogue, nullptr);
         results = std::make_unique<VerificationResults>(catalogue, snapshot);
-        job = std::make_unique<DiskReadingJob>(std::make_unique<Verification>(snapshot, VerifyMode::Full), &queue);
-        const auto take = [&] {
-            std::vector<VerifyResult> found = job->takeResults();
+        auto work = std::make_unique<Verification>(snapshot, VerifyMode::Full);
+        Verification &verification = *work;
+        job = std::make_unique<JobRunner>(std::move(work), &disks);
+        const auto take = [&, reading = &verification] {
+            std::vector<VerifyResult> found = reading->takeResults();
             count += qsizetype(found.size());
             results->add(std::move(found));
         };
-        QObject::connect(job.get(), &DiskReadingJob::resultsReady, take);
-        QObject::connect(job.get(), &DiskReadingJob::finished, [&, take] {
+        QObject::connect(job.get(), &JobRunner::resultsReady, take);
+        QObject::connect(job.get(), &JobRunner::finished, [&, take] {
             take();
             longestGap = std::max(longestGap, sinceTick.elapsed());
             QCoreApplication::quit();

@@ -1174,6 +1174,22 @@ The previous backup file is unchanged.</translation>
         <translation>"%1" is a folder, not a catalogue file.</translation>
     </message>
     <message>
+        <source>正在进行其他操作, 请等它完成后再试。</source>
+        <translation>Another operation is running; please try again when it is done.</translation>
+    </message>
+    <message>
+        <source>已停止查看真实文件, 真实路径没有改变。</source>
+        <translation>Stopped looking at the real files; no real path was changed.</translation>
+    </message>
+    <message>
+        <source>正在检查文件是否存在, 请等待...</source>
+        <translation>Checking whether the files exist, please wait...</translation>
+    </message>
+    <message>
+        <source>已停止检查文件是否存在。</source>
+        <translation>Stopped checking whether the files exist.</translation>
+    </message>
+    <message>
         <source>读取效验值, 请等待...</source>
         <translation>Reading the catalogue, please wait...</translation>
     </message>

@@ -13,8 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const ProgressReport &progress)
+RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const ProgressReport &progress,
+                               const RealFileExists &exists)
 {
+    const RealFileExists onDisk = [](const FileDat &record) { return fileExists(record.filePath()); };
+    const RealFileExists &isThere = exists ? exists : onDisk;
     RealFileSorting sorting;
     for (size_t step = 0; step < records.size(); ++step) {
         FileDat *record = records[step];
@@ -22,7 +25,7 @@ RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const Prog
             // left as it is: the worker reads it
         } else if (record->realPath.isEmpty()) {
             ++sorting.withoutPath;
-        } else if (!fileExists(record->filePath())) {
+        } else if (!isThere(*record)) {
             sorting.missing.push_back(record);
         } else {
             sorting.present.push_back(record);
@@ -32,9 +35,10 @@ RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const Prog
     return sorting;
 }
 
-RealFileSorting checkExistence(Catalogue &catalogue, const std::vector<FileDat *> &records)
+RealFileSorting checkExistence(Catalogue &catalogue, const std::vector<FileDat *> &records,
+                               const RealFileExists &exists)
 {
-    const RealFileSorting sorting = sortByRealFile(records);
+    const RealFileSorting sorting = sortByRealFile(records, {}, exists);
     for (FileDat *record : sorting.missing)
         catalogue.setRecordState(record, StateMissing);
     for (FileDat *record : sorting.present)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,13 +37,18 @@ size_t qHash(const DiskFileKey &key, size_t seed = 0);
 // None for a record without a real file.
 std::optional<DiskFileKey> diskFileKey(const FileDat &record);
 
+// Whether a record's real file is there; by default, as the disk says now.
+using RealFileExists = std::function<bool(const FileDat &record)>;
+
 // Sorts records by their real file, passing over the record being digested. The progress step
 // follows each record examined.
-RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const ProgressReport &progress = {});
+RealFileSorting sortByRealFile(const std::vector<FileDat *> &records, const ProgressReport &progress = {},
+                               const RealFileExists &exists = {});
 
 // Checks that the records' files exist: a missing one becomes missing, a present one pending or
 // done as its digest says. Returns the sorting.
-RealFileSorting checkExistence(Catalogue &catalogue, const std::vector<FileDat *> &records);
+RealFileSorting checkExistence(Catalogue &catalogue, const std::vector<FileDat *> &records,
+                               const RealFileExists &exists = {});
 
 // Sorts records that are to be deleted: as sortByRealFile does, but a record whose real file is the
 // same disk file (device and inode, through a link or a second name) as the real file of another

@@ -417,6 +417,20 @@ bool fileExists(const QString &path)
     return ::stat(fileSystemName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::optional<DeviceId> deviceOf(const QString &path)
+{
+    QString place = path;
+    for (;;) {
+        struct stat status;
+        if (::stat(fileSystemName(place).constData(), &status) == 0)
+            return DeviceId(status.st_dev);
+        const QString above = QFileInfo(place).path();
+        if (above == place || above.isEmpty())
+            return std::nullopt;
+        place = above;
+    }
+}
+
 namespace {
 
 // Where writing path creates a file when nothing is there yet: a symbolic link leads on to what

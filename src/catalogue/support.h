@@ -109,6 +109,11 @@ QString writeFailure(const QFile &file, const QString &reason);
 
 // Whether a regular file (not a folder, device or pipe) stands at the path (lossless form).
 bool fileExists(const QString &path);
+// A disk, as the device of the file system on it: two paths with the same device share a disk.
+using DeviceId = quint64;
+// The device that holds path, or the nearest folder above it that exists; none when not even
+// the root can be looked at.
+std::optional<DeviceId> deviceOf(const QString &path);
 // The input that writing output would replace, so that no command writes a result over what it
 // reads: an existing output is compared as a file (device and inode, through symbolic links and
 // second names); one that does not exist yet, a symbolic link to nothing included, by the place

@@ -15,9 +15,9 @@
 #include "storage/cataloguedocument.h"
 #include "verify/applying.h"
 #include "verify/cataloguecheck.h"
-#include "verify/diskreadingjob.h"
 #include "verify/relocation.h"
 #include "verify/verificationreport.h"
+#include "workspace/jobrunner.h"
 #include "workspace/workspace.h"
 
 #include <QDir>
@@ -101,28 +101,29 @@ QString summaryText(const std::map<VerifyOutcome, qint64> &counts, qint64 skippe
     return u"verified: "_s + (parts.isEmpty() ? u"no records"_s : parts.join(u", "_s));
 }
 
-const DigestProgress::Wording VerifyProgressWording{u"verifying: %1 files (%2) left"_s, u", %1/s, about %2 left"_s,
-                                                   u"h"_s, u"min"_s, u"s"_s};
-
 // Runs the reading on a thread of its own while this one waits for its results and for Ctrl-C.
 // Returns false when interrupted.
-bool runReading(DiskReadingJob &job, const Interruption &interruption,
+bool runReading(std::unique_ptr<DiskReading> work, const QString &activity, const Interruption &interruption,
                 const std::function<void(std::vector<VerifyResult> &&)> &take)
 {
+    DiskReading &reading = *work;
+    JobRunner job(std::move(work));
     QEventLoop loop;
     bool completed = false;
-    TerminalProgress progress(u"verifying"_s);
+    TerminalProgress progress(activity);
+    const DigestProgress::Wording wording{activity + u": %1 files (%2) left"_s, u", %1/s, about %2 left"_s,
+                                          u"h"_s, u"min"_s, u"s"_s};
     QTimer ticker;
     ticker.setInterval(250);
     QObject::connect(&ticker, &QTimer::timeout, &loop,
-                     [&] { progress.showLine(DigestProgress::describe(job.figures(), VerifyProgressWording)); });
-    QObject::connect(&job, &DiskReadingJob::resultsReady, &loop, [&] { take(job.takeResults()); });
-    QObject::connect(&job, &DiskReadingJob::finished, &loop, [&](bool done) {
-        take(job.takeResults());
+                     [&] { progress.showLine(DigestProgress::describe(job.figures(), wording)); });
+    QObject::connect(&job, &JobRunner::resultsReady, &loop, [&] { take(reading.takeResults()); });
+    QObject::connect(&job, &JobRunner::finished, &loop, [&](bool done) {
+        take(reading.takeResults());
         completed = done;
         loop.quit();
     });
-    QObject::connect(&interruption, &Interruption::requested, &job, &DiskReadingJob::stop);
+    QObject::connect(&interruption, &Interruption::requested, &job, &JobRunner::stop);
     ticker.start();
     job.start();
     if (interruption.happened())
@@ -192,14 +193,13 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     auto work = std::make_unique<Verification>(snapshot, mode);
     work->setSkipList(skipListOption(input));
     const Verification &verification = *work;
-    DiskReadingJob job(std::move(work));
     // Kept only to be applied.
     std::optional<VerificationResults> results;
     if (!kinds.isEmpty())
         results.emplace(catalogue, snapshot);
     std::vector<ReportRow> report;
     std::map<VerifyOutcome, qint64> counts;
-    const bool completed = runReading(job, interruption, [&](std::vector<VerifyResult> &&found) {
+    const bool completed = runReading(std::move(work), u"verifying"_s, interruption, [&](std::vector<VerifyResult> &&found) {
         for (const VerifyResult &result : found) {
             ++counts[result.outcome];
             if (isOk(result.outcome) && !reportFile)
@@ -308,10 +308,10 @@ ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console
         folders << QDir(operand).absolutePath();
     }
 
-    CatalogueCheck check(document.catalogue(), folders);
-    check.setSkipList(skipListOption(input));
-    DiskReading::Hooks hooks;
-    hooks.found = [&](VerifyResult &&result) {
+    auto work = std::make_unique<CatalogueCheck>(document.catalogue(), folders);
+    work->setSkipList(skipListOption(input));
+    const CatalogueCheck &check = *work;
+    const auto tell = [&](const VerifyResult &result) {
         switch (result.outcome) {
         case VerifyOutcome::Catalogued: {
             const FileDat *first = result.holders.front();
@@ -326,8 +326,11 @@ ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console
             break;
         }
     };
-    const std::atomic<bool> never{false};
-    check.run(hooks, never);
+    const Interruption interruption;
+    const bool completed = runReading(std::move(work), u"checking"_s, interruption, [&](std::vector<VerifyResult> &&found) {
+        for (const VerifyResult &result : found)
+            tell(result);
+    });
     const DiskReadProblems &problems = check.problems();
     reportReadProblems(problems, console);
     reportPassedOver(problems.passedOver, console);
@@ -339,6 +342,10 @@ ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console
                          .arg(summary.newFiles)
                          .arg(summary.newBytes)
                          .arg(summary.unreadableFiles));
+    if (!completed) {
+        console.complain(u"interrupted"_s);
+        return ExitInterrupted;
+    }
     if (summary.unreadableFiles > 0 || !problems.isEmpty())
         return ExitFailure;
     return summary.newFiles == 0 ? ExitSuccess : ExitNothingFound;

@@ -56,6 +56,7 @@ std::vector<FileDat *> DigestQueue::entries() const
         if (entry.record != m_current)
             records.push_back(entry.record);
     }
+    records.insert(records.end(), m_leftWaiting.begin(), m_leftWaiting.end());
     records.insert(records.end(), m_queue.begin(), m_queue.end());
     return records;
 }
@@ -66,7 +67,7 @@ void DigestQueue::pump()
         return; // the running call sees the new results too
     m_pumping = true;
     workOffResults();
-    if (m_running && !isPaused())
+    if (m_running)
         handOver();
     showCurrent();
     m_pumping = false;
@@ -108,6 +109,10 @@ void DigestQueue::handOver()
         m_queue.pop_front();
         if (!record || record->state != StatePending || m_inHand.count(record))
             continue; // settled meanwhile, or queued twice
+        if (onLeftDisk(record)) {
+            m_leftWaiting.push_back(record);
+            continue;
+        }
         QString path = record->filePath();
         const quint64 ticket = m_worker->submit(path);
         m_handedOver.push_back({ticket, record, std::move(path)});
@@ -209,6 +214,7 @@ void DigestQueue::remove(const std::vector<FileDat *> &records)
 {
     const std::unordered_set<const FileDat *> leaving(records.begin(), records.end());
     std::erase_if(m_queue, [&](const FileDat *record) { return leaving.count(record) > 0; });
+    std::erase_if(m_leftWaiting, [&](const FileDat *record) { return leaving.count(record) > 0; });
     if (giveUp([&](const FileDat *record) { return leaving.count(record) > 0; }) && m_running)
         start(); // another record is the one being digested now
 }
@@ -234,6 +240,7 @@ void DigestQueue::stop()
     if (FileDat *record = std::exchange(m_current, nullptr))
         m_catalogue.setRecordState(record, StatePending); // as stopCurrent()
     m_queue.clear();
+    m_leftWaiting.clear();
     m_handedOver.clear();
     m_inHand.clear();
     m_results.clear();
@@ -241,22 +248,38 @@ void DigestQueue::stop()
     m_worker->cancelAndWait();
 }
 
-void DigestQueue::pause()
+void DigestQueue::leaveDisks(const std::set<DeviceId> &disks)
 {
-    if (m_pauses++ > 0)
+    if (disks == m_leftDisks)
         return;
-    std::vector<FileDat *> unread;
-    for (const HandedOver &entry : m_handedOver)
-        unread.push_back(entry.record);
-    giveUp([](const FileDat *) { return true; });
-    m_queue.insert(m_queue.begin(), unread.begin(), unread.end());
-    m_worker->cancelAndWait();
+    m_leftDisks = disks;
+    m_diskOfFolder.clear();
+    // Those waiting for a disk take their places at the front again, and everything is looked at
+    // anew when handed over.
+    m_queue.insert(m_queue.begin(), m_leftWaiting.begin(), m_leftWaiting.end());
+    m_leftWaiting.clear();
+    const bool onLeft = std::any_of(m_handedOver.begin(), m_handedOver.end(),
+                                    [this](const HandedOver &entry) { return onLeftDisk(entry.record); });
+    if (onLeft) {
+        std::vector<FileDat *> unread;
+        for (const HandedOver &entry : m_handedOver)
+            unread.push_back(entry.record);
+        giveUp([](const FileDat *) { return true; });
+        m_queue.insert(m_queue.begin(), unread.begin(), unread.end());
+        m_worker->cancelAndWait();
+    }
+    if (m_running)
+        start();
 }
 
-void DigestQueue::resume()
+bool DigestQueue::onLeftDisk(const FileDat *record)
 {
-    if (m_pauses > 0 && --m_pauses == 0 && m_running)
-        start();
+    if (m_leftDisks.empty())
+        return false;
+    auto disk = m_diskOfFolder.constFind(record->realPath);
+    if (disk == m_diskOfFolder.cend())
+        disk = m_diskOfFolder.insert(record->realPath, deviceOf(record->realPath));
+    return disk->has_value() && m_leftDisks.count(**disk) > 0;
 }
 
 void DigestQueue::shutDown()
@@ -300,6 +323,7 @@ void DigestQueue::catalogueAboutToBeReset()
 {
     m_worker->cancel();
     m_queue.clear();
+    m_leftWaiting.clear();
     m_handedOver.clear();
     m_inHand.clear();
     m_results.clear();

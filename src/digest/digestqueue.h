@@ -1,15 +1,19 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "catalogue/support.h"
 #include "digest/digestprogress.h"
 #include "digest/md5thread.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <QString>
 
 #include <deque>
+#include <set>
 #include <functional>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -59,12 +63,11 @@ public:
     void stop();
     // Stops everything for good: later starts do nothing.
     void shutDown();
-    // Leaves the disk to another reader until resume(): the files handed over go back to the
-    // front of the queue, still pending, and this returns once the worker let go of its file.
-    // Nothing is read while paused; pauses nest.
-    void pause();
-    void resume();
-    bool isPaused() const { return m_pauses > 0; }
+    // Leaves these disks to other readers until told otherwise: the files handed over that lie on
+    // them go back to the front of the queue, still pending, and this returns once the worker let
+    // go of its file; records on these disks wait, in their order, while those on other disks go on.
+    void leaveDisks(const std::set<DeviceId> &disks);
+    const std::set<DeviceId> &leftDisks() const { return m_leftDisks; }
 
     bool isWorking() const { return !m_handedOver.empty(); }
     // The record being digested, or none.
@@ -72,9 +75,9 @@ public:
     // The record started last, as long as it stays in the catalogue; none before the first.
     FileDat *lastStarted() const { return m_lastStarted; }
     // The records waiting, in order, the one being digested not among them: those handed over
-    // to the worker first, then the rest of the queue.
+    // to the worker first, then those waiting for a disk left to others, then the rest of the queue.
     std::vector<FileDat *> entries() const;
-    bool isEmpty() const { return m_queue.empty() && m_handedOver.empty(); }
+    bool isEmpty() const { return m_queue.empty() && m_handedOver.empty() && m_leftWaiting.empty(); }
     bool isShutDown() const { return m_shutDown; }
     // The number and the bytes of the pending records waiting.
     qint64 pendingCount() const;
@@ -113,6 +116,7 @@ private:
     // Gives up the records handed over that the predicate names; the one being digested among
     // them becomes pending. Returns whether any was given up.
     bool giveUp(const std::function<bool(const FileDat *)> &which);
+    bool onLeftDisk(const FileDat *record);
     void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
     void catalogueAboutToBeReset() override;
 
@@ -129,5 +133,7 @@ private:
     bool m_running = false; // started and not yet drained or stopped
     bool m_pumping = false; // a pump call is working off results right now
     bool m_shutDown = false;
-    int m_pauses = 0;
+    std::set<DeviceId> m_leftDisks;
+    std::deque<FileDat *> m_leftWaiting; // records on a disk left to others, in queue order
+    QHash<QString, std::optional<DeviceId>> m_diskOfFolder; // while disks are left: looked up once a folder
 };

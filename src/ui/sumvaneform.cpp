@@ -140,7 +140,7 @@ SumvaneForm::~SumvaneForm()
     m_folderTreeModel->renamed = nullptr;
     m_folderTreeModel->dropped = nullptr;
     // Whatever watches the catalogue goes before the document that holds it, and a reading of
-    // the disk before the digest queue it holds paused.
+    // the disk gives its disks back while the digest queue is still there to take them up.
     closeVerifyWindows();
     delete m_searchWindow;
     delete m_fileListModel;
@@ -839,7 +839,12 @@ void SumvaneForm::runRecordCommand(Workspace::RecordCommand command, const std::
     case Workspace::RecordCommand::OpenFile: openRealFile(records); return;
     case Workspace::RecordCommand::OpenFolder: openRealFolder(records); return;
     case Workspace::RecordCommand::CopyMd5: copyMd5(records); return;
-    case Workspace::RecordCommand::CheckExistence: checkRecordsExistence(records); return;
+    case Workspace::RecordCommand::CheckExistence:
+        if (isBusy()) // the check changes records, which a long operation holds still
+            m_prompts.information(tr("正在进行其他操作, 请等它完成后再试。"));
+        else
+            checkRecordsExistence(records);
+        return;
     }
 }
 

@@ -20,6 +20,7 @@ class FoldersTreeView;
 class FolderTreeModel;
 class LongOperation;
 class ImageBt;
+class JobRunner;
 class Panel;
 class ProgressCyl;
 class QAbstractItemView;
@@ -71,6 +72,10 @@ public:
     void setCommandsEnabled(bool enabled);
     // Progress of core work, shown in the progress bar: the total goes to its tag.
     ProgressReport progressReport();
+    // Runs a job off the window thread, inside a long operation, and returns once it ended: the
+    // window handles events meanwhile, the progress bar follows the job's files, and Esc stops it
+    // when the operation allows. Returns whether the job completed.
+    bool runJob(JobRunner &runner);
 
     // Adds a copy of the record under the catalogue path; a pending record joins the queue.
     Folder *addRecordAtPath(QStringView path, const FileDat &record);

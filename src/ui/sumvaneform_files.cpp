@@ -11,6 +11,8 @@
 #include "ui/folderstreeview.h"
 #include "ui/longoperation.h"
 #include "ui/prompts.h"
+#include "verify/existencecheck.h"
+#include "workspace/jobrunner.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -221,7 +223,18 @@ void SumvaneForm::checkRecordsExistence(const std::vector<FileDat *> &records, b
         m_prompts.information(tr("请选择文件并重试"));
         return;
     }
-    const RealFileSorting sorting = checkExistence(catalogue(), records);
+    RealFileSorting sorting;
+    {
+        LongOperation operation(*this, tr("正在检查文件是否存在, 请等待..."), LongOperation::Stop::ByEscape);
+        auto job = std::make_unique<ExistenceCheck>(records);
+        const ExistenceCheck &check = *job;
+        JobRunner runner(std::move(job), &m_workspace.diskArbiter(), this);
+        if (!runJob(runner)) {
+            showStatus(tr("已停止检查文件是否存在。"), false);
+            return;
+        }
+        sorting = checkExistence(catalogue(), records, [&check](const FileDat &record) { return check.found(record); });
+    }
     if (fromFileList)
         m_filesList->clearSelection();
     const int checked = int(records.size());

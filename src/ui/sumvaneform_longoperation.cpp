@@ -2,8 +2,12 @@
 
 #include "controls/progresscyl.h"
 #include "ui/sumvaneform.h"
+#include "workspace/jobrunner.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QShortcut>
+#include <QTimer>
 
 LongOperation::LongOperation(SumvaneForm &form, const QString &status, Stop stop)
     : m_form(form), m_stoppable(stop == Stop::ByEscape)
@@ -38,4 +42,27 @@ LongOperation::~LongOperation()
 ProgressReport LongOperation::progress() const
 {
     return m_form.progressReport();
+}
+
+bool SumvaneForm::runJob(JobRunner &runner)
+{
+    QEventLoop loop;
+    bool completed = false;
+    QTimer ticker;
+    ticker.setInterval(100);
+    connect(&ticker, &QTimer::timeout, &loop, [this, &runner] {
+        const JobProgress progress = runner.progress();
+        m_progressBar->setTag(int(std::clamp<qint64>(progress.filesTotal, 0, INT_MAX)));
+        showProgress(progress.filesDone);
+    });
+    connect(m_stopShortcut, &QShortcut::activated, &runner, &JobRunner::stop);
+    connect(&runner, &JobRunner::finished, &loop, [&](bool done) {
+        completed = done;
+        loop.quit();
+    });
+    // Started from the loop, so that everything that waited for events has run before.
+    QMetaObject::invokeMethod(&runner, &JobRunner::start, Qt::QueuedConnection);
+    ticker.start();
+    loop.exec();
+    return completed;
 }

@@ -12,6 +12,7 @@
 #include "ui/verifywindow.h"
 #include "verify/relocation.h"
 #include "verify/verification.h"
+#include "workspace/jobrunner.h"
 
 #include <QDir>
 #include <QMenu>
@@ -153,7 +154,7 @@ bool SumvaneForm::raiseReadingWindow()
 
 VerifyWindow *SumvaneForm::newVerifyWindow(VerifyTask task, const QString &scope)
 {
-    return new VerifyWindow({m_prompts, *m_document, *m_digestQueue, [this] { return isBusy(); }, rememberedSkipList()},
+    return new VerifyWindow({m_prompts, *m_document, *m_digestQueue, m_workspace.diskArbiter(), [this] { return isBusy(); }, rememberedSkipList()},
                             task, scope, this);
 }
 
@@ -247,8 +248,15 @@ void SumvaneForm::relocateRealFiles(const Folder *top)
     const Relocation relocation(top, from, to);
     Relocation::Preview preview;
     {
-        LongOperation operation(*this, tr("正在查看真实文件, 请等待..."));
-        preview = relocation.preview(catalogue());
+        LongOperation operation(*this, tr("正在查看真实文件, 请等待..."), LongOperation::Stop::ByEscape);
+        auto job = std::make_unique<RelocationPreview>(relocation, catalogue());
+        const RelocationPreview &scan = *job;
+        JobRunner runner(std::move(job), &m_workspace.diskArbiter(), this);
+        if (!runJob(runner)) {
+            showStatus(tr("已停止查看真实文件, 真实路径没有改变。"), false);
+            return;
+        }
+        preview = scan.preview();
     }
     const QString shownFrom = QDir::toNativeSeparators(from);
     if (preview.changing == 0) {

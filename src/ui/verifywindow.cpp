@@ -10,7 +10,7 @@
 #include "ui/look.h"
 #include "ui/prompts.h"
 #include "verify/cataloguecheck.h"
-#include "verify/diskreadingjob.h"
+#include "workspace/jobrunner.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -141,7 +141,7 @@ VerifyWindow::VerifyWindow(const Context &context, VerifyTask task, const QStrin
 
 VerifyWindow::~VerifyWindow()
 {
-    delete m_job; // stops the reading, waits for its thread and lets the digest queue go on
+    delete m_job; // stops the reading, waits for its thread and gives its disks back
     m_catalogue.removeObserver(this);
 }
 
@@ -299,10 +299,11 @@ void VerifyWindow::checkDiskFiles(const QStringList &folders)
 void VerifyWindow::startReading(std::unique_ptr<DiskReading> work)
 {
     work->setSkipList(m_context.skip);
-    m_job = new DiskReadingJob(std::move(work), &m_context.queue, this);
-    connect(m_job, &DiskReadingJob::resultsReady, this, &VerifyWindow::takeResults);
-    connect(m_job, &DiskReadingJob::finished, this, &VerifyWindow::readingFinished);
-    // Starting pauses the digest queue, which waits for its worker to let go of its file.
+    m_reading = work.get();
+    m_job = new JobRunner(std::move(work), &m_context.disks, this);
+    connect(m_job, &JobRunner::resultsReady, this, &VerifyWindow::takeResults);
+    connect(m_job, &JobRunner::finished, this, &VerifyWindow::readingFinished);
+    // Started once the window shows.
     QMetaObject::invokeMethod(this, &VerifyWindow::beginReading, Qt::QueuedConnection);
     showState();
     updateCommands();
@@ -334,7 +335,7 @@ void VerifyWindow::stop()
 
 void VerifyWindow::takeResults()
 {
-    std::vector<VerifyResult> found = m_job->takeResults();
+    std::vector<VerifyResult> found = m_reading->takeResults();
     if (m_replaced || found.empty())
         return; // the results of a catalogue that is gone name nothing
     std::vector<ReportRow> rows;
@@ -454,7 +455,7 @@ void VerifyWindow::showSummary()
     }
     if (m_verification && m_verification->skipped() > 0)
         lines << tr("%n 个记录没有真实路径, 已跳过。", nullptr, countText(m_verification->skipped()));
-    const DiskReadProblems &problems = m_job->work().problems();
+    const DiskReadProblems &problems = m_reading->problems();
     if (!problems.unreadableFolders.isEmpty())
         lines << tr("%n 个文件夹无法读取: %1", nullptr, int(problems.unreadableFolders.size()))
                      .arg(problems.unreadableFolders.join(u"; "_s));

@@ -17,7 +17,8 @@ class BorderlessWindow;
 class CatalogueCheck;
 class CatalogueDocument;
 class DigestQueue;
-class DiskReadingJob;
+class DiskArbiter;
+class JobRunner;
 class Prompts;
 class QLabel;
 class QProgressBar;
@@ -44,13 +45,15 @@ class VerifyWindow : public QWidget, private CatalogueObserver
     Q_OBJECT
 
 public:
-    // What the window works with: the main window's prompts, document and digest queue, and
-    // whether the main window is in a long operation, during which the catalogue must not change.
+    // What the window works with: the main window's prompts, document, digest queue and arbiter
+    // of the disks, and whether the main window is in a long operation, during which the
+    // catalogue must not change.
     struct Context
     {
         Prompts &prompts;
         CatalogueDocument &document;
         DigestQueue &queue;
+        DiskArbiter &disks;
         std::function<bool()> mainWindowBusy;
         SkipList skip; // what walking disk folders passes over
     };
@@ -125,7 +128,8 @@ private:
     bool m_replaced = false; // the catalogue the results are of is gone
     BorderlessWindow *m_borderless;
 
-    DiskReadingJob *m_job = nullptr;
+    JobRunner *m_job = nullptr;
+    DiskReading *m_reading = nullptr;              // the job's work
     const Verification *m_verification = nullptr; // the job's work, when it verifies
     const CatalogueCheck *m_check = nullptr;      // the job's work, when it checks disk files
     std::unordered_map<const FileDat *, const RecordSnapshot *> m_stored; // into the model's snapshot

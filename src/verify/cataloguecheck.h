@@ -53,6 +53,7 @@ private:
                                 : (a.digest.high != b.digest.high ? a.digest.high < b.digest.high : a.digest.low < b.digest.low);
     }
     void read() override;
+    QStringList places() const override { return m_folders; }
     bool hasSize(qint64 size) const;
     void tellNew(VerifyResult &&result);
     void lookUp(const ToRead &file);

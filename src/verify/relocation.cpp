@@ -32,22 +32,27 @@ void Relocation::forEachRecord(const Catalogue &catalogue, Visit visit) const
     });
 }
 
-Relocation::Preview Relocation::preview(const Catalogue &catalogue) const
+QStringList Relocation::newFiles(const Catalogue &catalogue) const
 {
-    Preview preview;
+    QStringList files;
     forEachRecord(catalogue, [&](FileDat *record) {
         const QString realPath = relocated(*record);
         if (realPath.isEmpty())
             return;
-        ++preview.changing;
         FileDat moved;
         moved.name = record->name;
         moved.nameOnDisk = record->nameOnDisk;
         moved.realPath = realPath;
-        if (fileExists(moved.filePath()))
-            ++preview.existing;
+        files << moved.filePath();
     });
-    return preview;
+    return files;
+}
+
+Relocation::Preview Relocation::preview(const Catalogue &catalogue) const
+{
+    RelocationPreview scan(*this, catalogue);
+    scan.countExisting([](qint64) { return true; });
+    return scan.preview();
 }
 
 int Relocation::apply(Catalogue &catalogue) const
@@ -61,4 +66,43 @@ int Relocation::apply(Catalogue &catalogue) const
     for (const auto &[record, realPath] : changes)
         catalogue.setRecordRealPath(record, realPath);
     return int(changes.size());
+}
+
+RelocationPreview::RelocationPreview(const Relocation &relocation, const Catalogue &catalogue)
+    : m_target(relocation.target()), m_files(relocation.newFiles(catalogue))
+{
+    m_preview.changing = int(m_files.size());
+}
+
+bool RelocationPreview::run(JobControl &control)
+{
+    if (!control.claimDisks({m_target}))
+        return false;
+    constexpr qint64 FilesBetweenTells = 256;
+    JobProgress progress;
+    progress.filesTotal = qint64(m_files.size());
+    const bool completed = countExisting([&](qint64 done) {
+        if (done % FilesBetweenTells == 0) {
+            progress.filesDone = done;
+            progress.currentFile = m_files[done];
+            control.advanced(progress);
+        }
+        return !control.stopRequested();
+    });
+    if (completed) {
+        progress.filesDone = progress.filesTotal;
+        control.advanced(progress);
+    }
+    return completed;
+}
+
+bool RelocationPreview::countExisting(const std::function<bool(qint64 done)> &goOn)
+{
+    for (qsizetype done = 0; done < m_files.size(); ++done) {
+        if (!goOn(done))
+            return false;
+        if (fileExists(m_files[done]))
+            ++m_preview.existing;
+    }
+    return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "workspace/job.h"
+
+#include <functional>
 
 #include <QString>
 
@@ -18,9 +21,15 @@ public:
         int changing = 0; // records whose real path would change
         int existing = 0; // of them, those whose new real file is a regular file
     };
+    // Looks at the disk on the calling thread; RelocationPreview does it as a job.
     Preview preview(const Catalogue &catalogue) const;
     // Sets the new real paths; returns how many records changed.
     int apply(Catalogue &catalogue) const;
+
+    // The disk folder the real paths go to.
+    const QString &target() const { return m_to; }
+    // The new real files of the records that would change.
+    QStringList newFiles(const Catalogue &catalogue) const;
 
 private:
     // The record's new real path, or empty text when it does not change.
@@ -31,4 +40,28 @@ private:
     const Folder *m_top;
     QString m_from;
     QString m_to;
+};
+
+// What a relocation would do, found as a job: the new real files are taken when it is made, on
+// the catalogue's thread; the run looks at the disk only, so a slow or hung disk holds the job,
+// never the window.
+class RelocationPreview : public Job
+{
+public:
+    RelocationPreview(const Relocation &relocation, const Catalogue &catalogue);
+
+    bool run(JobControl &control) override;
+    bool hasResults() const override { return false; } // the answer comes whole, at the end
+    // Complete once the run returned true.
+    const Relocation::Preview &preview() const { return m_preview; }
+
+private:
+    friend class Relocation;
+    // Counts the new real files that exist; goOn is told the files looked at so far before each
+    // one, and stops the count when it returns false. Returns whether the count went to the end.
+    bool countExisting(const std::function<bool(qint64 done)> &goOn);
+
+    QString m_target;
+    QStringList m_files;
+    Relocation::Preview m_preview;
 };

@@ -143,6 +143,16 @@ bool DiskReading::run(const Hooks &hooks, const std::atomic<bool> &stopRequested
     }
 }
 
+bool DiskReading::run(JobControl &control)
+{
+    if (!control.claimDisks(places()))
+        return false;
+    Hooks hooks;
+    hooks.found = [this](VerifyResult &&result) { deliver(std::move(result)); };
+    hooks.advanced = [&control](const VerifyProgress &progress) { control.advanced(progress); };
+    return run(hooks, control.stopRequested());
+}
+
 void DiskReading::checkStop() const
 {
     if (m_stop->load(std::memory_order_relaxed))
@@ -209,6 +219,19 @@ QStringList DiskReading::readTree(const QString &root)
 Verification::Verification(SharedSnapshot records, VerifyMode mode)
     : m_snapshot(std::move(records)), m_records(*m_snapshot), m_mode(mode)
 {
+}
+
+QStringList Verification::places() const
+{
+    QStringList folders;
+    QSet<QString> seen;
+    for (const RecordSnapshot &record : m_records) {
+        if (record.hasFile() && !seen.contains(record.realPath)) {
+            seen.insert(record.realPath);
+            folders << record.realPath;
+        }
+    }
+    return folders;
 }
 
 void Verification::read()

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/diskfolder.h"
 #include "catalogue/support.h"
+#include "workspace/job.h"
 
 #include <QString>
 
@@ -72,22 +73,15 @@ struct VerifyResult
 };
 
 // How far a run has come. The totals grow when the new files to read are known.
-struct VerifyProgress
-{
-    qint64 filesDone = 0;
-    qint64 filesTotal = 0;
-    qint64 bytesDone = 0;
-    qint64 bytesTotal = 0;
-    QString currentFile; // the file being read; the last one read once reading ended
-};
+using VerifyProgress = JobProgress;
 
 // The topmost disk folders among those holding the given files: none lies below another.
 QStringList topmostFolders(const QStringList &filePaths);
 
-// Work that reads the disk, run synchronously on the calling thread; a DiskReadingJob runs it on
-// a thread of its own. Results are told as they are found. The stop flag is polled between
-// blocks and between files.
-class DiskReading
+// Work that reads the disk, run synchronously on the calling thread, or as a job: then it waits
+// for its turn on the disks it reads and delivers its results to the job's owner. Results are
+// told as they are found. The stop flag is polled between blocks and between files.
+class DiskReading : public ResultsJob<VerifyResult>
 {
 public:
     struct Hooks
@@ -96,9 +90,9 @@ public:
         std::function<void(const VerifyProgress &progress)> advanced;
     };
 
-    virtual ~DiskReading() = default;
     // Returns false when stopped before the end.
     bool run(const Hooks &hooks, const std::atomic<bool> &stopRequested);
+    bool run(JobControl &control) override;
     // Folders that could not be read, names left out, and how many the skip list passed over.
     const DiskReadProblems &problems() const { return m_problems; }
     // What walking disk folders passes over; the system names unless told otherwise. Set it
@@ -107,6 +101,8 @@ public:
 
 protected:
     virtual void read() = 0;
+    // The files and folders it reads, for its turn on their disks.
+    virtual QStringList places() const = 0;
     // Ends the work from within when a stop was asked for.
     void checkStop() const;
     void tell(VerifyResult &&result) { m_hooks.found(std::move(result)); }
@@ -142,6 +138,7 @@ public:
 
 private:
     void read() override;
+    QStringList places() const override;
     static qint64 expectedBytes(const RecordSnapshot &record);
     // Quick mode: size and date.
     VerifyResult lookAt(const RecordSnapshot &record);

@@ -4,7 +4,7 @@
 #include "storage/cataloguesave.h"
 
 Workspace::Workspace(QObject *parent)
-    : QObject(parent), m_queue(m_document.catalogue())
+    : QObject(parent), m_queue(m_document.catalogue()), m_arbiter(&m_queue)
 {
     catalogue().addObserver(this);
 }

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "digest/digestqueue.h"
 #include "storage/cataloguedocument.h"
+#include "workspace/diskarbiter.h"
 
 #include <QObject>
 #include <QString>
@@ -11,7 +12,7 @@
 
 // The session of one open catalogue, which outlives every window and command that works on it:
 // the document (catalogue, file, unsaved state), the queue of records waiting for their digest,
-// and the folder the user works in. Windows and commands take a workspace and nothing of each
+// the arbiter of the disks that jobs and the queue read, and the folder the user works in. Windows and commands take a workspace and nothing of each
 // other; what one asks of another (show this record) goes through its signals.
 class Workspace : public QObject, private CatalogueObserver
 {
@@ -26,6 +27,9 @@ public:
     Catalogue &catalogue() { return m_document.catalogue(); }
     const Catalogue &catalogue() const { return m_document.catalogue(); }
     DigestQueue &digestQueue() { return m_queue; }
+    // Who reads which disk: every job's runner asks it, and the digest queue leaves the disks
+    // that jobs read.
+    DiskArbiter &diskArbiter() { return m_arbiter; }
 
     // The catalogue folder the user works in; none when no folder is chosen. It is let go of
     // before the folder is disposed of.
@@ -55,5 +59,6 @@ private:
 
     CatalogueDocument m_document;
     DigestQueue m_queue;
+    DiskArbiter m_arbiter;
     Folder *m_currentFolder = nullptr;
 };

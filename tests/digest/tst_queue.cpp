@@ -51,16 +51,18 @@ struct Fixture
     }
     ~Fixture() { admitted = 1000000; }
 
-    // A pending record for a file; content null: no file.
-    FileDat *add(const QString &folderPath, const QString &name, const QByteArray &content = "x")
+    // A pending record for a file in the fixture's folder, or in diskFolder; content null: no file.
+    FileDat *add(const QString &folderPath, const QString &name, const QByteArray &content = "x",
+                 const QString &diskFolder = {})
     {
+        const QString folder = diskFolder.isEmpty() ? dir.path() : diskFolder;
         FileDat record;
         record.name = name;
         record.size = content.size();
-        record.realPath = dir.path() + u'/';
+        record.realPath = folder + u'/';
         record.state = StatePending;
         if (!content.isNull()) {
-            QFile file(dir.filePath(name));
+            QFile file(QDir(folder).filePath(name));
             if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
                 qFatal("cannot write the fixture file");
         }
@@ -117,32 +119,39 @@ private Q_SLOTS:
         QCOMPARE(f.queue.pendingBytes(), 0);
     }
 
-    // A paused queue gives the disk up: the records handed over wait in the queue again, pending,
-    // and nothing is handed over until the last resume.
-    void pauseLeavesTheDisk()
+    // A disk left to another reader: the file handed over on it goes back, its records wait in
+    // their order, and the files on another disk are digested meanwhile; once the disk is free
+    // again they follow.
+    void leavingADisk()
     {
         Fixture f;
+        QTemporaryDir other(u"/dev/shm/tst_queue-XXXXXX"_s);
+        if (!other.isValid() || deviceOf(other.path()) == deviceOf(f.dir.path()))
+            QSKIP("needs a second file system: /dev/shm on a device of its own");
         f.admitted = 0;
         FileDat *a = f.add(u"A\\"_s, u"a"_s, "abc");
         FileDat *b = f.add(u"A\\"_s, u"b"_s, "def");
+        FileDat *elsewhere = f.add(u"A\\"_s, u"c"_s, "ghi", other.path());
         f.queue.start();
         QTRY_COMPARE(f.entered.load(), 1);
         QCOMPARE(a->state, quint8(StateComputing));
-        f.queue.pause();
-        f.queue.pause();
+
+        f.queue.leaveDisks({*deviceOf(f.dir.path())});
         QCOMPARE(a->state, quint8(StatePending));
-        QCOMPARE(f.queue.entries(), (std::vector<FileDat *>{a, b}));
-        QCoreApplication::processEvents();
-        QVERIFY(!f.queue.isWorking());
         f.admitted = 1000000;
-        f.queue.resume();
-        QVERIFY(f.queue.isPaused());
-        QCoreApplication::processEvents();
-        QVERIFY(!f.queue.isWorking());
-        f.queue.resume();
-        QVERIFY(!f.queue.isPaused());
+        QTRY_COMPARE(elsewhere->state, quint8(StateDone));
+        QCOMPARE(elsewhere->md5.toString(), md5Of("ghi"));
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents();
+        QCOMPARE(a->state, quint8(StatePending));
+        QCOMPARE(b->state, quint8(StatePending));
+        QCOMPARE(f.queue.entries(), (std::vector<FileDat *>{a, b}));
+        QVERIFY(!f.drained());
+
+        f.queue.leaveDisks({});
         QTRY_VERIFY(f.drained());
-        QCOMPARE(a->md5.toString(), md5Of("abc"));
+        QCOMPARE(f.events, (QStringList{u"started a"_s, u"started c"_s, u"done c"_s, u"started a"_s, u"done a"_s,
+                                        u"started b"_s, u"done b"_s, u"drained"_s}));
         QCOMPARE(b->md5.toString(), md5Of("def"));
     }
 

@@ -1,6 +1,7 @@
 #include "catalogue/support.h"
 #include "digest/md5thread.h"
 #include "formfixture.h"
+#include "jobhold.h"
 #include "testfiles.h"
 #include "ui/filelistmodel.h"
 
@@ -220,6 +221,34 @@ private Q_SLOTS:
                  (QStringList{u"结果为3 分析文件:\n\n1 由于没有真实的文件路径，文件无法检查\n所有被检查文件存在"_s,
                               u"结果为2 分析文件:\n\n1 由于没有真实的文件路径，文件无法检查\n1 文件不存在，被标上红色标记"_s,
                               u"结果为1 分析文件:\n\n1 由于没有真实的文件路径，文件无法检查"_s}));
+    }
+
+    // The check looks at the disk off the window thread: while a file is being looked at, the
+    // window handles events and stays busy, so nothing changes the catalogue (a second check asked
+    // from another window is refused); the answer comes once the check ends.
+    void checkingExistenceLeavesTheWindowResponsive()
+    {
+        Fixture f;
+        f.make(u"here"_s);
+        const QString folder = f.disk.path() + u'/';
+        f.record(u"here"_s, folder);
+        FileDat *gone = f.record(u"gone"_s, folder);
+        f.selectRows({0, 1});
+        bool busyWhileHeld = false;
+        QStringList messagesWhileHeld{u"not looked at"_s};
+        JobHold hold(f.form.get(), [&] {
+            busyWhileHeld = f.form->isBusy();
+            f.form->workspace().request(Workspace::RecordCommand::CheckExistence, {gone});
+            messagesWhileHeld = f.prompts.texts();
+        });
+        f.form->filCheckexistenceClick();
+        QVERIFY(hold.ranWhileHeld());
+        QVERIFY(busyWhileHeld);
+        const QStringList refused{u"正在进行其他操作, 请等它完成后再试。"_s};
+        QCOMPARE(messagesWhileHeld, refused);
+        QVERIFY(!f.form->isBusy());
+        QCOMPARE(gone->state, quint8(StateMissing));
+        QCOMPARE(f.prompts.texts(), refused + QStringList{u"结果为2 分析文件:\n\n1 文件不存在，被标上红色标记"_s});
     }
 
     void openWithTheSystem()

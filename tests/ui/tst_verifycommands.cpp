@@ -5,12 +5,14 @@
 #include "digest/digestqueue.h"
 #include "digest/filedigest.h"
 #include "formfixture.h"
+#include "jobhold.h"
 #include "storage/cataloguedocument.h"
 #include "testfiles.h"
 #include "ui/longoperation.h"
 #include "ui/verifyresultsmodel.h"
 #include "ui/verifywindow.h"
-#include "verify/diskreadingjob.h"
+#include "workspace/diskarbiter.h"
+#include "workspace/jobrunner.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -86,7 +88,7 @@ struct ReadingGate
     ~ReadingGate() { state->released = true; }
     void install(VerifyWindow *window) const
     {
-        window->findChild<DiskReadingJob *>()->setGate([state = state](const VerifyProgress &, const std::atomic<bool> &stop) {
+        window->findChild<JobRunner *>()->setGate([state = state](const VerifyProgress &, const std::atomic<bool> &stop) {
             const int number = ++state->entered;
             while (!state->released && number > state->admitted && !stop)
                 QThread::msleep(1);
@@ -320,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(!f.form->document().isModified());
         QCOMPARE(Fixture::inWindow<QLabel>(window, u"StateLabel"_s)->text(), u"完成"_s);
         QVERIFY(Fixture::inWindow<QLabel>(window, u"SummaryLabel"_s)->text().contains(u"1 个记录没有真实路径, 已跳过。"_s));
-        QVERIFY(!f.form->digestQueue().isPaused());
+        QVERIFY(f.form->digestQueue().leftDisks().empty());
 
         QStringList captions;
         for (QToolButton *button : window->findChildren<QToolButton *>()) {
@@ -522,6 +524,43 @@ private Q_SLOTS:
             QCOMPARE(f.status(), u"已更改 6 个文件的真实路径"_s);
     }
 
+    // The new real files are looked at off the window thread: the window handles events and stays
+    // busy meanwhile, and the question comes once they were counted. Esc stops the look, and
+    // nothing changes.
+    void relocationPreviewOffTheWindowThread_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("stopped by Esc") << true;
+    }
+    void relocationPreviewOffTheWindowThread()
+    {
+        QFETCH(bool, stopped);
+        Fixture f;
+        const QString place = f.dir.filePath(u"elsewhere"_s);
+        writeTestFile(place + u"/keep.txt"_s, KeptContent);
+        f.prompts.answerInput(f.root);
+        f.prompts.answerInput(place);
+        if (!stopped)
+            f.prompts.answer(Answer::Yes);
+        bool busyWhileHeld = false;
+        qsizetype messagesWhileHeld = -1;
+        JobHold hold(f.form.get(), [&] {
+            busyWhileHeld = f.form->isBusy();
+            messagesWhileHeld = f.prompts.messages.size();
+            if (stopped)
+                QTest::keyClick(f.form.get(), Qt::Key_Escape);
+        });
+        f.trigger(u"FolRelocate"_s);
+        QVERIFY(hold.ranWhileHeld());
+        QVERIFY(busyWhileHeld);
+        QCOMPARE(messagesWhileHeld, 2); // the two paths, not yet the question
+        QCOMPARE(f.prompts.messages.size(), stopped ? 2 : 3);
+        QVERIFY(!f.prompts.hasUnusedReplies());
+        QCOMPARE(f.record(u"keep.txt"_s)->filePath(), (stopped ? f.root : place) + u"/keep.txt"_s);
+        QCOMPARE(f.status(), stopped ? u"已停止查看真实文件, 真实路径没有改变。"_s : u"已更改 6 个文件的真实路径"_s);
+    }
+
     // Disk files looked up by content: those the catalogue holds name every place that holds them.
     void checkingDiskFiles()
     {
@@ -593,7 +632,7 @@ private Q_SLOTS:
         VerifyWindow *window = f.run(u"MorVerify"_s);
         gate.install(window);
         QVERIFY(gate.holds());
-        QVERIFY(f.form->digestQueue().isPaused());
+        QCOMPARE(f.form->digestQueue().leftDisks(), DiskArbiter::Disks{*deviceOf(f.root)});
         QCOMPARE(Fixture::inWindow<QLabel>(window, u"StateLabel"_s)->text(), u"正在读取..."_s);
         QTRY_VERIFY(Fixture::inWindow<QLabel>(window, u"CurrentFileLabel"_s)->text().startsWith(u"当前文件: "_s + f.root));
         // The six records with a real file to read, what is left and how fast it goes.
@@ -608,7 +647,7 @@ private Q_SLOTS:
         QCOMPARE(Fixture::inWindow<QLabel>(window, u"StateLabel"_s)->text(), u"已停止"_s);
         QCOMPARE(Fixture::model(window)->rowCount(), 1);
         QVERIFY(!stop->isEnabled());
-        QVERIFY(!f.form->digestQueue().isPaused());
+        QVERIFY(f.form->digestQueue().leftDisks().empty());
         QVERIFY(Fixture::inWindow(window, u"SaveReportBt"_s)->isEnabled());
     }
 
@@ -673,7 +712,7 @@ private Q_SLOTS:
         gate.install(window);
         QVERIFY(gate.holds());
         const QPointer<VerifyWindow> watched(window);
-        const QPointer<DiskReadingJob> job(window->findChild<DiskReadingJob *>());
+        const QPointer<JobRunner> job(window->findChild<JobRunner *>());
         if (closed) {
             QVERIFY(f.form->close());
             QVERIFY(f.form->catalogue().rootFolders().empty());

@@ -7,10 +7,11 @@
 #include "digest/filedigest.h"
 #include "verify/applying.h"
 #include "verify/cataloguecheck.h"
-#include "verify/diskreadingjob.h"
 #include "verify/relocation.h"
 #include "verify/verification.h"
 #include "verify/verificationreport.h"
+#include "workspace/diskarbiter.h"
+#include "workspace/jobrunner.h"
 
 #include "filetimes.h"
 
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QThread>
 
@@ -214,9 +216,9 @@ Run verify(const Catalogue &catalogue, VerifyMode mode, const Folder *top = null
     return run;
 }
 
-std::vector<VerifyResult> takeAll(DiskReadingJob &job, std::vector<VerifyResult> results = {})
+std::vector<VerifyResult> takeAll(JobRunner &job, std::vector<VerifyResult> results = {})
 {
-    for (VerifyResult &result : job.takeResults())
+    for (VerifyResult &result : static_cast<DiskReading &>(job.job()).takeResults())
         results.push_back(std::move(result));
     return results;
 }
@@ -483,22 +485,34 @@ private Q_SLOTS:
                  (QStringList{u"/a/"_s, u"/ab/"_s, u"/d/e/"_s}));
     }
 
-    // The job delivers what a run on the caller's thread finds, and holds the digest queue paused
-    // while it reads.
+    // The job delivers what a run on the caller's thread finds; while it reads, the digest queue
+    // leaves the disk it reads.
     void jobOnItsThread()
     {
         Fixture f;
         f.change(Change::Rename);
         DigestQueue queue(f.catalogue);
-        DiskReadingJob job(std::make_unique<Verification>(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full), &queue);
+        DiskArbiter disks(&queue);
+        JobRunner job(std::make_unique<Verification>(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full), &disks);
+        std::atomic<bool> reading{false};
+        std::atomic<bool> released{false};
+        job.setGate([&](const VerifyProgress &, const std::atomic<bool> &) {
+            reading = true;
+            while (!released)
+                QThread::msleep(1);
+        });
         std::vector<VerifyResult> results;
-        connect(&job, &DiskReadingJob::resultsReady, this, [&] { results = takeAll(job, std::move(results)); });
-        QSignalSpy finished(&job, &DiskReadingJob::finished);
+        connect(&job, &JobRunner::resultsReady, this, [&] { results = takeAll(job, std::move(results)); });
+        QSignalSpy finished(&job, &JobRunner::finished);
         job.start();
-        QVERIFY(queue.isPaused());
+        QTRY_VERIFY(reading);
+        QCOMPARE(queue.leftDisks(), DiskArbiter::Disks{*deviceOf(f.root)});
+        QCOMPARE(disks.heldDisks(), DiskArbiter::Disks{*deviceOf(f.root)});
+        released = true;
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().first().toBool(), true);
-        QVERIFY(!queue.isPaused());
+        QVERIFY(queue.leftDisks().empty());
+        QVERIFY(disks.heldDisks().empty());
         results = takeAll(job, std::move(results));
         QCOMPARE(f.describe(results), f.describe(verify(f.catalogue, VerifyMode::Full).results));
         QCOMPARE(job.progress().filesDone, job.progress().filesTotal);
@@ -508,13 +522,13 @@ private Q_SLOTS:
     void jobStoppedBeforeReading()
     {
         Fixture f;
-        DiskReadingJob job(std::make_unique<Verification>(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full));
-        QSignalSpy finished(&job, &DiskReadingJob::finished);
+        JobRunner job(std::make_unique<Verification>(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full));
+        QSignalSpy finished(&job, &JobRunner::finished);
         job.stop();
         job.start();
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY(job.takeResults().empty());
+        QVERIFY(takeAll(job).empty());
     }
 
     // Each kind is applied on its own request, through the catalogue, and only to its records.
@@ -703,8 +717,8 @@ private Q_SLOTS:
         writeFile(f.root + u"/keep.txt"_s, "kept no longer, grown");
         const SharedSnapshot snapshot = snapshotRecords(f.catalogue, nullptr);
         VerificationResults results(f.catalogue, snapshot);
-        DiskReadingJob job(std::make_unique<Verification>(snapshot, VerifyMode::Full));
-        QSignalSpy finished(&job, &DiskReadingJob::finished);
+        JobRunner job(std::make_unique<Verification>(snapshot, VerifyMode::Full));
+        QSignalSpy finished(&job, &JobRunner::finished);
         job.start();
         f.catalogue.disposeRecords({f.record(u"target.txt"_s)});
         FileDat *keep = f.record(u"keep.txt"_s);
