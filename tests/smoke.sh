@@ -49,8 +49,10 @@ if [ "${2:-}" = "--on-display" ]; then
     if id=$(main_window); then
       # Close it as a person would, with the exit button at the top right of the title panel.
       read -r x y width < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} END {print x, y, w}')
-      xdotool mousemove $((x + width - 15)) $((y + 15)) click 1
-      for _ in $(seq 1 100); do
+      # A window just mapped on a busy machine may miss the first click: clicked again every
+      # few seconds until the program ends.
+      for i in $(seq 0 299); do
+        ((i % 30 == 0)) && xdotool mousemove $((x + width - 15)) $((y + 15)) click 1
         if ! kill -0 "$pid" 2>/dev/null; then
           wait "$pid"; status=$?
           [ "$status" -eq 0 ] || echo "sumvane ended with status $status"
