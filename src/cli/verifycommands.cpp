@@ -102,12 +102,11 @@ QString summaryText(const std::map<VerifyOutcome, qint64> &counts, qint64 skippe
 }
 
 // Runs the reading on a thread of its own while this one waits for its results and for Ctrl-C.
-// Returns false when interrupted.
-bool runReading(std::unique_ptr<DiskReading> work, const QString &activity, const Interruption &interruption,
+// Runs the reading to its end, handing its results to take. Returns false when interrupted. The
+// caller keeps the runner, and so the work, for what the work tells once it ended.
+bool runReading(JobRunner &job, DiskReading &reading, const QString &activity, const Interruption &interruption,
                 const std::function<void(std::vector<VerifyResult> &&)> &take)
 {
-    DiskReading &reading = *work;
-    JobRunner job(std::move(work));
     QEventLoop loop;
     bool completed = false;
     TerminalProgress progress(activity);
@@ -199,7 +198,9 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         results.emplace(catalogue, snapshot);
     std::vector<ReportRow> report;
     std::map<VerifyOutcome, qint64> counts;
-    const bool completed = runReading(std::move(work), u"verifying"_s, interruption, [&](std::vector<VerifyResult> &&found) {
+    DiskReading &reading = *work;
+    JobRunner job(std::move(work));
+    const bool completed = runReading(job, reading, u"verifying"_s, interruption, [&](std::vector<VerifyResult> &&found) {
         for (const VerifyResult &result : found) {
             ++counts[result.outcome];
             if (isOk(result.outcome) && !reportFile)
@@ -327,7 +328,9 @@ ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console
         }
     };
     const Interruption interruption;
-    const bool completed = runReading(std::move(work), u"checking"_s, interruption, [&](std::vector<VerifyResult> &&found) {
+    DiskReading &reading = *work;
+    JobRunner job(std::move(work));
+    const bool completed = runReading(job, reading, u"checking"_s, interruption, [&](std::vector<VerifyResult> &&found) {
         for (const VerifyResult &result : found)
             tell(result);
     });
