@@ -17,10 +17,7 @@ Workspace::~Workspace()
 
 void Workspace::setCurrentFolder(Folder *folder)
 {
-    if (folder == m_currentFolder)
-        return;
     m_currentFolder = folder;
-    Q_EMIT currentFolderChanged(folder);
 }
 
 bool Workspace::wouldReplaceCatalogue(const QString &target) const

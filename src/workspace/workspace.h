@@ -51,7 +51,6 @@ public:
 
 Q_SIGNALS:
     void recordCommandRequested(Workspace::RecordCommand command, const std::vector<FileDat *> &records);
-    void currentFolderChanged(Folder *folder);
 
 private:
     void foldersAboutToBeRemoved(Folder *parent, int first, int last) override;
