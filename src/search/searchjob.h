@@ -1,46 +1,25 @@
 #pragma once
 
 #include "search/recordsearch.h"
+#include "workspace/job.h"
 
-#include <QMutex>
-#include <QObject>
-#include <QTimer>
-
-#include <atomic>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
-class QThread;
-
-// Runs a search on a thread of its own over records copied beforehand (searchedRecords()), so
-// that the catalogue's thread goes on working and changing the catalogue meanwhile.
-//
-// Matches are pulled: foundReady() is told on the owner's thread, a few times a second, when
-// matches wait and takeFound() took those told before. finished() follows the last match, also
-// after a stop or when the name pattern gave up on a record. The records it tells are those of
-// the copies: whoever shows them drops those the catalogue disposed of since.
-class SearchJob : public QObject
+// A search over records copied beforehand (searchedRecords()), run by a JobRunner, so that the
+// catalogue's thread goes on working and changing the catalogue meanwhile. Its results are the
+// records found, in the walk's order; they are those of the copies: whoever shows them drops
+// those the catalogue disposed of since. The progress counts the records looked at. It reads no
+// disk, so it needs no turn on one.
+class SearchJob : public ResultsJob<FileDat *>
 {
-    Q_OBJECT
-
 public:
-    SearchJob(RecordSearch search, std::vector<SearchedRecord> records, QObject *parent = nullptr);
-    // Stops the run and waits for its thread, which lets go within one record.
-    ~SearchJob() override;
+    SearchJob(RecordSearch search, std::vector<SearchedRecord> records);
 
-    void start();
-    // Asks the run to stop; it does before the next record. finished(false) follows.
-    void stop();
-    bool isRunning() const;
+    bool run(JobControl &control) override;
 
-    std::vector<FileDat *> takeFound();
-    // The records looked at so far.
-    qint64 examined() const { return m_examined.load(std::memory_order_relaxed); }
-
-    // The record whose name the pattern gave up on, which ended the run; read once finished()
-    // was told.
+    // The record whose name the pattern gave up on, which ended the run; read once the run
+    // finished.
     struct Undecided
     {
         FileDat *record; // who it was: it may have left the catalogue since
@@ -48,31 +27,8 @@ public:
     };
     const std::optional<Undecided> &undecided() const { return m_undecided; }
 
-    // Runs on the search's thread before each record, with the records looked at so far and the
-    // stop request; tests use it to hold the search at a known point. Set it before start().
-    using Gate = std::function<void(qint64 examined, const std::atomic<bool> &stopRequested)>;
-    void setGate(Gate gate) { m_gate = std::move(gate); }
-
-Q_SIGNALS:
-    void foundReady();
-    void finished(bool completed);
-
 private:
-    bool run();
-    void announce();
-    void end(bool completed);
-
-    static constexpr int PulseMs = 200; // how often waiting matches are told
-    QTimer m_pulse;
-    std::atomic<bool> m_stop{false};
-    std::atomic<qint64> m_examined{0};
     const RecordSearch m_search;
     std::vector<SearchedRecord> m_records;
-    std::unique_ptr<QThread> m_thread;
-    Gate m_gate;
     std::optional<Undecided> m_undecided; // written by the run, read once it ended
-
-    QMutex m_mutex; // guards what follows
-    std::vector<FileDat *> m_found;
-    bool m_announced = false;
 };

@@ -260,10 +260,12 @@ void SearchWindow::search()
     dropSearch();
     // The copies are made here, on the catalogue's thread, in a fraction of a second even for a
     // million records; the matching, which a pattern can make slow, runs on the job's thread.
-    m_job = std::make_unique<SearchJob>(std::move(*searching), searchedRecords(m_workspace.catalogue(), top));
+    auto work = std::make_unique<SearchJob>(std::move(*searching), searchedRecords(m_workspace.catalogue(), top));
+    m_search = work.get();
+    m_job = std::make_unique<JobRunner>(std::move(work));
     m_job->setGate(m_gate);
-    connect(m_job.get(), &SearchJob::foundReady, this, &SearchWindow::takeFound);
-    connect(m_job.get(), &SearchJob::finished, this, &SearchWindow::searchFinished);
+    connect(m_job.get(), &JobRunner::resultsReady, this, &SearchWindow::takeFound);
+    connect(m_job.get(), &JobRunner::finished, this, &SearchWindow::searchFinished);
     m_previous = std::move(previous);
     m_model->clear();
     showSearching(true);
@@ -278,7 +280,7 @@ void SearchWindow::stopSearch()
 
 void SearchWindow::takeFound()
 {
-    std::vector<FileDat *> found = m_job->takeFound();
+    std::vector<FileDat *> found = m_search->takeResults();
     std::erase_if(found, [&](const FileDat *record) { return m_gone.count(record) != 0; });
     m_model->append(found);
     showCount();
@@ -289,9 +291,10 @@ void SearchWindow::takeFound()
 void SearchWindow::searchFinished(bool completed)
 {
     takeFound();
-    const std::optional<SearchJob::Undecided> undecided = m_job->undecided();
+    const std::optional<SearchJob::Undecided> undecided = m_search->undecided();
     const std::vector<FileDat *> previous = std::exchange(m_previous, {});
     m_ended = std::move(m_job); // it is telling this: let go of at the next search
+    m_search = nullptr;
     m_gone.clear();
     showSearching(false);
     if (undecided) { // no answer: the results stay those of the last search, as with bad terms
@@ -308,6 +311,7 @@ void SearchWindow::searchFinished(bool completed)
 void SearchWindow::dropSearch()
 {
     m_job.reset(); // waits for its thread, which lets go within one record
+    m_search = nullptr;
     m_ended.reset();
     m_previous.clear();
     m_gone.clear();

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "search/searchjob.h"
+#include "workspace/jobrunner.h"
 
 #include <QWidget>
 
@@ -42,8 +43,8 @@ public:
     // Stops the running search; the results found so far stay.
     void stopSearch();
     bool isSearching() const { return m_job != nullptr; }
-    // Given to every search this window starts from now on (see SearchJob::setGate); for tests.
-    void setSearchGate(SearchJob::Gate gate) { m_gate = std::move(gate); }
+    // Given to every search this window starts from now on (see JobRunner::setGate; the progress counts the records looked at); for tests.
+    void setSearchGate(JobRunner::Gate gate) { m_gate = std::move(gate); }
     // The terms as the fields hold them.
     SearchTerms terms() const;
     // Fills the fields from terms.
@@ -98,9 +99,10 @@ private:
     QLabel *m_countLabel;
     QPushButton *m_stopBt;
 
-    std::unique_ptr<SearchJob> m_job; // the running search
-    std::unique_ptr<SearchJob> m_ended;
-    SearchJob::Gate m_gate;
+    std::unique_ptr<JobRunner> m_job; // the running search
+    SearchJob *m_search = nullptr;    // its work
+    std::unique_ptr<JobRunner> m_ended;
+    JobRunner::Gate m_gate;
     // While a search runs: the results of the one before, which a pattern that gives up brings
     // back, and the records disposed of since it began, which it may still tell.
     std::vector<FileDat *> m_previous;

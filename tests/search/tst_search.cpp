@@ -4,6 +4,7 @@
 
 #include "search/recordsearch.h"
 #include "search/searchjob.h"
+#include "workspace/jobrunner.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -300,18 +301,20 @@ void TestSearch::aJobTellsWhatTheWalkFinds()
     searchcases::buildCatalogue(catalogue);
     for (const searchcases::Case &row : searchcases::cases()) {
         const Folder *top = row.folder.isEmpty() ? nullptr : searchcases::folderAt(catalogue, row.folder);
-        SearchJob job(RecordSearch(parseSearchTerms(row.terms)), searchedRecords(catalogue, top));
-        QSignalSpy finished(&job, &SearchJob::finished);
+        auto work = std::make_unique<SearchJob>(RecordSearch(parseSearchTerms(row.terms)), searchedRecords(catalogue, top));
+        SearchJob &job = *work;
+        JobRunner runner(std::move(work));
+        QSignalSpy finished(&runner, &JobRunner::finished);
         QStringList found;
-        connect(&job, &SearchJob::foundReady, &job, [&] {
-            for (const FileDat *record : job.takeFound())
+        connect(&runner, &JobRunner::resultsReady, &runner, [&] {
+            for (const FileDat *record : job.takeResults())
                 found << place(*record);
         });
-        job.start();
+        runner.start();
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.front().front().toBool(), true);
         QVERIFY(!job.undecided());
-        for (const FileDat *record : job.takeFound())
+        for (const FileDat *record : job.takeResults())
             found << place(*record);
         QVERIFY2(found == row.expected, row.tag);
     }
@@ -329,20 +332,23 @@ void TestSearch::aJobEndsAtTheFirstNameThePatternGivesUpOn()
         record->name = name;
         catalogue.appendRecord(folder, std::move(record));
     }
-    SearchJob job(RecordSearch(parseSearchTerms(searchcases::named(u"^(a+)+$"_s, NameSyntax::RegularExpression))),
-                  searchedRecords(catalogue, nullptr));
+    auto work = std::make_unique<SearchJob>(
+        RecordSearch(parseSearchTerms(searchcases::named(u"^(a+)+$"_s, NameSyntax::RegularExpression))),
+        searchedRecords(catalogue, nullptr));
+    SearchJob &job = *work;
+    JobRunner runner(std::move(work));
     qint64 lastLookedAt = -1;
-    job.setGate([&](qint64 examined, const std::atomic<bool> &) { lastLookedAt = examined; });
-    QSignalSpy finished(&job, &SearchJob::finished);
-    job.start();
+    runner.setGate([&](const JobProgress &progress, const std::atomic<bool> &) { lastLookedAt = progress.filesDone; });
+    QSignalSpy finished(&runner, &JobRunner::finished);
+    runner.start();
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.front().front().toBool(), false);
-    QCOMPARE(job.examined(), 1);
+    QCOMPARE(runner.progress().filesDone, 1);
     QCOMPARE(lastLookedAt, 1); // the gate saw the second record and none after it
     QVERIFY(job.undecided());
     QCOMPARE(job.undecided()->place, u"F\\"_s + hopeless);
     QCOMPARE(job.undecided()->record, folder->records()[1].get());
-    QCOMPARE(job.takeFound(), std::vector<FileDat *>{folder->records()[0].get()});
+    QCOMPARE(job.takeResults(), std::vector<FileDat *>{folder->records()[0].get()});
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -96,10 +96,10 @@ struct Hold
     std::atomic<bool> reached{false};
     std::atomic<bool> released{false};
 
-    SearchJob::Gate gate()
+    JobRunner::Gate gate()
     {
-        return [this](qint64 examined, const std::atomic<bool> &stopRequested) {
-            if (examined != at)
+        return [this](const JobProgress &progress, const std::atomic<bool> &stopRequested) {
+            if (progress.filesDone != at)
                 return;
             reached = true;
             while (!released && !stopRequested)
