@@ -73,6 +73,7 @@ QString refusalText(const RemovalResult &result)
     case CopyRefusal::None:
     case CopyRefusal::BeingDigested:
     case CopyRefusal::Gone:
+    case CopyRefusal::SharedDiskFile:
     case CopyRefusal::NoTrash:
     case CopyRefusal::Stopped: break;
     }
@@ -674,30 +675,30 @@ void DupFilesForm::removeFromDisk(RemovalMethod method)
     if (m_prompts.confirm(question + confirmationNotes(chosen)) != Prompts::Answer::Yes)
         return;
 
-    Removal removal{method, count, {}, {}, nullptr, nullptr};
-    std::vector<FileDat *> selected;
-    std::vector<FileDat *> members; // of every set concerned: the disk files they share
-    for (const Member &member : chosen) {
-        removal.setOf.insert(member.record, member.set);
-        selected.push_back(member.record);
-    }
+    Removal removal{method, count, 0, {}, nullptr, nullptr};
     // What the job needs of the sets, copied here: it never reads the catalogue.
     QHash<const DuplicateSetRow *, std::shared_ptr<const DuplicateMembers>> copies;
-    for (const DuplicateSetRow *set : QSet<const DuplicateSetRow *>(removal.setOf.cbegin(), removal.setOf.cend())) {
-        members.insert(members.end(), set->set.records.begin(), set->set.records.end());
+    for (const Member &member : chosen) {
+        if (copies.contains(member.set))
+            continue;
         DuplicateMembers setCopies;
-        for (FileDat *record : set->set.records)
+        for (FileDat *record : member.set->set.records)
             setCopies.push_back(DuplicateCopy::of(record));
-        copies.insert(set, std::make_shared<const DuplicateMembers>(std::move(setCopies)));
+        copies.insert(member.set, std::make_shared<const DuplicateMembers>(std::move(setCopies)));
     }
-    removal.sorting = sortForDeletion(selected, members);
-
     // A file the digest worker reads now stays: the worker leaves the disk while the job holds it,
     // and would take the file up again afterwards.
     std::vector<DuplicateRemoval> removals;
-    for (FileDat *record : removal.sorting.present)
-        removals.push_back({DuplicateCopy::of(record), copies.value(removal.setOf.value(record)),
-                            record->state == StateComputing});
+    for (const Member &member : chosen) {
+        FileDat *record = member.record;
+        const bool beingDigested = record->state == StateComputing;
+        if (!beingDigested && record->realPath.isEmpty()) {
+            ++removal.withoutPath;
+            continue;
+        }
+        removal.setOf.insert(record, member.set);
+        removals.push_back({DuplicateCopy::of(record), copies.value(member.set), beingDigested});
+    }
     startRemoval(std::move(removals), std::move(removal));
 }
 
@@ -750,12 +751,8 @@ void DupFilesForm::removalFinished()
             removed.push_back({result.file.record, removal->setOf.value(result.file.record)});
     }
     removeFromCatalogue(removed);
-    for (const FileDat *record : removal->sorting.missing) {
-        if (!m_disposed.contains(record))
-            m_filesModel->markMissing(record);
-    }
     for (const RemovalResult &result : results) {
-        if (result.refusal == CopyRefusal::Gone && !m_disposed.contains(result.file.record)) // gone since the selection was sorted
+        if (result.refusal == CopyRefusal::Gone && !m_disposed.contains(result.file.record))
             m_filesModel->markMissing(result.file.record);
     }
     m_disposed.clear();
@@ -766,10 +763,10 @@ void DupFilesForm::removalFinished()
 
 QString DupFilesForm::removalSummary(const Removal &removal, const std::vector<RemovalResult> &results) const
 {
-    const RealFileSorting &sorting = removal.sorting;
     const int analysed = removal.analysed;
     const bool deleting = removal.method == RemovalMethod::Delete;
-    int missing = int(sorting.missing.size());
+    int missing = 0;
+    int shared = 0;
     int stopped = 0;
     int noTrash = 0;
     std::vector<const RemovalResult *> refused;
@@ -779,6 +776,7 @@ QString DupFilesForm::removalSummary(const Removal &removal, const std::vector<R
         case CopyRefusal::None:
         case CopyRefusal::BeingDigested: break; // left alone without a word, as every command does
         case CopyRefusal::Gone: ++missing; break;
+        case CopyRefusal::SharedDiskFile: ++shared; break;
         case CopyRefusal::Stopped: ++stopped; break;
         case CopyRefusal::NoTrash: ++noTrash; break;
         case CopyRefusal::NotMoved: notMoved.push_back(&result); break;
@@ -788,8 +786,7 @@ QString DupFilesForm::removalSummary(const Removal &removal, const std::vector<R
         case CopyRefusal::NoOtherCopy: refused.push_back(&result); break;
         }
     }
-    const int withoutPath = sorting.withoutPath;
-    const int shared = int(sorting.shared.size());
+    const int withoutPath = removal.withoutPath;
 
     QString summary = (deleting ? tr("Results for %n analyzed file(s):", nullptr, analysed)
                                 : tr("分析了 %n 个文件:", nullptr, analysed))

@@ -3,7 +3,6 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/duplicates.h"
 #include "catalogue/filedat.h"
-#include "catalogue/realfiles.h"
 #include "verify/lastcopy.h"
 #include "workspace/jobrunner.h"
 
@@ -94,7 +93,7 @@ private:
     {
         RemovalMethod method;
         int analysed;
-        RealFileSorting sorting;
+        int withoutPath; // left out: nothing to remove
         QHash<const FileDat *, DuplicateSetRow *> setOf;
         JobRunner *runner;
         DuplicateRemovalJob *job;

@@ -2,6 +2,7 @@
 
 #include "catalogue/errors.h"
 #include "catalogue/filenames.h"
+#include "catalogue/realfiles.h"
 #include "digest/filedigest.h"
 #include "verify/filesystemviews.h"
 
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -233,23 +235,58 @@ bool DuplicateRemovalJob::run(JobControl &control)
             m_results.push_back({removal.file, CopyRefusal::Stopped, {}});
         return false;
     }
-    for (const DuplicateRemoval &removal : m_removals)
+    const std::vector<DuplicateRemoval> toCheck = filesToCheck(control.stopRequested());
+    for (const DuplicateRemoval &removal : toCheck)
         m_progress.bytesTotal += std::max<qint64>(removal.file.size, 0);
-    m_results = removeDuplicateFiles(m_removals, m_method, control.stopRequested(), progressTo(control));
+    std::vector<RemovalResult> checked =
+        removeDuplicateFiles(toCheck, m_method, control.stopRequested(), progressTo(control, toCheck));
+    std::move(checked.begin(), checked.end(), std::back_inserter(m_results));
     return !control.stopRequested();
 }
 
-// Files step the count; the bytes count the files to remove, each block read moving them on
+std::vector<DuplicateRemoval> DuplicateRemovalJob::filesToCheck(const std::atomic<bool> &stopRequested)
+{
+    std::vector<DuplicateRemoval> toCheck;
+    std::vector<const DuplicateRemoval *> there;
+    std::vector<RealFileRef> files;   // of those there
+    std::vector<RealFileRef> members; // of every set concerned
+    QSet<const DuplicateMembers *> sets;
+    for (const DuplicateRemoval &removal : m_removals) {
+        if (!sets.contains(removal.members.get())) {
+            sets.insert(removal.members.get());
+            for (const DuplicateCopy &member : *removal.members)
+                members.push_back({member.record, member.path});
+        }
+        if (removal.beingDigested || stopRequested) {
+            toCheck.push_back(removal); // which leaves it as it is
+        } else if (!fileExists(removal.file.path)) {
+            m_results.push_back({removal.file, CopyRefusal::Gone, {}});
+        } else {
+            there.push_back(&removal);
+            files.push_back({removal.file.record, removal.file.path});
+        }
+    }
+    const std::vector<bool> shared = sharedDiskFiles(files, members);
+    for (size_t i = 0; i < there.size(); ++i) {
+        if (shared[i])
+            m_results.push_back({there[i]->file, CopyRefusal::SharedDiskFile, {}});
+        else
+            toCheck.push_back(*there[i]);
+    }
+    return toCheck;
+}
+
+// Files step the count; the bytes count the files to check, each block read moving them on
 // within the file at hand.
-ProgressReport DuplicateRemovalJob::progressTo(JobControl &control)
+ProgressReport DuplicateRemovalJob::progressTo(JobControl &control, const std::vector<DuplicateRemoval> &toCheck)
 {
     ProgressReport progress;
     progress.total = [this](qint64 total) { m_progress.filesTotal = total; };
-    progress.step = [this, &control](qint64 step) {
+    progress.step = [this, &control, &toCheck](qint64 step) {
         m_progress.filesDone = step;
         m_progress.bytesDone = m_fileEnd;
-        if (size_t(step) < m_removals.size()) {
-            const DuplicateCopy &file = m_removals[size_t(step)].file;
+        if (size_t(step) < toCheck.size()) {
+            const DuplicateCopy &file = toCheck[size_t(step)].file;
             m_progress.currentFile = file.path;
             m_fileEnd += std::max<qint64>(file.size, 0);
         }

@@ -18,6 +18,7 @@ enum class CopyRefusal {
     None,
     BeingDigested,  // the digest worker reads it: left alone, as every command leaves it
     Gone,           // no regular file stands at its place any more
+    SharedDiskFile, // another member's real file is the same disk file: a link, a second name
     SizeChanged,    // its size is no longer the recorded one
     ContentChanged, // its bytes no longer give the recorded digest
     Unreadable,     // it could not be read
@@ -93,7 +94,7 @@ struct DuplicateRemoval
 {
     DuplicateCopy file;
     std::shared_ptr<const DuplicateMembers> members;
-    bool beingDigested = false; // the digest worker read it when the removal was asked for
+    bool beingDigested = false; // the digest worker was reading it when the removal was asked for
 };
 
 struct RemovalResult
@@ -112,9 +113,11 @@ std::vector<RemovalResult> removeDuplicateFiles(const std::vector<DuplicateRemov
                                                 const std::atomic<bool> &stopRequested,
                                                 const ProgressReport &progress = {});
 
-// removeDuplicateFiles() as a job: it waits for its turn on the disks of every file of the sets
-// concerned, since it may read any of them, then checks and removes. Its results come whole, once
-// the run ended, also after a stop.
+// The removal of duplicates' files as a job: it waits for its turn on the disks of every file of
+// the sets concerned, since it may read any of them; it leaves the files no longer there and those
+// that are the same disk file as another member's real file (deleting one would take that
+// member's only copy or leave it pointing nowhere), then checks and removes the others with
+// removeDuplicateFiles(). Its results come whole, once the run ended, also after a stop.
 class DuplicateRemovalJob : public Job
 {
 public:
@@ -123,11 +126,13 @@ public:
     bool run(JobControl &control) override;
     bool hasResults() const override { return false; }
 
-    // After the run: every file's outcome, in order.
+    // After the run: every file's outcome, those left before the check first.
     const std::vector<RemovalResult> &results() const { return m_results; }
 
 private:
-    ProgressReport progressTo(JobControl &control);
+    // The removals left for the check; the outcomes of the others go to the results.
+    std::vector<DuplicateRemoval> filesToCheck(const std::atomic<bool> &stopRequested);
+    ProgressReport progressTo(JobControl &control, const std::vector<DuplicateRemoval> &toCheck);
     // The folders of every file the run may read or remove: its own, and the other members'.
     QStringList foldersToRead() const;
 

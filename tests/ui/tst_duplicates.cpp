@@ -8,6 +8,8 @@
 #include "ui/dupfiles.h"
 #include "ui/filelistmodel.h"
 #include "ui/prompts.h"
+#include "workspace/diskarbiter.h"
+#include "workspace/jobrunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1438,6 +1440,29 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(f.file(u"copy1"_s)));
         QVERIFY(!QFile::exists(f.file(u"copy2"_s)));
         QCOMPARE(f.recordNames(f.folder(u"B\\"_s)), QStringList{});
+    }
+
+    // Another reader of the disk goes first: the files are looked at once the check's turn came.
+    void theCheckWaitsForItsTurnOnTheDisk()
+    {
+        CopiesFixture f;
+        f.prompts.answer(Prompts::Answer::Yes);
+        DiskArbiter &arbiter = f.workspace.diskArbiter();
+        const int otherReader = 0;
+        arbiter.request(&otherReader, {*deviceOf(f.dir.path())}, {});
+        f.inWindow(true, [&](DupFilesForm &window) {
+            menuItem(window, u"KeepFirst"_s)->trigger();
+            menuItem(window, u"Deletefiles"_s)->trigger();
+            QTRY_VERIFY(arbiter.isWaiting(window.findChild<JobRunner *>()));
+            QVERIFY(QFile::remove(f.file(u"copy1"_s)));
+            arbiter.release(&otherReader);
+            QTRY_VERIFY(!window.isRemoving());
+            QCOMPARE(setNames(window), (Sets{{u"keep"_s, u"copy1"_s}}));
+        });
+        QCOMPARE(f.prompts.texts().last(),
+                 u"Results for 2 analyzed file(s):\n\n1 file(s) wasn't deleted because doesn't exist, was marked."_s);
+        QVERIFY(!QFile::exists(f.file(u"copy2"_s)));
+        QVERIFY(f.inCatalogue(f.copy1));
     }
 
     // A record disposed of while its file is checked leaves the sets at once; what the check did

@@ -48,6 +48,7 @@ QString refusalName(CopyRefusal refusal)
     case CopyRefusal::None: return u"removed"_s;
     case CopyRefusal::BeingDigested: return u"being digested"_s;
     case CopyRefusal::Gone: return u"gone"_s;
+    case CopyRefusal::SharedDiskFile: return u"shared disk file"_s;
     case CopyRefusal::SizeChanged: return u"size changed"_s;
     case CopyRefusal::ContentChanged: return u"content changed"_s;
     case CopyRefusal::Unreadable: return u"unreadable"_s;
