@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -50,33 +51,37 @@ namespace {
 
 using FileIdentity = std::pair<dev_t, ino_t>;
 
-std::optional<FileIdentity> identityOf(const FileDat &record)
+std::optional<FileIdentity> identityOf(const QString &path)
 {
-    if (record.realPath.isEmpty())
+    if (path.isEmpty())
         return std::nullopt;
     struct stat status;
-    if (::stat(fileSystemName(record.filePath()).constData(), &status) != 0)
+    if (::stat(fileSystemName(path).constData(), &status) != 0)
         return std::nullopt;
     return FileIdentity{status.st_dev, status.st_ino};
+}
+
+QString realFileOf(const FileDat &record)
+{
+    return record.realPath.isEmpty() ? QString() : record.filePath();
+}
+
+std::vector<RealFileRef> realFilesOf(const std::vector<FileDat *> &records)
+{
+    std::vector<RealFileRef> files;
+    files.reserve(records.size());
+    for (const FileDat *record : records)
+        files.push_back({record, realFileOf(*record)});
+    return files;
 }
 
 // Takes out of present the records whose disk file another member reaches too.
 void refuseSharedFiles(RealFileSorting &sorting, const std::vector<FileDat *> &members)
 {
-    std::map<FileIdentity, std::set<const FileDat *>> reachedBy;
-    for (const FileDat *member : members) {
-        if (const auto identity = identityOf(*member))
-            reachedBy[*identity].insert(member);
-    }
+    const std::vector<bool> shared = sharedDiskFiles(realFilesOf(sorting.present), realFilesOf(members));
     std::vector<FileDat *> deletable;
-    for (FileDat *record : sorting.present) {
-        const auto identity = identityOf(*record);
-        const auto reached = identity ? reachedBy.find(*identity) : reachedBy.end();
-        const bool shared = reached != reachedBy.end()
-                            && std::any_of(reached->second.begin(), reached->second.end(),
-                                           [&](const FileDat *member) { return member != record; });
-        (shared ? sorting.shared : deletable).push_back(record);
-    }
+    for (size_t i = 0; i < sorting.present.size(); ++i)
+        (shared[i] ? sorting.shared : deletable).push_back(sorting.present[i]);
     sorting.present = std::move(deletable);
 }
 
@@ -87,11 +92,30 @@ size_t qHash(const DiskFileKey &key, size_t seed)
     return qHashMulti(seed, key.device, key.inode, key.missingPath);
 }
 
+std::vector<bool> sharedDiskFiles(const std::vector<RealFileRef> &files, const std::vector<RealFileRef> &members)
+{
+    std::map<FileIdentity, std::set<const void *>> reachedBy;
+    for (const RealFileRef &member : members) {
+        if (const auto identity = identityOf(member.path))
+            reachedBy[*identity].insert(member.id);
+    }
+    std::vector<bool> shared;
+    shared.reserve(files.size());
+    for (const RealFileRef &file : files) {
+        const auto identity = identityOf(file.path);
+        const auto reached = identity ? reachedBy.find(*identity) : reachedBy.end();
+        shared.push_back(reached != reachedBy.end()
+                         && std::any_of(reached->second.begin(), reached->second.end(),
+                                        [&](const void *member) { return member != file.id; }));
+    }
+    return shared;
+}
+
 std::optional<DiskFileKey> diskFileKey(const FileDat &record)
 {
     if (record.realPath.isEmpty())
         return std::nullopt;
-    if (const auto identity = identityOf(record))
+    if (const auto identity = identityOf(record.filePath()))
         return DiskFileKey{quint64(identity->first), quint64(identity->second), {}};
     return DiskFileKey{0, 0, QDir::cleanPath(record.filePath())};
 }

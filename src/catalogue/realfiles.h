@@ -56,6 +56,16 @@ RealFileSorting checkExistence(Catalogue &catalogue, const std::vector<FileDat *
 // other member's only copy or leave it pointing nowhere.
 RealFileSorting sortForDeletion(const std::vector<FileDat *> &records, const std::vector<FileDat *> &members);
 
+// A real file among others: the path filePath() gives, empty for none; id tells their records apart.
+struct RealFileRef
+{
+    const void *id;
+    QString path;
+};
+// Which of the files are the same disk file as the real file of another of the members, as
+// sortForDeletion refuses them; in the files' order.
+std::vector<bool> sharedDiskFiles(const std::vector<RealFileRef> &files, const std::vector<RealFileRef> &members);
+
 // Deletes the present files from disk, sorted as sortForDeletion does. Every record whose file was
 // there is listed in present, whether or not the deletion succeeded: its entry leaves the
 // catalogue all the same.

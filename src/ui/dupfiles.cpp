@@ -13,10 +13,11 @@
 #include "ui/hottracking.h"
 #include "ui/look.h"
 #include "ui/prompts.h"
+#include "ui/realfile.h"
 #include "ui/recordcolumns.h"
+#include "workspace/workspace.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,10 +27,10 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,8 +51,8 @@ constexpr int PathColumnMinimum = 160;
 constexpr int OtherColumnsAllowance = 377;
 const QColor FocusMarkColour(0x80, 0x80, 0xFF);
 const QString LineBreak = u"\n"_s;
-// While files are read, events run this often: the window answers without the reading slowing.
-constexpr qint64 EventsIntervalMs = 30;
+// How often the progress of a removal is shown.
+constexpr int ProgressIntervalMs = 100;
 // A summary names this many refused files; it counts the rest.
 constexpr int ListedRefusals = 10;
 
@@ -72,6 +73,7 @@ QString refusalText(const RemovalResult &result)
     case CopyRefusal::None:
     case CopyRefusal::BeingDigested:
     case CopyRefusal::Gone:
+    case CopyRefusal::SharedDiskFile:
     case CopyRefusal::NoTrash:
     case CopyRefusal::Stopped: break;
     }
@@ -83,7 +85,7 @@ QString refusalLines(const std::vector<const RemovalResult *> &refused)
 {
     QString lines;
     for (size_t i = 0; i < refused.size() && i < size_t(ListedRefusals); ++i)
-        lines += LineBreak + u"    "_s + readablePath(refused[i]->record->filePath()) + u"  ("_s + refusalText(*refused[i]) + u')';
+        lines += LineBreak + u"    "_s + readablePath(refused[i]->file.path) + u"  ("_s + refusalText(*refused[i]) + u')';
     if (refused.size() > size_t(ListedRefusals))
         lines += LineBreak + u"    "_s + DupFilesForm::tr("另有 %n 个文件", nullptr, int(refused.size()) - ListedRefusals);
     return lines;
@@ -132,15 +134,15 @@ void setColumnWidths(QHeaderView *header, const std::vector<ColumnWidth> &widths
 
 // ---- The window
 
-DupFilesForm::DupFilesForm(Prompts &prompts, CatalogueDocument &document, const QString &dateCaption,
-                           QWidget *parent)
+DupFilesForm::DupFilesForm(Prompts &prompts, Workspace &workspace, const QString &dateCaption, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_prompts(prompts),
-      m_document(document),
+      m_workspace(workspace),
       m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, tr("副本文件")})),
       m_setsModel(new DuplicateSetsModel(this)),
       m_listedSets(new ListedSetsModel(m_setsModel, this)),
-      m_filesModel(new DuplicateFilesModel(dateCaption, this))
+      m_filesModel(new DuplicateFilesModel(dateCaption, this)),
+      m_progressTimer(new QTimer(this))
 {
     setObjectName(u"DupFilesForm"_s);
     setWindowTitle(tr("副本文件"));
@@ -164,9 +166,18 @@ DupFilesForm::DupFilesForm(Prompts &prompts, CatalogueDocument &document, const 
     for (QObject *control : {static_cast<QObject *>(this), static_cast<QObject *>(m_setsList),
                              static_cast<QObject *>(m_filesList)})
         control->installEventFilter(this);
+
+    m_progressTimer->setInterval(ProgressIntervalMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &DupFilesForm::showRemovalProgress);
+    m_workspace.catalogue().addObserver(this);
 }
 
-DupFilesForm::~DupFilesForm() = default;
+DupFilesForm::~DupFilesForm()
+{
+    if (m_removal)
+        delete m_removal->runner; // stops the job and waits for the file at hand
+    m_workspace.catalogue().removeObserver(this);
+}
 
 void DupFilesForm::buildTitlePanel()
 {
@@ -213,7 +224,7 @@ void DupFilesForm::buildLists()
     // of one file of the set shown.
     new HotTracking(m_filesList, [this] {
         const qsizetype here = m_shownSet ? m_shownSet->chosen.size() : 0;
-        return m_removing || m_chosenCount > 1 || m_chosenCount != here;
+        return isRemoving() || m_chosenCount > 1 || m_chosenCount != here;
     });
     connect(m_filesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DupFilesForm::filesListSelectItem);
@@ -287,7 +298,8 @@ QWidget *DupFilesForm::buildProgressPanel()
     m_stopBt = new QPushButton(Pictures::commandIcon(Picture::Stop), tr("停止"), m_progressPanel);
     m_stopBt->setObjectName(u"StopBt"_s);
     connect(m_stopBt, &QPushButton::clicked, this, [this] {
-        m_stopRequested = true;
+        if (m_removal)
+            m_removal->runner->stop();
         m_stopBt->setEnabled(false);
     });
     row->addWidget(m_removalLabel, 1);
@@ -378,9 +390,9 @@ void DupFilesForm::formShow()
 
 void DupFilesForm::done(int result)
 {
-    if (m_removing) {
+    if (m_removal) {
         m_closeRequested = true;
-        m_stopRequested = true;
+        m_removal->runner->stop();
         return;
     }
     m_shownSet = nullptr;
@@ -578,8 +590,8 @@ void DupFilesForm::removeFromCatalogue(const std::vector<Member> &members)
     std::vector<FileDat *> records;
     for (const Member &member : members)
         records.push_back(member.record);
-    m_document.catalogue().disposeRecords(records);
-    m_document.markChanged(CatalogueDocument::MarkedAnyway::DuplicatesRemoved);
+    m_workspace.catalogue().disposeRecords(records);
+    m_workspace.document().markChanged(CatalogueDocument::MarkedAnyway::DuplicatesRemoved);
     Q_EMIT removalDone();
 }
 
@@ -592,31 +604,18 @@ void DupFilesForm::setCommandsEnabled(bool enabled)
     m_ignoreEmptyBox->setEnabled(enabled);
 }
 
-void DupFilesForm::letEventsRun()
-{
-    QCoreApplication::processEvents();
-    m_sinceEvents.restart();
-}
-
 // ---- Commands
 
 void DupFilesForm::shellopenClick()
 {
     const QList<int> rows = selectedFileRows();
-    if (rows.isEmpty()) {
-        m_prompts.information(tr("Please select the file and try again."));
-        return;
-    }
-    const FileDat *record = m_filesModel->recordAt(rows.constFirst());
-    if (record->realPath.isEmpty()) {
-        m_prompts.information(tr("Selected file doesn't have real path."));
-        return;
-    }
-    const QString path = record->filePath();
-    if (fileExists(path))
-        QDesktopServices::openUrl(localFileUrl(path));
-    else
-        m_prompts.error(tr("Error, file doesn't exist.\n\"%1\"").arg(readablePath(path)));
+    std::vector<FileDat *> records;
+    if (!rows.isEmpty())
+        records.push_back(m_filesModel->recordAt(rows.constFirst()));
+    openFirstRealFile(records, m_prompts,
+                      {tr("Please select the file and try again."), tr("Selected file doesn't have real path."),
+                       tr("Error, file doesn't exist.\n\"%1\"")},
+                      [](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }
 
 void DupFilesForm::selectallBtClick()
@@ -676,78 +675,98 @@ void DupFilesForm::removeFromDisk(RemovalMethod method)
     if (m_prompts.confirm(question + confirmationNotes(chosen)) != Prompts::Answer::Yes)
         return;
 
-    QHash<const FileDat *, DuplicateSetRow *> setOf;
-    std::vector<FileDat *> selected;
-    std::vector<FileDat *> members; // of every set concerned: the disk files they share
+    Removal removal{method, count, 0, {}, nullptr, nullptr};
+    // What the job needs of the sets, copied here: it never reads the catalogue.
+    QHash<const DuplicateSetRow *, std::shared_ptr<const DuplicateMembers>> copies;
     for (const Member &member : chosen) {
-        setOf.insert(member.record, member.set);
-        selected.push_back(member.record);
+        if (copies.contains(member.set))
+            continue;
+        DuplicateMembers setCopies;
+        for (FileDat *record : member.set->set.records)
+            setCopies.push_back(DuplicateCopy::of(record));
+        copies.insert(member.set, std::make_shared<const DuplicateMembers>(std::move(setCopies)));
     }
-    for (const DuplicateSetRow *set : QSet<const DuplicateSetRow *>(setOf.cbegin(), setOf.cend()))
-        members.insert(members.end(), set->set.records.begin(), set->set.records.end());
-    const RealFileSorting sorting = sortForDeletion(selected, members);
-
+    // A file the digest worker reads now stays: the worker leaves the disk while the job holds it,
+    // and would take the file up again afterwards.
     std::vector<DuplicateRemoval> removals;
-    for (FileDat *record : sorting.present)
-        removals.push_back({record, &setOf.value(record)->set.records});
-    const std::vector<RemovalResult> results = runRemovals(removals, method);
+    for (const Member &member : chosen) {
+        FileDat *record = member.record;
+        const bool beingDigested = record->state == StateComputing;
+        if (!beingDigested && record->realPath.isEmpty()) {
+            ++removal.withoutPath;
+            continue;
+        }
+        removal.setOf.insert(record, member.set);
+        removals.push_back({DuplicateCopy::of(record), copies.value(member.set), beingDigested});
+    }
+    startRemoval(std::move(removals), std::move(removal));
+}
 
+void DupFilesForm::startRemoval(std::vector<DuplicateRemoval> removals, Removal removal)
+{
+    auto job = std::make_unique<DuplicateRemovalJob>(std::move(removals), removal.method);
+    removal.job = job.get();
+    removal.runner = new JobRunner(std::move(job), &m_workspace.diskArbiter(), this);
+    removal.runner->setGate(m_removalGate);
+    connect(removal.runner, &JobRunner::finished, this, &DupFilesForm::removalFinished);
+    m_removal = std::make_unique<Removal>(std::move(removal));
+    m_disposed.clear();
+
+    setCommandsEnabled(false);
+    m_stopBt->setEnabled(true);
+    m_removalLabel->clear();
+    m_removalProgress->reset();
+    m_progressPanel->show();
+    m_progressTimer->start();
+    m_removal->runner->start();
+}
+
+void DupFilesForm::showRemovalProgress()
+{
+    if (!m_removal)
+        return;
+    const JobProgress progress = m_removal->runner->progress();
+    m_removalProgress->setRange(0, int(progress.filesTotal));
+    m_removalProgress->setValue(int(progress.filesDone));
+    if (progress.filesDone < progress.filesTotal)
+        m_removalLabel->setText(tr("正在核对 %1/%2: %3")
+                                    .arg(progress.filesDone + 1)
+                                    .arg(progress.filesTotal)
+                                    .arg(readablePath(progress.currentFile)));
+}
+
+void DupFilesForm::removalFinished()
+{
+    m_progressTimer->stop();
+    m_progressPanel->hide();
+    setCommandsEnabled(true);
+    const std::unique_ptr<Removal> removal = std::move(m_removal);
+    removal->runner->deleteLater();
+    const std::vector<RemovalResult> results = removal->job->results();
+
+    // Records disposed of meanwhile are no one's to apply anything to.
     std::vector<Member> removed;
     for (const RemovalResult &result : results) {
-        if (result.refusal == CopyRefusal::None)
-            removed.push_back({result.record, setOf.value(result.record)});
+        if (result.refusal == CopyRefusal::None && !m_disposed.contains(result.file.record))
+            removed.push_back({result.file.record, removal->setOf.value(result.file.record)});
     }
     removeFromCatalogue(removed);
-    for (const FileDat *record : sorting.missing)
-        m_filesModel->markMissing(record);
     for (const RemovalResult &result : results) {
-        if (result.refusal == CopyRefusal::Gone) // gone since the selection was sorted
-            m_filesModel->markMissing(result.record);
+        if (result.refusal == CopyRefusal::Gone && !m_disposed.contains(result.file.record))
+            m_filesModel->markMissing(result.file.record);
     }
-    m_prompts.information(removalSummary(method, count, sorting, results));
+    m_disposed.clear();
+    m_prompts.information(removalSummary(*removal, results));
     if (m_closeRequested)
         done(QDialog::Rejected);
 }
 
-std::vector<RemovalResult> DupFilesForm::runRemovals(const std::vector<DuplicateRemoval> &removals,
-                                                     RemovalMethod method)
+QString DupFilesForm::removalSummary(const Removal &removal, const std::vector<RemovalResult> &results) const
 {
-    m_removing = true;
-    m_stopRequested = false;
-    setCommandsEnabled(false);
-    m_stopBt->setEnabled(true);
-    m_progressPanel->show();
-    const auto restore = qScopeGuard([this] {
-        m_progressPanel->hide();
-        setCommandsEnabled(true);
-        m_removing = false;
-    });
-
-    ProgressReport progress;
-    progress.total = [this](qint64 total) { m_removalProgress->setRange(0, int(total)); };
-    progress.step = [this, &removals](qint64 step) {
-        m_removalProgress->setValue(int(step));
-        if (size_t(step) < removals.size()) {
-            m_removalLabel->setText(tr("正在核对 %1/%2: %3")
-                                        .arg(step + 1)
-                                        .arg(removals.size())
-                                        .arg(readablePath(removals[size_t(step)].record->filePath())));
-        }
-        letEventsRun(); // before each file: a stop or a close is heard in time
-    };
-    progress.pulse = [this] {
-        if (m_sinceEvents.elapsed() >= EventsIntervalMs)
-            letEventsRun();
-    };
-    m_sinceEvents.start();
-    return removeDuplicateFiles(removals, method, m_stopRequested, progress);
-}
-
-QString DupFilesForm::removalSummary(RemovalMethod method, int analysed, const RealFileSorting &sorting,
-                                     const std::vector<RemovalResult> &results) const
-{
-    const bool deleting = method == RemovalMethod::Delete;
-    int missing = int(sorting.missing.size());
+    const int analysed = removal.analysed;
+    const bool deleting = removal.method == RemovalMethod::Delete;
+    int missing = 0;
+    int shared = 0;
     int stopped = 0;
     int noTrash = 0;
     std::vector<const RemovalResult *> refused;
@@ -757,6 +776,7 @@ QString DupFilesForm::removalSummary(RemovalMethod method, int analysed, const R
         case CopyRefusal::None:
         case CopyRefusal::BeingDigested: break; // left alone without a word, as every command does
         case CopyRefusal::Gone: ++missing; break;
+        case CopyRefusal::SharedDiskFile: ++shared; break;
         case CopyRefusal::Stopped: ++stopped; break;
         case CopyRefusal::NoTrash: ++noTrash; break;
         case CopyRefusal::NotMoved: notMoved.push_back(&result); break;
@@ -766,8 +786,7 @@ QString DupFilesForm::removalSummary(RemovalMethod method, int analysed, const R
         case CopyRefusal::NoOtherCopy: refused.push_back(&result); break;
         }
     }
-    const int withoutPath = sorting.withoutPath;
-    const int shared = int(sorting.shared.size());
+    const int withoutPath = removal.withoutPath;
 
     QString summary = (deleting ? tr("Results for %n analyzed file(s):", nullptr, analysed)
                                 : tr("分析了 %n 个文件:", nullptr, analysed))
@@ -805,7 +824,7 @@ void DupFilesForm::keepOnePerSet(KeepRule rule)
 {
     const Folder *keptFolder = nullptr;
     if (rule == KeepRule::InFolder) {
-        keptFolder = m_prompts.chooseCatalogueFolder(m_document.catalogue(),
+        keptFolder = m_prompts.chooseCatalogueFolder(m_workspace.catalogue(),
                                                      tr("选择一个目录文件夹: 其中和其下的文件都保留"));
         if (!keptFolder)
             return;
@@ -877,6 +896,24 @@ bool DupFilesForm::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// ---- The catalogue
+
+void DupFilesForm::recordsAboutToBeRemoved(const std::vector<FileDat *> &records)
+{
+    const QSet<const FileDat *> leaving(records.begin(), records.end());
+    if (m_removal)
+        m_disposed.unite(leaving);
+    std::vector<Member> members;
+    for (int row = 0; row < m_setsModel->setCount(); ++row) {
+        DuplicateSetRow *set = m_setsModel->set(row);
+        for (FileDat *record : set->set.records) {
+            if (leaving.contains(record))
+                members.push_back({record, set});
+        }
+    }
+    takeOutOfSets(members);
 }
 
 bool DupFilesForm::isDragging() const

@@ -1,24 +1,23 @@
 #pragma once
 
+#include "catalogue/catalogue.h"
 #include "catalogue/duplicates.h"
 #include "catalogue/filedat.h"
-#include "catalogue/realfiles.h"
 #include "verify/lastcopy.h"
+#include "workspace/jobrunner.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringView>
 
-#include <atomic>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class BorderlessWindow;
-class CatalogueDocument;
 class DuplicateFilesModel;
 class DuplicateSetsModel;
 class ImageBt;
@@ -35,23 +34,25 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTableView;
+class QTimer;
 class QToolButton;
+class Workspace;
 
 // The result of a duplicate search, modal: the duplicate sets on the left, one row per MD5
 // text, numbered in the order they came, with what their extra copies cost; the records of the
 // selected set on the right. Each set remembers which of its files are selected, so the commands
 // act on the selected files of every set: open, remove records from the catalogue, delete files
 // from disk or move them to the trash, and select all but one file of every set by a rule. A file
-// leaves the disk only while another copy of its content stays there. Its first messages are English;
-// those of the later commands are Chinese, as everywhere else.
-class DupFilesForm : public QDialog
+// leaves the disk only while another copy of its content stays there; that is checked by a job,
+// while the window stays free. Its first messages are English; those of the later commands are
+// Chinese, as everywhere else.
+class DupFilesForm : public QDialog, private CatalogueObserver
 {
     Q_OBJECT
 
 public:
     // dateCaption: the caption of the main file list's date column, which this list repeats.
-    DupFilesForm(Prompts &prompts, CatalogueDocument &document, const QString &dateCaption,
-                 QWidget *parent = nullptr);
+    DupFilesForm(Prompts &prompts, Workspace &workspace, const QString &dateCaption, QWidget *parent = nullptr);
     ~DupFilesForm() override;
 
     // Files two records whose MD5 texts are equal, first before second in the search's order;
@@ -63,7 +64,9 @@ public:
     const std::vector<FileDat *> &setRecords(int row) const;
     bool isDragging() const;
     // Files are being checked and removed from disk.
-    bool isRemoving() const { return m_removing; }
+    bool isRemoving() const { return m_removal != nullptr; }
+    // Given to every check and removal of files this window starts from now on; for tests.
+    void setRemovalGate(JobRunner::Gate gate) { m_removalGate = std::move(gate); }
 
 Q_SIGNALS:
     // A removal ran, whether or not it took records out of the catalogue: the main window shows
@@ -84,6 +87,16 @@ private:
     {
         FileDat *record;
         DuplicateSetRow *set;
+    };
+    // A removal from disk under way: its job and what its end needs.
+    struct Removal
+    {
+        RemovalMethod method;
+        int analysed;
+        int withoutPath; // left out: nothing to remove
+        QHash<const FileDat *, DuplicateSetRow *> setOf;
+        JobRunner *runner;
+        DuplicateRemovalJob *job;
     };
 
     void buildTitlePanel();
@@ -125,17 +138,21 @@ private:
     void takeOutOfSets(const std::vector<Member> &members);
     // Takes records out of their sets and disposes of them; the catalogue has changed.
     void removeFromCatalogue(const std::vector<Member> &members);
-    // Deletes or trashes the selected files that pass the last-copy check, and tells the outcome.
+    // Starts deleting or trashing the selected files that pass the last-copy check.
     void removeFromDisk(RemovalMethod method);
-    // Checks and removes file after file, with progress and a stop, events running meanwhile.
-    std::vector<RemovalResult> runRemovals(const std::vector<DuplicateRemoval> &removals, RemovalMethod method);
-    void letEventsRun();
+    // Checks and removes file after file as a job, with progress and a stop.
+    void startRemoval(std::vector<DuplicateRemoval> removals, Removal removal);
+    void showRemovalProgress();
+    // Applies what the job did to the catalogue and tells the outcome.
+    void removalFinished();
     void setCommandsEnabled(bool enabled);
-    QString removalSummary(RemovalMethod method, int analysed, const RealFileSorting &sorting,
-                           const std::vector<RemovalResult> &results) const;
+    QString removalSummary(const Removal &removal, const std::vector<RemovalResult> &results) const;
+
+    // Records disposed of by others leave the sets at once; the catalogue has them no more.
+    void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
 
     Prompts &m_prompts;
-    CatalogueDocument &m_document;
+    Workspace &m_workspace;
     BorderlessWindow *m_borderless;
     bool m_shown = false;
     // While the sets are built: each set by its key and text, and the records already filed.
@@ -151,11 +168,13 @@ private:
     // The numbers of the sets that keeping the files of a folder left without a choice.
     QSet<int> m_leftAlone;
 
-    // A removal from disk.
-    bool m_removing = false;
+    // A removal from disk; none when no removal runs.
+    std::unique_ptr<Removal> m_removal;
     bool m_closeRequested = false;
-    std::atomic<bool> m_stopRequested{false};
-    QElapsedTimer m_sinceEvents;
+    JobRunner::Gate m_removalGate;
+    QTimer *m_progressTimer;
+    // The records of the removal under way that were disposed of meanwhile.
+    QSet<const FileDat *> m_disposed;
 
     Panel *m_topPanel;
     ImageBt *m_closeBt;

@@ -4,7 +4,6 @@
 
 #include "catalogue/duplicates.h"
 #include "controls/progresscyl.h"
-#include "storage/cataloguedocument.h"
 #include "ui/dupfiles.h"
 #include "ui/longoperation.h"
 #include "ui/prompts.h"
@@ -24,7 +23,7 @@ void SumvaneForm::checkDupBtClick()
         m_prompts.information(tr("清选择文件夹并重试"));
         return;
     }
-    DupFilesForm window(m_prompts, *m_document, dateColumnCaption(), this);
+    DupFilesForm window(m_prompts, m_workspace, dateColumnCaption(), this);
     {
         LongOperation operation(*this);
         std::vector<FileDat *> candidates;
@@ -38,7 +37,7 @@ void SumvaneForm::searchAllDupBtClick()
 {
     if (!catalogue().hasFolders())
         return;
-    DupFilesForm window(m_prompts, *m_document, dateColumnCaption(), this);
+    DupFilesForm window(m_prompts, m_workspace, dateColumnCaption(), this);
     {
         LongOperation operation(*this, tr("加载效验值，请等待..."));
         std::vector<FileDat *> candidates;

@@ -11,6 +11,7 @@
 #include "ui/folderstreeview.h"
 #include "ui/longoperation.h"
 #include "ui/prompts.h"
+#include "ui/realfile.h"
 #include "verify/existencecheck.h"
 #include "workspace/jobrunner.h"
 
@@ -252,20 +253,8 @@ void SumvaneForm::filShellopenClick()
 
 void SumvaneForm::openRealFile(const std::vector<FileDat *> &records)
 {
-    if (records.empty()) {
-        m_prompts.information(tr("请选择文件夹并重试"));
-        return;
-    }
-    const FileDat *record = records.front();
-    if (record->realPath.isEmpty()) {
-        m_prompts.information(tr("已选文件无真实路径"));
-        return;
-    }
-    const QString path = record->filePath();
-    if (fileExists(path))
-        m_openUrl(localFileUrl(path));
-    else
-        m_prompts.error(tr("错误, 文件不存在。\n\"%1\"").arg(readablePath(path)));
+    openFirstRealFile(records, m_prompts,
+                      {tr("请选择文件夹并重试"), tr("已选文件无真实路径"), tr("错误, 文件不存在。\n\"%1\"")}, m_openUrl);
 }
 
 void SumvaneForm::filOpenfolderClick()

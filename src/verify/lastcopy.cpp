@@ -2,15 +2,18 @@
 
 #include "catalogue/errors.h"
 #include "catalogue/filenames.h"
+#include "catalogue/realfiles.h"
 #include "digest/filedigest.h"
 #include "verify/filesystemviews.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -22,9 +25,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool holdsRecordedContent(const FileDat &record, QStringView digest)
+bool holdsRecordedContent(const DuplicateCopy &file, QStringView digest)
 {
-    return !record.md5.isEmpty() && record.md5.view().compare(digest, Qt::CaseInsensitive) == 0;
+    return !file.md5.isEmpty() && QStringView(file.md5).compare(digest, Qt::CaseInsensitive) == 0;
 }
 
 // Renames a file within its folder, never over another file.
@@ -127,36 +130,34 @@ LastCopyCheck::LastCopyCheck(const std::atomic<bool> &stopRequested, ProgressRep
 {
 }
 
-CopyRefusal LastCopyCheck::check(const FileDat &record, const std::vector<FileDat *> &members)
+CopyRefusal LastCopyCheck::check(const DuplicateCopy &file, const DuplicateMembers &members)
 {
-    const QString path = record.filePath();
-    const std::optional<RegularFileFacts> facts = regularFileFacts(path);
+    const std::optional<RegularFileFacts> facts = regularFileFacts(file.path);
     if (!facts)
         return CopyRefusal::Gone;
-    if (facts->size != record.size)
+    if (facts->size != file.size)
         return CopyRefusal::SizeChanged;
-    const std::optional<QString> own = digestOf(path, *facts);
+    const std::optional<QString> own = digestOf(file.path, *facts);
     if (!own)
         return m_stop ? CopyRefusal::Stopped : CopyRefusal::Unreadable;
-    if (!holdsRecordedContent(record, *own))
+    if (!holdsRecordedContent(file, *own))
         return CopyRefusal::ContentChanged;
 
-    const std::optional<FileIdentity> identity = fileIdentity(path);
+    const std::optional<FileIdentity> identity = fileIdentity(file.path);
     if (!identity)
         return CopyRefusal::Gone;
     const MountTable mounts = MountTable::current(); // as it is now: mounts come and go
-    for (const FileDat *other : otherMembers(record, members)) {
-        const QString otherPath = other->filePath();
-        const std::optional<RegularFileFacts> otherFacts = regularFileFacts(otherPath);
-        if (!otherFacts || otherFacts->size != record.size)
+    for (const DuplicateCopy *other : otherMembers(file, members)) {
+        const std::optional<RegularFileFacts> otherFacts = regularFileFacts(other->path);
+        if (!otherFacts || otherFacts->size != file.size)
             continue;
-        const std::optional<FileIdentity> otherIdentity = fileIdentity(otherPath);
+        const std::optional<FileIdentity> otherIdentity = fileIdentity(other->path);
         if (!otherIdentity || !areSeparateFiles(*identity, *otherIdentity, mounts))
             continue;
-        const std::optional<QString> digest = digestOf(otherPath, *otherFacts);
+        const std::optional<QString> digest = digestOf(other->path, *otherFacts);
         if (!digest && m_stop)
             return CopyRefusal::Stopped;
-        if (digest && holdsRecordedContent(record, *digest))
+        if (digest && holdsRecordedContent(file, *digest))
             return CopyRefusal::None;
     }
     return CopyRefusal::NoOtherCopy; // an unreadable copy is no copy either
@@ -180,16 +181,16 @@ std::optional<QString> LastCopyCheck::digestOf(const QString &path, const Regula
     }
 }
 
-std::vector<const FileDat *> LastCopyCheck::otherMembers(const FileDat &record,
-                                                         const std::vector<FileDat *> &members) const
+std::vector<const DuplicateCopy *> LastCopyCheck::otherMembers(const DuplicateCopy &file,
+                                                               const DuplicateMembers &members) const
 {
-    std::vector<const FileDat *> others;
-    for (const FileDat *member : members) {
-        if (member != &record && !member->realPath.isEmpty())
-            others.push_back(member);
+    std::vector<const DuplicateCopy *> others;
+    for (const DuplicateCopy &member : members) {
+        if (member.record != file.record && !member.path.isEmpty())
+            others.push_back(&member);
     }
     std::stable_partition(others.begin(), others.end(),
-                          [this](const FileDat *member) { return m_read.contains(member->filePath()); });
+                          [this](const DuplicateCopy *member) { return m_read.contains(member->path); });
     return others;
 }
 
@@ -202,19 +203,121 @@ std::vector<RemovalResult> removeDuplicateFiles(const std::vector<DuplicateRemov
     progress.setTotal(qint64(removals.size()));
     for (size_t step = 0; step < removals.size(); ++step) {
         progress.advance(qint64(step));
-        FileDat *record = removals[step].record;
-        RemovalResult result{record, CopyRefusal::Stopped, {}};
+        const DuplicateRemoval &removal = removals[step];
+        RemovalResult result{removal.file, CopyRefusal::Stopped, {}};
         if (!stopRequested) {
-            // Decided now: the digest queue may have taken the record up while events ran.
-            result.refusal = record->state == StateComputing ? CopyRefusal::BeingDigested
-                                                             : check.check(*record, *removals[step].members);
+            result.refusal = removal.beingDigested ? CopyRefusal::BeingDigested : check.check(removal.file, *removal.members);
             if (result.refusal == CopyRefusal::Unreadable)
                 result.reason = check.reason();
             else if (result.refusal == CopyRefusal::None)
-                result.refusal = removeFile(record->filePath(), method, result.reason);
+                result.refusal = removeFile(removal.file.path, method, result.reason);
         }
         results.push_back(std::move(result));
     }
     progress.advance(qint64(removals.size()));
     return results;
+}
+
+DuplicateCopy DuplicateCopy::of(FileDat *record)
+{
+    return {record, record->realPath.isEmpty() ? QString() : record->filePath(), record->size, record->md5.toString()};
+}
+
+DuplicateRemovalJob::DuplicateRemovalJob(std::vector<DuplicateRemoval> removals, RemovalMethod method)
+    : m_removals(std::move(removals)), m_method(method)
+{
+}
+
+bool DuplicateRemovalJob::run(JobControl &control)
+{
+    if (!control.claimDisks(foldersToRead())) {
+        for (const DuplicateRemoval &removal : m_removals)
+            m_results.push_back({removal.file, CopyRefusal::Stopped, {}});
+        return false;
+    }
+    const std::vector<DuplicateRemoval> toCheck = filesToCheck(control.stopRequested());
+    for (const DuplicateRemoval &removal : toCheck)
+        m_progress.bytesTotal += std::max<qint64>(removal.file.size, 0);
+    std::vector<RemovalResult> checked =
+        removeDuplicateFiles(toCheck, m_method, control.stopRequested(), progressTo(control, toCheck));
+    std::move(checked.begin(), checked.end(), std::back_inserter(m_results));
+    return !control.stopRequested();
+}
+
+std::vector<DuplicateRemoval> DuplicateRemovalJob::filesToCheck(const std::atomic<bool> &stopRequested)
+{
+    std::vector<DuplicateRemoval> toCheck;
+    std::vector<const DuplicateRemoval *> there;
+    std::vector<RealFileRef> files;   // of those there
+    std::vector<RealFileRef> members; // of every set concerned
+    QSet<const DuplicateMembers *> sets;
+    for (const DuplicateRemoval &removal : m_removals) {
+        if (!sets.contains(removal.members.get())) {
+            sets.insert(removal.members.get());
+            for (const DuplicateCopy &member : *removal.members)
+                members.push_back({member.record, member.path});
+        }
+        if (removal.beingDigested || stopRequested) {
+            toCheck.push_back(removal); // which leaves it as it is
+        } else if (!fileExists(removal.file.path)) {
+            m_results.push_back({removal.file, CopyRefusal::Gone, {}});
+        } else {
+            there.push_back(&removal);
+            files.push_back({removal.file.record, removal.file.path});
+        }
+    }
+    const std::vector<bool> shared = sharedDiskFiles(files, members);
+    for (size_t i = 0; i < there.size(); ++i) {
+        if (shared[i])
+            m_results.push_back({there[i]->file, CopyRefusal::SharedDiskFile, {}});
+        else
+            toCheck.push_back(*there[i]);
+    }
+    return toCheck;
+}
+
+// Files step the count; the bytes count the files to check, each block read moving them on
+// within the file at hand.
+ProgressReport DuplicateRemovalJob::progressTo(JobControl &control, const std::vector<DuplicateRemoval> &toCheck)
+{
+    ProgressReport progress;
+    progress.total = [this](qint64 total) { m_progress.filesTotal = total; };
+    progress.step = [this, &control, &toCheck](qint64 step) {
+        m_progress.filesDone = step;
+        m_progress.bytesDone = m_fileEnd;
+        if (size_t(step) < toCheck.size()) {
+            const DuplicateCopy &file = toCheck[size_t(step)].file;
+            m_progress.currentFile = file.path;
+            m_fileEnd += std::max<qint64>(file.size, 0);
+        }
+        control.advanced(m_progress);
+    };
+    progress.pulse = [this, &control] {
+        m_progress.bytesDone = std::min(m_progress.bytesDone + DigestBlockSize, m_fileEnd);
+        control.advanced(m_progress);
+    };
+    return progress;
+}
+
+QStringList DuplicateRemovalJob::foldersToRead() const
+{
+    QStringList folders;
+    QSet<QString> seen;
+    const auto add = [&](const QString &file) {
+        const QString folder = file.left(file.lastIndexOf(u'/') + 1);
+        if (!folder.isEmpty() && !seen.contains(folder)) {
+            seen.insert(folder);
+            folders << folder;
+        }
+    };
+    QSet<const DuplicateMembers *> sets;
+    for (const DuplicateRemoval &removal : m_removals) {
+        add(removal.file.path);
+        if (sets.contains(removal.members.get()))
+            continue;
+        sets.insert(removal.members.get());
+        for (const DuplicateCopy &member : *removal.members)
+            add(member.path);
+    }
+    return folders;
 }

@@ -85,11 +85,14 @@ void JobRunner::releaseDisks()
 
 void JobRunner::advanced(const JobProgress &progress)
 {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_speed.fileDone(progress.bytesDone - m_progress.bytesDone);
+        m_progress = progress;
+    }
+    // After the progress is known: the owner sees where a held job stands.
     if (m_gate)
         m_gate(progress, m_stop);
-    QMutexLocker lock(&m_mutex);
-    m_speed.fileDone(progress.bytesDone - m_progress.bytesDone);
-    m_progress = progress;
 }
 
 // Told by the pulse: a wake-up of the owner's thread for every result would cost more than the

@@ -41,7 +41,7 @@ public:
     // Speed and time left, for a front end.
     DigestProgress::Figures figures() const;
 
-    // Runs on the job's thread each time the job tells its progress, with the progress and the
+    // Runs on the job's thread each time the job has told its progress, with the progress and the
     // stop request; tests use it to hold the work at a known point. Set it before start().
     using Gate = std::function<void(const JobProgress &progress, const std::atomic<bool> &stopRequested)>;
     void setGate(Gate gate) { m_gate = std::move(gate); }

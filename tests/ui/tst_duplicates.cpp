@@ -8,6 +8,8 @@
 #include "ui/dupfiles.h"
 #include "ui/filelistmodel.h"
 #include "ui/prompts.h"
+#include "workspace/diskarbiter.h"
+#include "workspace/jobrunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,11 +25,14 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -225,16 +230,42 @@ QStringList setFigures(DupFilesForm &window)
     return rows;
 }
 
-// Runs the action, from the event loop, as soon as the condition holds.
-void once(const std::function<bool()> &condition, const std::function<void()> &action)
+// Runs a command of the menu; one that removes files from disk is waited for, since it checks
+// and removes them as a job while the window goes on.
+void runCommand(DupFilesForm &window, const QString &item)
 {
-    QTimer::singleShot(0, [=] {
-        if (condition())
-            action();
-        else
-            once(condition, action);
-    });
+    menuItem(window, item)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isRemoving(), 60'000);
 }
+
+// Holds a window's check and removal of files before one file, until released or stopped: the
+// job's thread waits there, the window's goes on.
+struct RemovalGate
+{
+    struct State
+    {
+        qint64 holdBefore = 0; // the file, counted from 0
+        std::atomic<bool> held{false};
+        std::atomic<bool> released{false};
+        std::atomic<bool> offTheWindowThread{false};
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    explicit RemovalGate(qint64 holdBefore) { state->holdBefore = holdBefore; }
+    ~RemovalGate() { state->released = true; }
+    void install(DupFilesForm &window) const
+    {
+        window.setRemovalGate([state = state, windowThread = QThread::currentThread()](const JobProgress &progress,
+                                                                                       const std::atomic<bool> &stop) {
+            if (progress.filesDone != state->holdBefore || state->released)
+                return;
+            state->offTheWindowThread = QThread::currentThread() != windowThread;
+            state->held = true;
+            while (!state->released && !stop)
+                QThread::msleep(1);
+        });
+    }
+};
 
 // The desktop's trash for one test: XDG_DATA_HOME points into a temporary folder, and so does
 // HOME, so that the files of the test lie on the home's disk. Without a trash, XDG_DATA_HOME
@@ -456,8 +487,8 @@ private Q_SLOTS:
             records.push_back(owned.back().get());
         }
         ScriptedPrompts prompts;
-        CatalogueDocument document;
-        DupFilesForm window(prompts, document, u"date"_s);
+        Workspace workspace;
+        DupFilesForm window(prompts, workspace, u"date"_s);
         for (size_t i = 0; i < records.size(); ++i) {
             for (size_t j = i + 1; j < records.size(); ++j) {
                 if (records[i]->md5 == records[j]->md5)
@@ -766,7 +797,7 @@ private Q_SLOTS:
             clickRow(files, 0);
             for (int row = 1; row < kinds.size(); ++row)
                 clickRow(files, row, Qt::ControlModifier);
-            menuItem(window, u"Deletefiles"_s)->trigger();
+            runCommand(window, u"Deletefiles"_s);
             QCOMPARE(column(files), left + QStringList{u"partner"_s});
             for (int row = 0; row < left.size(); ++row) {
                 const int expected = left[row].endsWith(u"gone"_s) ? 2 : 1;
@@ -826,7 +857,7 @@ private Q_SLOTS:
             f.form->showStatus(QString(), true);
             clickRow(setsList(window), 0);
             clickRow(filesList(window), 1);
-            menuItem(window, command)->trigger();
+            runCommand(window, command);
             QCOMPARE(f.status(), status);
         });
     }
@@ -1232,7 +1263,7 @@ private Q_SLOTS:
         f.inWindow(true, [&](DupFilesForm &window) {
             menuItem(window, u"KeepFirst"_s)->trigger();
             QCOMPARE(selectedInEverySet(window), Sets{{u"copy1"_s}});
-            menuItem(window, trash ? u"Trashfiles"_s : u"Deletefiles"_s)->trigger();
+            runCommand(window, trash ? u"Trashfiles"_s : u"Deletefiles"_s);
             const Sets left = removed ? Sets{{u"keep"_s}} : Sets{{u"keep"_s, u"copy1"_s}};
             QCOMPARE(setNames(window), left);
             QVERIFY(!filesList(window)->selectionModel()->hasSelection());
@@ -1266,7 +1297,7 @@ private Q_SLOTS:
         f.inWindow(true, [&](DupFilesForm &window) {
             clickRow(setsList(window), 0);
             clickRow(filesList(window), 1);
-            menuItem(window, u"Trashfiles"_s)->trigger();
+            runCommand(window, u"Trashfiles"_s);
         });
         const QList<Message> told = hasTrash
             ? QList<Message>{{Kind::Confirm, u"文件 \"copy1\" 将移到回收站, 是否继续?"_s},
@@ -1309,10 +1340,19 @@ private Q_SLOTS:
         f.form->digestQueue().start();
         QTRY_COMPARE(f.copy1->state, quint8(StateComputing));
         f.prompts.answer(Prompts::Answer::Yes);
+        const RemovalGate removalGate(0);
         f.inWindow(true, [&](DupFilesForm &window) {
+            removalGate.install(window);
             menuItem(window, u"KeepFirst"_s)->trigger();
             QCOMPARE(selectedInEverySet(window), (Sets{{u"copy1"_s, u"copy2"_s}}));
             menuItem(window, trash ? u"Trashfiles"_s : u"Deletefiles"_s)->trigger();
+            // The check and the queue take turns on the disk: the queue left it, and takes the
+            // record up again once the check is done.
+            QTRY_VERIFY(removalGate.state->held);
+            QCOMPARE(f.workspace.diskArbiter().heldDisks(), DiskArbiter::Disks{*deviceOf(f.dir.path())});
+            QCOMPARE(f.copy1->state, quint8(StatePending));
+            removalGate.state->released = true;
+            QTRY_VERIFY(!window.isRemoving());
             QCOMPARE(setNames(window), (Sets{{u"keep"_s, u"copy1"_s}}));
         });
         QCOMPARE(f.prompts.texts().last(), trash ? u"分析了 2 个文件:\n\n所有选中的文件都已移到回收站。"_s
@@ -1340,36 +1380,113 @@ private Q_SLOTS:
         QFETCH(QString, how);
         CopiesFixture f;
         f.prompts.answer(Prompts::Answer::Yes);
-        bool busyWhenAsked = false;
+        const RemovalGate gate(1); // copy1 went, copy2 is next
         f.inWindow(true, [&](DupFilesForm &window) {
+            gate.install(window);
             menuItem(window, u"KeepFirst"_s)->trigger();
-            once([&] { return !QFile::exists(f.file(u"copy1"_s)); },
-                 [&] {
-                     busyWhenAsked = window.isRemoving() && !filesList(window)->isEnabled()
-                                     && window.findChild<QWidget *>(u"ProgressPanel"_s)->isVisible();
-                     if (how == u"escape"_s)
-                         QTest::keyClick(&window, Qt::Key_Escape);
-                     else if (how == u"close"_s)
-                         QTest::mouseClick(window.findChild<ImageBt *>(u"CloseBt"_s), Qt::LeftButton);
-                     else
-                         window.findChild<QPushButton *>(u"StopBt"_s)->click();
-                     QVERIFY(window.isVisible()); // until the run has ended
-                 });
             menuItem(window, u"Deletefiles"_s)->trigger();
+            QTRY_VERIFY(gate.state->held);
+            QVERIFY(!QFile::exists(f.file(u"copy1"_s)));
+            QVERIFY(window.isRemoving());
+            QVERIFY(!filesList(window)->isEnabled());
+            QVERIFY(window.findChild<QWidget *>(u"ProgressPanel"_s)->isVisible());
+            if (how == u"escape"_s)
+                QTest::keyClick(&window, Qt::Key_Escape);
+            else if (how == u"close"_s)
+                QTest::mouseClick(window.findChild<ImageBt *>(u"CloseBt"_s), Qt::LeftButton);
+            else
+                window.findChild<QPushButton *>(u"StopBt"_s)->click();
+            QVERIFY(window.isVisible()); // until the run has ended
+            QTRY_VERIFY(!window.isRemoving());
             QCOMPARE(window.isVisible(), how == u"stop"_s);
-            QVERIFY(!window.isRemoving());
             if (how == u"stop"_s) {
                 QCOMPARE(setNames(window), (Sets{{u"keep"_s, u"copy2"_s}}));
                 QVERIFY(filesList(window)->isEnabled());
                 QVERIFY(!window.findChild<QWidget *>(u"ProgressPanel"_s)->isVisible());
             }
         });
-        QVERIFY(busyWhenAsked);
         QCOMPARE(f.prompts.texts().last(), u"Results for 2 analyzed file(s):\n\n已停止: 1 个文件未处理。"_s);
         QVERIFY(!f.inCatalogue(f.copy1));
         QCOMPARE(f.recordNames(f.folder(u"B\\"_s)), QStringList{u"copy2"_s});
         QVERIFY(QFile::exists(f.file(u"keep"_s)));
         QVERIFY(QFile::exists(f.file(u"copy2"_s)));
+    }
+
+    // The files are read off the window's thread: while the reading waits, the window shows
+    // where it stands and answers.
+    void theWindowAnswersWhileFilesAreChecked()
+    {
+        CopiesFixture f;
+        f.prompts.answer(Prompts::Answer::Yes);
+        const RemovalGate gate(0);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            gate.install(window);
+            menuItem(window, u"KeepFirst"_s)->trigger();
+            menuItem(window, u"Deletefiles"_s)->trigger();
+            QVERIFY(window.isRemoving()); // the command returned while its files wait to be read
+            bool timerRan = false;
+            QTimer::singleShot(0, &window, [&] { timerRan = true; });
+            QTRY_VERIFY(gate.state->held);
+            QVERIFY(gate.state->offTheWindowThread);
+            QTRY_VERIFY(timerRan);
+            QTRY_COMPARE(labelText(window, u"RemovalLabel"_s), u"正在核对 1/2: "_s + f.file(u"copy1"_s));
+            QVERIFY(window.findChild<QPushButton *>(u"StopBt"_s)->isEnabled());
+            QVERIFY(QFile::exists(f.file(u"copy1"_s)));
+            gate.state->released = true;
+            QTRY_VERIFY(!window.isRemoving());
+            QCOMPARE(setNames(window), Sets{{u"keep"_s}});
+        });
+        QCOMPARE(f.prompts.texts().last(), u"Results for 2 analyzed file(s):\n\nAll selected files deleted."_s);
+        QVERIFY(!QFile::exists(f.file(u"copy1"_s)));
+        QVERIFY(!QFile::exists(f.file(u"copy2"_s)));
+        QCOMPARE(f.recordNames(f.folder(u"B\\"_s)), QStringList{});
+    }
+
+    // Another reader of the disk goes first: the files are looked at once the check's turn came.
+    void theCheckWaitsForItsTurnOnTheDisk()
+    {
+        CopiesFixture f;
+        f.prompts.answer(Prompts::Answer::Yes);
+        DiskArbiter &arbiter = f.workspace.diskArbiter();
+        const int otherReader = 0;
+        arbiter.request(&otherReader, {*deviceOf(f.dir.path())}, {});
+        f.inWindow(true, [&](DupFilesForm &window) {
+            menuItem(window, u"KeepFirst"_s)->trigger();
+            menuItem(window, u"Deletefiles"_s)->trigger();
+            QTRY_VERIFY(arbiter.isWaiting(window.findChild<JobRunner *>()));
+            QVERIFY(QFile::remove(f.file(u"copy1"_s)));
+            arbiter.release(&otherReader);
+            QTRY_VERIFY(!window.isRemoving());
+            QCOMPARE(setNames(window), (Sets{{u"keep"_s, u"copy1"_s}}));
+        });
+        QCOMPARE(f.prompts.texts().last(),
+                 u"Results for 2 analyzed file(s):\n\n1 file(s) wasn't deleted because doesn't exist, was marked."_s);
+        QVERIFY(!QFile::exists(f.file(u"copy2"_s)));
+        QVERIFY(f.inCatalogue(f.copy1));
+    }
+
+    // A record disposed of while its file is checked leaves the sets at once; what the check did
+    // to its file is told, and nothing more is done to the record.
+    void aRecordDisposedOfDuringTheCheck()
+    {
+        CopiesFixture f;
+        f.prompts.answer(Prompts::Answer::Yes);
+        const RemovalGate gate(1); // copy1 went, copy2 is next
+        f.inWindow(true, [&](DupFilesForm &window) {
+            gate.install(window);
+            menuItem(window, u"KeepFirst"_s)->trigger();
+            menuItem(window, u"Deletefiles"_s)->trigger();
+            QTRY_VERIFY(gate.state->held);
+            f.form->catalogue().disposeRecords({f.copy1});
+            QCOMPARE(setNames(window), (Sets{{u"keep"_s, u"copy2"_s}}));
+            gate.state->released = true;
+            QTRY_VERIFY(!window.isRemoving());
+            QCOMPARE(setNames(window), Sets{{u"keep"_s}});
+        });
+        QCOMPARE(f.prompts.texts().last(), u"Results for 2 analyzed file(s):\n\nAll selected files deleted."_s);
+        QCOMPARE(f.recordNames(f.folder(u"B\\"_s)), QStringList{});
+        QCOMPARE(f.recordNames(f.folder(u"A\\"_s)), QStringList{u"keep"_s});
+        QVERIFY(!QFile::exists(f.file(u"copy2"_s)));
     }
 
     // ---- The catalogue folder picker, for real

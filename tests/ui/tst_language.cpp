@@ -228,7 +228,7 @@ private Q_SLOTS:
         w.selectFolderWithRecords(3);
         QVERIFY2(clippedTexts(w.form.get()).isEmpty(), qPrintable(clippedTexts(w.form.get()).join(u'\n')));
 
-        DupFilesForm duplicates(w.prompts, w.form->document(), FileListModel::dateCaptionForLocale(QLocale()));
+        DupFilesForm duplicates(w.prompts, w.workspace, FileListModel::dateCaptionForLocale(QLocale()));
         duplicates.show();
         QVERIFY2(clippedTexts(&duplicates).isEmpty(), qPrintable(clippedTexts(&duplicates).join(u'\n')));
 

@@ -3,6 +3,8 @@
 #include "catalogue/filenames.h"
 #include "digest/filedigest.h"
 #include "verify/lastcopy.h"
+#include "workspace/diskarbiter.h"
+#include "workspace/jobrunner.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,6 +48,7 @@ QString refusalName(CopyRefusal refusal)
     case CopyRefusal::None: return u"removed"_s;
     case CopyRefusal::BeingDigested: return u"being digested"_s;
     case CopyRefusal::Gone: return u"gone"_s;
+    case CopyRefusal::SharedDiskFile: return u"shared disk file"_s;
     case CopyRefusal::SizeChanged: return u"size changed"_s;
     case CopyRefusal::ContentChanged: return u"content changed"_s;
     case CopyRefusal::Unreadable: return u"unreadable"_s;
@@ -63,6 +67,14 @@ void writeFile(const QString &path, const QByteArray &content)
     const bool written = descriptor >= 0 && ::write(descriptor, content.constData(), size_t(content.size())) == content.size();
     if (::close(descriptor) != 0 || !written)
         qFatal("cannot write %s", qPrintable(path));
+}
+
+DuplicateMembers copiesOf(const std::vector<FileDat *> &records)
+{
+    DuplicateMembers copies;
+    for (FileDat *record : records)
+        copies.push_back(DuplicateCopy::of(record));
+    return copies;
 }
 
 // A duplicate set whose members' files lie in one temporary folder under the members' names.
@@ -113,11 +125,15 @@ struct Fixture
         case Change::OwnBeingDigested: member(u"b"_s)->state = StateComputing; break;
         }
     }
+    // The set as the check sees it now.
+    DuplicateMembers copies() const { return copiesOf(members); }
+    DuplicateCopy copy(const QString &name) const { return DuplicateCopy::of(member(name)); }
     std::vector<DuplicateRemoval> removals(const QStringList &names) const
     {
+        const auto set = std::make_shared<const DuplicateMembers>(copies());
         std::vector<DuplicateRemoval> list;
         for (const QString &name : names)
-            list.push_back({member(name), &members});
+            list.push_back({copy(name), set, member(name)->state == StateComputing});
         return list;
     }
     QStringList onDisk() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
@@ -127,7 +143,7 @@ QStringList outcomes(const std::vector<RemovalResult> &results)
 {
     QStringList names;
     for (const RemovalResult &result : results)
-        names << result.record->name + u": "_s + refusalName(result.refusal);
+        names << result.file.record->name + u": "_s + refusalName(result.refusal);
     return names;
 }
 
@@ -262,13 +278,13 @@ private Q_SLOTS:
         Fixture f({u"a"_s, u"b"_s});
         const std::atomic<bool> noStop{false};
         LastCopyCheck check(noStop);
-        QCOMPARE(check.check(*f.member(u"b"_s), f.members), CopyRefusal::None);
+        QCOMPARE(check.check(f.copy(u"b"_s), f.copies()), CopyRefusal::None);
         writeFile(f.path(u"a"_s), Other);
         QFile a(f.path(u"a"_s));
         QVERIFY(a.open(QIODevice::ReadWrite));
         QVERIFY(a.setFileTime(QFileInfo(a).lastModified().addSecs(60), QFileDevice::FileModificationTime));
         a.close();
-        QCOMPARE(check.check(*f.member(u"b"_s), f.members), CopyRefusal::NoOtherCopy);
+        QCOMPARE(check.check(f.copy(u"b"_s), f.copies()), CopyRefusal::NoOtherCopy);
     }
 
     void aStopLeavesTheRest_data()
@@ -418,13 +434,57 @@ private Q_SLOTS:
             for (const QString &path : c.members)
                 addMember(owned, members, path);
             const std::vector<RemovalResult> results =
-                removeDuplicateFiles({{members.front(), &members}}, RemovalMethod::Delete, noStop);
+                removeDuplicateFiles({{DuplicateCopy::of(members.front()), std::make_shared<const DuplicateMembers>(copiesOf(members))}},
+                                     RemovalMethod::Delete, noStop);
             QVERIFY2(results.front().refusal == c.refusal, c.name);
             const QString removed = c.members.front();
             QVERIFY2(QFileInfo::exists(removed) == (c.refusal != CopyRefusal::None), c.name);
             // Whatever went, the content is still on disk under a name the set knows.
             QVERIFY2(std::any_of(c.members.begin(), c.members.end(), [](const QString &path) { return QFileInfo::exists(path); }), c.name);
         }
+    }
+
+    // As a job, the removal waits for its turn on the disks of its sets before it reads, then
+    // tells its progress in files and bytes; a stop while it waits leaves every file.
+    void theJobTakesItsTurnOnTheDisk_data()
+    {
+        QTest::addColumn<bool>("stopWhileWaiting");
+        QTest::newRow("its turn comes") << false;
+        QTest::newRow("stopped while waiting") << true;
+    }
+    void theJobTakesItsTurnOnTheDisk()
+    {
+        QFETCH(bool, stopWhileWaiting);
+        Fixture f({u"a"_s, u"b"_s, u"c"_s});
+        DiskArbiter arbiter;
+        const int otherReader = 0;
+        arbiter.request(&otherReader, {*deviceOf(f.dir.path())}, {});
+        JobRunner runner(std::make_unique<DuplicateRemovalJob>(f.removals({u"b"_s, u"c"_s}), RemovalMethod::Delete),
+                         &arbiter);
+        std::optional<bool> completed;
+        connect(&runner, &JobRunner::finished, this, [&](bool done) { completed = done; });
+        runner.start();
+        QTRY_VERIFY(arbiter.isWaiting(&runner));
+        QCOMPARE(f.onDisk(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+        if (stopWhileWaiting)
+            runner.stop();
+        else
+            arbiter.release(&otherReader);
+        QTRY_VERIFY(completed.has_value());
+        QCOMPARE(*completed, !stopWhileWaiting);
+        const auto &results = static_cast<DuplicateRemovalJob &>(runner.job()).results();
+        if (stopWhileWaiting) {
+            QCOMPARE(outcomes(results), (QStringList{u"b: stopped"_s, u"c: stopped"_s}));
+            QCOMPARE(f.onDisk(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+            return;
+        }
+        QCOMPARE(outcomes(results), (QStringList{u"b: removed"_s, u"c: removed"_s}));
+        QCOMPARE(f.onDisk(), QStringList{u"a"_s});
+        const JobProgress progress = runner.progress();
+        QCOMPARE(progress.filesDone, qint64(2));
+        QCOMPARE(progress.filesTotal, qint64(2));
+        QCOMPARE(progress.bytesDone, qint64(2 * Content.size()));
+        QCOMPARE(progress.bytesTotal, qint64(2 * Content.size()));
     }
 
     void unreadableFilesSayWhy()
@@ -436,7 +496,7 @@ private Q_SLOTS:
         QVERIFY(QDir(f.dir.path()).mkdir(u"b"_s));
         const std::atomic<bool> noStop{false};
         LastCopyCheck check(noStop);
-        QCOMPARE(check.check(*f.member(u"b"_s), f.members), CopyRefusal::Gone);
+        QCOMPARE(check.check(f.copy(u"b"_s), f.copies()), CopyRefusal::Gone);
         if (::geteuid() == 0)
             QSKIP("root reads every file");
         QVERIFY(QDir(f.dir.path()).rmdir(u"b"_s));
