@@ -175,14 +175,14 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     const std::optional<QString> reportFile = input.option(u"--report"_s);
     // A report on standard output takes the place of the result lines: it holds them all.
     const bool reportToStandardOutput = reportFile && namesStandardOutput(*reportFile);
-    if (reportFile && !reportToStandardOutput)
-        refuseToReplaceCatalogue(*reportFile, u"report"_s, catalogueFile);
 
     const Interruption interruption;
     CatalogueDocument &document = workspace.document();
     if (!kinds.isEmpty())
         document.holdFile(catalogueFile); // no other writer between reading and saving
     loadCatalogue(catalogueFile, document);
+    if (reportFile && !reportToStandardOutput)
+        refuseToReplaceCatalogue(workspace, *reportFile, u"report"_s);
     Catalogue &catalogue = document.catalogue();
     const std::optional<QString> folder = input.option(u"--folder"_s);
     const Folder *top = folder ? existingFolder(catalogue, *folder) : nullptr;
