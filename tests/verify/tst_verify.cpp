@@ -735,6 +735,39 @@ private Q_SLOTS:
         QCOMPARE(results.markMissing().changed, 0);
     }
 
+    // A session reads on a thread of its own: what it finds is handed out and kept to apply, each
+    // result names the record as the snapshot saw it, even once it is gone, and a record disposed
+    // of meanwhile takes its results along. A check of disk files keeps nothing to apply.
+    void aSessionKeepsWhatItFoundToApply()
+    {
+        Fixture f;
+        f.change(Change::Delete);
+        FileDat *target = f.record(u"target.txt"_s);
+        VerificationSession session(f.catalogue, snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
+        QSignalSpy finished(&session.runner(), &JobRunner::finished);
+        session.runner().start();
+        QVERIFY(finished.wait(60000));
+        const std::vector<VerifyResult> found = session.takeFound();
+        QCOMPARE(f.describe(found), (QStringList{u"missing sub/target.txt"_s, u"ok keep.txt"_s, u"ok other/x.txt"_s}));
+        QCOMPARE(f.describe(session.results()), f.describe(found));
+        QCOMPARE(session.pending(VerifyOutcome::Missing), 1);
+        QVERIFY(!session.isGone(target));
+
+        f.catalogue.disposeRecords({target});
+        QVERIFY(session.isGone(target));
+        QCOMPARE(session.pending(VerifyOutcome::Missing), 0);
+        QCOMPARE(session.storedOf(target)->name, u"target.txt"_s);
+        QCOMPARE(session.markMissing().changed, 0);
+
+        VerificationSession check(f.catalogue, QStringList{f.root});
+        QSignalSpy checked(&check.runner(), &JobRunner::finished);
+        check.runner().start();
+        QVERIFY(checked.wait(60000));
+        QCOMPARE(check.takeFound().size(), size_t(2));
+        QVERIFY(check.results().empty());
+        QCOMPARE(check.pending(VerifyOutcome::Catalogued), 0);
+    }
+
     void relocating()
     {
         Fixture f;
