@@ -13,8 +13,8 @@
 #include "catalogue/catalogue.h"
 #include "digest/digestqueue.h"
 #include "storage/cataloguefile.h"
-#include "verify/applying.h"
 #include "verify/cataloguecheck.h"
+#include "verify/verificationsession.h"
 #include "workspace/diskarbiter.h"
 #include "workspace/jobrunner.h"
 
@@ -76,29 +76,21 @@ int stall(Catalogue &catalogue)
     QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
 
     QElapsedTimer timer;
-    std::unique_ptr<VerificationResults> results;
-    std::unique_ptr<JobRunner> job;
+    std::unique_ptr<VerificationSession> session;
     qsizetype count = 0;
     // Begins inside the loop, so that taking the snapshot counts as a stall too.
     QTimer::singleShot(0, [&] {
         timer.start();
-        const SharedSnapshot snapshot = snapshotRecords(catalogue, nullptr);
-        results = std::make_unique<VerificationResults>(catalogue, snapshot);
-        auto work = std::make_unique<Verification>(snapshot, VerifyMode::Full);
-        Verification &verification = *work;
-        job = std::make_unique<JobRunner>(std::move(work), &disks);
-        const auto take = [&, reading = &verification] {
-            std::vector<VerifyResult> found = reading->takeResults();
-            count += qsizetype(found.size());
-            results->add(std::move(found));
-        };
-        QObject::connect(job.get(), &JobRunner::resultsReady, take);
-        QObject::connect(job.get(), &JobRunner::finished, [&, take] {
+        session = std::make_unique<VerificationSession>(catalogue, snapshotRecords(catalogue, nullptr), VerifyMode::Full,
+                                                        VerificationSession::Runner{&disks, nullptr});
+        const auto take = [&] { count += qsizetype(session->takeFound().size()); };
+        QObject::connect(&session->runner(), &JobRunner::resultsReady, take);
+        QObject::connect(&session->runner(), &JobRunner::finished, [&, take] {
             take();
             longestGap = std::max(longestGap, sinceTick.elapsed());
             QCoreApplication::quit();
         });
-        job->start();
+        session->runner().start();
     });
     sinceTick.start();
     ticker.start();

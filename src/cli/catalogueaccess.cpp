@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "storage/cataloguedocument.h"
+#include "workspace/workspace.h"
 
 #include <QFile>
 
@@ -41,10 +42,12 @@ CatalogueTotals loadCatalogue(const QString &fileName, CatalogueDocument &docume
     }
 }
 
-void refuseToReplaceCatalogue(const QString &output, const QString &what, const QString &catalogueFile)
+void refuseToReplaceCatalogue(const Workspace &workspace, const QString &output, const QString &what)
 {
-    if (inputReplacedBy(output, {catalogueFile}))
-        throw UsageError(u"the %1 would replace the catalogue \"%2\": nothing written"_s.arg(what, catalogueFile));
+    if (workspace.wouldReplaceCatalogue(output)) {
+        throw UsageError(u"the %1 would replace the catalogue \"%2\": nothing written"_s.arg(
+            what, workspace.document().fileName()));
+    }
 }
 
 Folder *existingFolder(const Catalogue &catalogue, const QString &path)

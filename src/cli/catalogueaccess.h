@@ -10,6 +10,7 @@ class Catalogue;
 class CatalogueDocument;
 class Console;
 class Folder;
+class Workspace;
 struct CommandInput;
 
 // Reading and saving the catalogue file as every command does.
@@ -22,8 +23,9 @@ bool catalogueFileExists(const QString &fileName);
 CatalogueTotals loadCatalogue(const QString &fileName, CatalogueDocument &document);
 
 // Ends the command before anything is written when the output (what it is: "report") would
-// replace the catalogue, under any name: a second name, or a symbolic link to it.
-void refuseToReplaceCatalogue(const QString &output, const QString &what, const QString &catalogueFile);
+// replace the catalogue loaded into the workspace, or its backup, under any name: a second name,
+// or a symbolic link to it.
+void refuseToReplaceCatalogue(const Workspace &workspace, const QString &output, const QString &what);
 
 // The folder a catalogue folder path names; UsageError when there is none.
 Folder *existingFolder(const Catalogue &catalogue, const QString &path);

@@ -84,6 +84,16 @@ void tellExported(qint64 records, const QString &outFile, const QString &tail, C
         console.print(summary);
 }
 
+// Reads the catalogue an export writes out; an output (what it is: "list") that would replace
+// the catalogue or its backup ends the command before anything is written.
+void loadForExport(const CommandInput &input, Workspace &workspace, const QString &what)
+{
+    loadCatalogue(input.operands[0], workspace.document());
+    const QString &outFile = input.operands[1];
+    if (!namesStandardOutput(outFile))
+        refuseToReplaceCatalogue(workspace, outFile, what);
+}
+
 ExitStatus exportWindowsCsv(const CommandInput &input, Workspace &workspace, Console &console)
 {
     for (const QString &option : {u"--folder"_s, u"--relative-to"_s, u"--absolute"_s}) {
@@ -91,8 +101,8 @@ ExitStatus exportWindowsCsv(const CommandInput &input, Workspace &workspace, Con
             throw UsageError(u"%1 needs another format than csv-gbk, the window's CSV of the whole catalogue"_s.arg(option));
     }
     const QString &csvFile = input.operands[1];
+    loadForExport(input, workspace, u"CSV file"_s);
     CatalogueDocument &document = workspace.document();
-    loadCatalogue(input.operands[0], document);
     TerminalProgress progress(u"exporting"_s);
     const qint64 records = namesStandardOutput(csvFile) ? document.exportCsv(standardOutputFile(), progress.report())
                                                         : document.exportCsv(csvFile, progress.report());
@@ -126,19 +136,14 @@ std::optional<std::vector<ChecksumList>> readLists(const QStringList &fileNames,
 
 ExitStatus exportCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
-    const QString &catalogueFile = input.operands[0];
     const QString &outFile = input.operands[1];
     const std::optional<ChecksumFormat> format = exportFormat(input);
-    if (!namesStandardOutput(outFile)) {
-        refuseToReplaceCatalogue(outFile, format && *format != ChecksumFormat::Utf8Csv ? u"list"_s : u"CSV file"_s,
-                                 catalogueFile);
-    }
     if (!format)
         return exportWindowsCsv(input, workspace, console);
 
     const ChecksumExportOptions options = exportOptions(*format, input);
+    loadForExport(input, workspace, *format != ChecksumFormat::Utf8Csv ? u"list"_s : u"CSV file"_s);
     CatalogueDocument &document = workspace.document();
-    loadCatalogue(catalogueFile, document);
     const std::optional<QString> folder = input.option(u"--folder"_s);
     const Folder *top = folder ? existingFolder(document.catalogue(), *folder) : nullptr;
     TerminalProgress progress(u"exporting"_s);
@@ -176,7 +181,7 @@ ExitStatus exportMediaCommand(const CommandInput &input, Workspace &workspace, C
         return ExitNothingFound;
     }
     for (const MediaList &list : plan.lists)
-        refuseToReplaceCatalogue(list.path, u"list \"%1\""_s.arg(list.path), catalogueFile);
+        refuseToReplaceCatalogue(workspace, list.path, u"list \"%1\""_s.arg(list.path));
     ExitStatus status = ExitSuccess;
     for (const MediaList &list : plan.lists) {
         if (list.exists && !input.has(u"--replace"_s)) {

@@ -13,9 +13,9 @@
 #include "cli/interruption.h"
 #include "digest/digestqueue.h"
 #include "storage/cataloguedocument.h"
-#include "verify/applying.h"
 #include "verify/cataloguecheck.h"
 #include "verify/relocation.h"
+#include "verify/verificationsession.h"
 #include "verify/verificationreport.h"
 #include "workspace/jobrunner.h"
 #include "workspace/workspace.h"
@@ -29,7 +29,6 @@
 #include <atomic>
 #include <map>
 #include <optional>
-#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -59,29 +58,15 @@ bool isOk(VerifyOutcome outcome)
     return outcome == VerifyOutcome::Ok || outcome == VerifyOutcome::Unchanged;
 }
 
-// The results of a verification as the report and the lines tell them.
-class VerifyRows
+// A result as the report and the lines tell it. Read while the records are as the snapshot saw
+// them: applying may replace moved ones.
+ReportRow rowOf(const VerificationSession &session, const VerifyResult &result)
 {
-public:
-    explicit VerifyRows(const std::vector<RecordSnapshot> &snapshot) : m_snapshot(snapshot) {}
-
-    // Read while the records are as the snapshot saw them: applying may replace moved ones.
-    ReportRow rowOf(const VerifyResult &result)
-    {
-        if (!result.record)
-            return reportRowOf(result, nullptr, {});
-        if (m_stored.empty()) { // most runs find everything ok and need none
-            for (const RecordSnapshot &record : m_snapshot)
-                m_stored.emplace(record.record, &record);
-        }
-        const RecordSnapshot *stored = m_stored.at(result.record);
-        return reportRowOf(result, stored, Catalogue::folderPath(result.record->folder) + readablePath(stored->name));
-    }
-
-private:
-    const std::vector<RecordSnapshot> &m_snapshot;
-    std::unordered_map<const FileDat *, const RecordSnapshot *> m_stored;
-};
+    if (!result.record)
+        return reportRowOf(result, nullptr, {});
+    const RecordSnapshot *stored = session.storedOf(result.record);
+    return reportRowOf(result, stored, Catalogue::folderPath(result.record->folder) + readablePath(stored->name));
+}
 
 QString resultLine(const ReportRow &row)
 {
@@ -101,12 +86,13 @@ QString summaryText(const std::map<VerifyOutcome, qint64> &counts, qint64 skippe
     return u"verified: "_s + (parts.isEmpty() ? u"no records"_s : parts.join(u", "_s));
 }
 
-// Runs the reading on a thread of its own while this one waits for its results and for Ctrl-C.
-// Runs the reading to its end, handing its results to take. Returns false when interrupted. The
-// caller keeps the runner, and so the work, for what the work tells once it ended.
-bool runReading(JobRunner &job, DiskReading &reading, const QString &activity, const Interruption &interruption,
+// Runs the reading on a thread of its own while this one waits for its results and for Ctrl-C,
+// to its end, handing its results to take. Returns false when interrupted. The session keeps the
+// work for what it tells once it ended.
+bool runReading(VerificationSession &session, const QString &activity, const Interruption &interruption,
                 const std::function<void(std::vector<VerifyResult> &&)> &take)
 {
+    JobRunner &job = session.runner();
     QEventLoop loop;
     bool completed = false;
     TerminalProgress progress(activity);
@@ -116,9 +102,9 @@ bool runReading(JobRunner &job, DiskReading &reading, const QString &activity, c
     ticker.setInterval(250);
     QObject::connect(&ticker, &QTimer::timeout, &loop,
                      [&] { progress.showLine(DigestProgress::describe(job.figures(), wording)); });
-    QObject::connect(&job, &JobRunner::resultsReady, &loop, [&] { take(reading.takeResults()); });
+    QObject::connect(&job, &JobRunner::resultsReady, &loop, [&] { take(session.takeFound()); });
     QObject::connect(&job, &JobRunner::finished, &loop, [&](bool done) {
-        take(reading.takeResults());
+        take(session.takeFound());
         completed = done;
         loop.quit();
     });
@@ -131,7 +117,7 @@ bool runReading(JobRunner &job, DiskReading &reading, const QString &activity, c
     return completed;
 }
 
-QString appliedText(const QString &kind, const VerificationResults::Applied &applied)
+QString appliedText(const QString &kind, const VerificationSession::Applied &applied)
 {
     QString text = u"%1 %2"_s.arg(applied.changed + applied.queued).arg(kind);
     if (applied.leftAlone > 0)
@@ -139,30 +125,19 @@ QString appliedText(const QString &kind, const VerificationResults::Applied &app
     return text;
 }
 
-VerificationResults::Applied applyKind(const QString &kind, VerificationResults &results, RecordQueue &queue)
+VerificationSession::Applied applyKind(const QString &kind, VerificationSession &session, RecordQueue &queue)
 {
     if (kind == u"modified")
-        return results.updateModified(queue);
+        return session.updateModified(queue);
     if (kind == u"missing")
-        return results.markMissing();
+        return session.markMissing();
     if (kind == u"moved")
-        return results.moveMoved(queue);
+        return session.moveMoved(queue);
     if (kind == u"new")
-        return results.addNew(queue);
+        return session.addNew(queue);
     if (kind == u"digested")
-        return results.storeDigests();
-    VerificationResults::Applied all;
-    std::vector<const FileDat *> corrupted;
-    for (const VerifyResult &result : results.results()) {
-        if (result.outcome == VerifyOutcome::Corrupted)
-            corrupted.push_back(result.record);
-    }
-    for (const FileDat *record : corrupted) {
-        const VerificationResults::Applied one = results.acceptCorrupted(record);
-        all.changed += one.changed;
-        all.leftAlone += one.leftAlone;
-    }
-    return all;
+        return session.storeDigests();
+    return session.acceptAllCorrupted();
 }
 
 } // namespace
@@ -175,37 +150,31 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     const std::optional<QString> reportFile = input.option(u"--report"_s);
     // A report on standard output takes the place of the result lines: it holds them all.
     const bool reportToStandardOutput = reportFile && namesStandardOutput(*reportFile);
-    if (reportFile && !reportToStandardOutput)
-        refuseToReplaceCatalogue(*reportFile, u"report"_s, catalogueFile);
 
     const Interruption interruption;
     CatalogueDocument &document = workspace.document();
     if (!kinds.isEmpty())
         document.holdFile(catalogueFile); // no other writer between reading and saving
     loadCatalogue(catalogueFile, document);
+    if (reportFile && !reportToStandardOutput)
+        refuseToReplaceCatalogue(workspace, *reportFile, u"report"_s);
     Catalogue &catalogue = document.catalogue();
     const std::optional<QString> folder = input.option(u"--folder"_s);
     const Folder *top = folder ? existingFolder(catalogue, *folder) : nullptr;
 
-    const SharedSnapshot snapshot = snapshotRecords(catalogue, top);
-    VerifyRows rows(*snapshot);
-    auto work = std::make_unique<Verification>(snapshot, mode);
-    work->setSkipList(skipListOption(input));
-    const Verification &verification = *work;
-    // Kept only to be applied.
-    std::optional<VerificationResults> results;
-    if (!kinds.isEmpty())
-        results.emplace(catalogue, snapshot);
+    VerificationSession session(catalogue, snapshotRecords(catalogue, top), mode);
+    session.setSkipList(skipListOption(input));
+    if (kinds.isEmpty())
+        session.keepNoResults(); // kept only to be applied
+    const Verification &verification = *session.verification();
     std::vector<ReportRow> report;
     std::map<VerifyOutcome, qint64> counts;
-    DiskReading &reading = *work;
-    JobRunner job(std::move(work));
-    const bool completed = runReading(job, reading, u"verifying"_s, interruption, [&](std::vector<VerifyResult> &&found) {
+    const bool completed = runReading(session, u"verifying"_s, interruption, [&](std::vector<VerifyResult> &&found) {
         for (const VerifyResult &result : found) {
             ++counts[result.outcome];
             if (isOk(result.outcome) && !reportFile)
                 continue;
-            ReportRow row = rows.rowOf(result);
+            ReportRow row = rowOf(session, result);
             if (!isOk(result.outcome) && !reportToStandardOutput)
                 console.print(resultLine(row));
             if (result.outcome == VerifyOutcome::Unreadable)
@@ -213,8 +182,6 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
             if (reportFile)
                 report.push_back(std::move(row));
         }
-        if (results)
-            results->add(std::move(found));
     });
     const qsizetype readProblems = reportReadProblems(verification.problems(), console);
     reportPassedOver(verification.problems().passedOver, console);
@@ -242,7 +209,7 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         for (const QString &kind : ApplyKinds) {
             if (!kinds.contains(kind))
                 continue;
-            const VerificationResults::Applied done = applyKind(kind, *results, run);
+            const VerificationSession::Applied done = applyKind(kind, session, run);
             applied << appliedText(kind, done);
             // The catalogue file keeps no states: a record marked missing is saved as it was.
             if (kind != u"missing")
@@ -309,9 +276,9 @@ ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console
         folders << QDir(operand).absolutePath();
     }
 
-    auto work = std::make_unique<CatalogueCheck>(document.catalogue(), folders);
-    work->setSkipList(skipListOption(input));
-    const CatalogueCheck &check = *work;
+    VerificationSession session(document.catalogue(), folders);
+    session.setSkipList(skipListOption(input));
+    const CatalogueCheck &check = *session.check();
     const auto tell = [&](const VerifyResult &result) {
         switch (result.outcome) {
         case VerifyOutcome::Catalogued: {
@@ -328,9 +295,7 @@ ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console
         }
     };
     const Interruption interruption;
-    DiskReading &reading = *work;
-    JobRunner job(std::move(work));
-    const bool completed = runReading(job, reading, u"checking"_s, interruption, [&](std::vector<VerifyResult> &&found) {
+    const bool completed = runReading(session, u"checking"_s, interruption, [&](std::vector<VerifyResult> &&found) {
         for (const VerifyResult &result : found)
             tell(result);
     });

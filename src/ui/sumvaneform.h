@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/progress.h"
 #include "controls/pictures.h"
+#include "ui/longoperation.h"
 #include "ui/prompts.h"
 #include "workspace/workspace.h"
 
@@ -18,7 +19,6 @@ class DupFilesForm;
 class FileListModel;
 class FoldersTreeView;
 class FolderTreeModel;
-class LongOperation;
 class ImageBt;
 class JobRunner;
 class Panel;
@@ -42,7 +42,7 @@ enum class VerifyTask;
 // The main window: the folder tree, the file list, the command buttons, the status line and
 // the progress bar. It shows the workspace's catalogue and turns the user's commands into work on
 // it; the models show what it holds. Other windows reach it through the workspace only.
-class SumvaneForm : public QWidget
+class SumvaneForm : public QWidget, public LongOperationWindow
 {
     Q_OBJECT
 
@@ -53,7 +53,7 @@ public:
     SumvaneForm(Workspace &workspace, Prompts &prompts, QWidget *parent = nullptr);
     ~SumvaneForm() override;
 
-    Workspace &workspace() { return m_workspace; }
+    Workspace &workspace() override { return m_workspace; }
     CatalogueDocument &document() { return *m_document; }
     Prompts &prompts() { return m_prompts; }
     Catalogue &catalogue();
@@ -61,7 +61,7 @@ public:
     DigestQueue &digestQueue() { return *m_digestQueue; }
     Folder *currentFolder() const;
     // A long operation runs.
-    bool isBusy() const { return m_busyDepth > 0; }
+    bool isBusy() const { return m_workspace.isBusy(); }
 
     // Shows a text in the status line; unless kept, it clears itself after five seconds.
     void showStatus(const QString &text, bool keep);
@@ -71,7 +71,7 @@ public:
     // Switches the command buttons off for a long operation, or back on as the situation allows.
     void setCommandsEnabled(bool enabled);
     // Progress of core work, shown in the progress bar: the total goes to its tag.
-    ProgressReport progressReport();
+    ProgressReport progressReport() override;
     // Runs a job off the window thread, inside a long operation, and returns once it ended: the
     // window handles events meanwhile, the progress bar follows the job's files, and Esc stops it
     // when the operation allows. Returns whether the job completed.
@@ -171,8 +171,6 @@ public Q_SLOTS:
     void morFindfilesClick();
 
 protected:
-    friend class LongOperation;
-
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -196,8 +194,11 @@ private:
     void runCommand(void (SumvaneForm::*handler)());
     // Whether a long operation runs; if so, the user is told that the command must wait.
     bool refusedWhileBusy();
+    void longOperationBegins() override;
+    void showOperationStatus(const QString &status) override;
     // While a stoppable long operation runs, Esc asks it to stop.
-    void allowStop(bool allowed);
+    void allowStop(bool allowed) override;
+    void longOperationEnded() override;
     void throwIfStopRequested();
 
     void foldersTreeChange(Folder *node);
@@ -291,7 +292,6 @@ private:
     FileListModel *m_fileListModel;
     BorderlessWindow *m_borderless;
 
-    int m_busyDepth = 0;       // long operations running, one inside another
     QString m_operationStatus; // the running long operation's status text
     QString m_noticeAfterDigests; // what adding folders left out, told again when its digests end
     bool m_shown = false;

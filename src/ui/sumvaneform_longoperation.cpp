@@ -1,47 +1,32 @@
-#include "ui/longoperation.h"
+#include "ui/sumvaneform.h"
 
 #include "controls/progresscyl.h"
-#include "ui/sumvaneform.h"
 #include "workspace/jobrunner.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QShortcut>
 #include <QTimer>
 
-LongOperation::LongOperation(SumvaneForm &form, const QString &status, Stop stop)
-    : m_form(form), m_stoppable(stop == Stop::ByEscape)
+void SumvaneForm::longOperationBegins()
 {
-    if (m_form.m_busyDepth++ == 0) {
-        m_form.setCommandsEnabled(false);
-        m_form.updateSaveCommand();
-        m_form.m_operationStatus.clear();
-    }
-    if (m_stoppable)
-        m_form.allowStop(true);
-    if (!status.isEmpty()) {
-        m_form.m_operationStatus = status;
-        m_form.showStatus(status, true);
-        QCoreApplication::processEvents(); // the text shows before the work begins
-    }
+    setCommandsEnabled(false);
+    updateSaveCommand();
+    m_operationStatus.clear();
 }
 
-LongOperation::~LongOperation()
+void SumvaneForm::showOperationStatus(const QString &status)
 {
-    if (m_stoppable)
-        m_form.allowStop(false);
-    if (--m_form.m_busyDepth > 0)
-        return;
-    m_form.m_progressBar->setPosition(0);
-    m_form.m_progressBar->setTag(0);
-    m_form.m_operationStatus.clear();
-    m_form.setCommandsEnabled(true);
-    m_form.updateSaveCommand();
+    m_operationStatus = status;
+    showStatus(status, true);
 }
 
-ProgressReport LongOperation::progress() const
+void SumvaneForm::longOperationEnded()
 {
-    return m_form.progressReport();
+    m_progressBar->setPosition(0);
+    m_progressBar->setTag(0);
+    m_operationStatus.clear();
+    setCommandsEnabled(true);
+    updateSaveCommand();
 }
 
 bool SumvaneForm::runJob(JobRunner &runner)

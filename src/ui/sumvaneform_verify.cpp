@@ -154,8 +154,7 @@ bool SumvaneForm::raiseReadingWindow()
 
 VerifyWindow *SumvaneForm::newVerifyWindow(VerifyTask task, const QString &scope)
 {
-    return new VerifyWindow({m_prompts, *m_document, *m_digestQueue, m_workspace.diskArbiter(), [this] { return isBusy(); }, rememberedSkipList()},
-                            task, scope, this);
+    return new VerifyWindow(m_workspace, m_prompts, task, scope, rememberedSkipList(), this);
 }
 
 void SumvaneForm::closeVerifyWindows()

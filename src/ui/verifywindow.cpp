@@ -11,6 +11,7 @@
 #include "ui/prompts.h"
 #include "verify/cataloguecheck.h"
 #include "workspace/jobrunner.h"
+#include "workspace/workspace.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -88,10 +89,13 @@ void setTextColour(QWidget *widget, const QColor &colour)
 
 } // namespace
 
-VerifyWindow::VerifyWindow(const Context &context, VerifyTask task, const QString &scope, QWidget *parent)
+VerifyWindow::VerifyWindow(Workspace &workspace, Prompts &prompts, VerifyTask task, const QString &scope,
+                           const SkipList &skip, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_context(context),
-      m_catalogue(context.document.catalogue()),
+      m_workspace(workspace),
+      m_prompts(prompts),
+      m_skip(skip),
+      m_catalogue(workspace.catalogue()),
       m_task(task),
       m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, titleOf(task)})),
       m_model(new VerifyResultsModel(this)),
@@ -141,7 +145,7 @@ VerifyWindow::VerifyWindow(const Context &context, VerifyTask task, const QStrin
 
 VerifyWindow::~VerifyWindow()
 {
-    delete m_job; // stops the reading, waits for its thread and gives its disks back
+    m_session.reset(); // stops the reading, waits for its thread and gives its disks back
     m_catalogue.removeObserver(this);
 }
 
@@ -280,29 +284,26 @@ QWidget *VerifyWindow::buildCommandButtons()
 void VerifyWindow::verify(const SharedSnapshot &snapshot)
 {
     m_model->keepSnapshot(snapshot);
-    m_stored.reserve(snapshot->size());
-    for (const RecordSnapshot &record : *snapshot)
-        m_stored.emplace(record.record, &record);
-    m_results = std::make_unique<VerificationResults>(m_catalogue, snapshot);
-    auto work = std::make_unique<Verification>(snapshot, m_task == VerifyTask::Verify ? VerifyMode::Full : VerifyMode::Quick);
-    m_verification = work.get();
-    startReading(std::move(work));
+    const VerifyMode mode = m_task == VerifyTask::Verify ? VerifyMode::Full : VerifyMode::Quick;
+    startReading(std::make_unique<VerificationSession>(m_catalogue, snapshot, mode, sessionRunner()));
 }
 
 void VerifyWindow::checkDiskFiles(const QStringList &folders)
 {
-    auto work = std::make_unique<CatalogueCheck>(m_catalogue, folders);
-    m_check = work.get();
-    startReading(std::move(work));
+    startReading(std::make_unique<VerificationSession>(m_catalogue, folders, sessionRunner()));
 }
 
-void VerifyWindow::startReading(std::unique_ptr<DiskReading> work)
+VerificationSession::Runner VerifyWindow::sessionRunner()
 {
-    work->setSkipList(m_context.skip);
-    m_reading = work.get();
-    m_job = new JobRunner(std::move(work), &m_context.disks, this);
-    connect(m_job, &JobRunner::resultsReady, this, &VerifyWindow::takeResults);
-    connect(m_job, &JobRunner::finished, this, &VerifyWindow::readingFinished);
+    return {&m_workspace.diskArbiter(), this};
+}
+
+void VerifyWindow::startReading(std::unique_ptr<VerificationSession> session)
+{
+    m_session = std::move(session);
+    m_session->setSkipList(m_skip);
+    connect(&m_session->runner(), &JobRunner::resultsReady, this, &VerifyWindow::takeResults);
+    connect(&m_session->runner(), &JobRunner::finished, this, &VerifyWindow::readingFinished);
     // Started once the window shows.
     QMetaObject::invokeMethod(this, &VerifyWindow::beginReading, Qt::QueuedConnection);
     showState();
@@ -313,21 +314,21 @@ void VerifyWindow::beginReading()
 {
     if (m_state == State::Waiting)
         m_state = State::Reading;
-    m_job->start();
+    m_session->runner().start();
     m_progressTimer->start();
     showState();
 }
 
 bool VerifyWindow::isReading() const
 {
-    return m_job && (m_state == State::Waiting || m_state == State::Reading || m_state == State::Stopping);
+    return m_session && (m_state == State::Waiting || m_state == State::Reading || m_state == State::Stopping);
 }
 
 void VerifyWindow::stop()
 {
     if (!isReading())
         return;
-    m_job->stop();
+    m_session->runner().stop();
     m_state = State::Stopping;
     showState();
     updateCommands();
@@ -335,7 +336,7 @@ void VerifyWindow::stop()
 
 void VerifyWindow::takeResults()
 {
-    std::vector<VerifyResult> found = m_reading->takeResults();
+    const std::vector<VerifyResult> found = m_session->takeFound();
     if (m_replaced || found.empty())
         return; // the results of a catalogue that is gone name nothing
     std::vector<ReportRow> rows;
@@ -343,15 +344,12 @@ void VerifyWindow::takeResults()
     for (const VerifyResult &result : found)
         rows.push_back(rowOf(result));
     m_model->append(std::move(rows));
-    if (m_results)
-        m_results->add(std::move(found));
 }
 
 ReportRow VerifyWindow::rowOf(const VerifyResult &result) const
 {
-    const auto stored = result.record ? m_stored.find(result.record) : m_stored.end();
-    if (stored != m_stored.end())
-        return reportRowOf(result, stored->second, placeOf(result.record));
+    if (const RecordSnapshot *stored = result.record ? m_session->storedOf(result.record) : nullptr)
+        return reportRowOf(result, stored, placeOf(result.record));
     QStringList places;
     for (const FileDat *holder : result.holders)
         places << placeOf(holder);
@@ -361,7 +359,7 @@ ReportRow VerifyWindow::rowOf(const VerifyResult &result) const
 
 QString VerifyWindow::placeOf(const FileDat *record) const
 {
-    if (m_replaced || m_gone.count(record))
+    if (m_replaced || m_session->isGone(record))
         return tr("(已不在目录中)");
     return Catalogue::folderPath(record->folder) + record->name;
 }
@@ -379,8 +377,8 @@ void VerifyWindow::readingFinished(bool completed)
         return;
     const qint64 corrupted = pending(VerifyOutcome::Corrupted);
     if (corrupted > 0)
-        m_context.prompts.error(tr("发现 %n 个可能已损坏的文件: 大小和日期都没有变, 内容却与记录的 MD5 码不同。", nullptr,
-                                   countText(corrupted)));
+        m_prompts.error(tr("发现 %n 个可能已损坏的文件: 大小和日期都没有变, 内容却与记录的 MD5 码不同。", nullptr,
+                           countText(corrupted)));
     if (m_task == VerifyTask::Update && completed)
         offerUpdate();
 }
@@ -389,7 +387,7 @@ void VerifyWindow::readingFinished(bool completed)
 
 void VerifyWindow::showProgress()
 {
-    const VerifyProgress progress = m_job->progress();
+    const VerifyProgress progress = m_session->runner().progress();
     int percent = 0;
     if (m_state == State::Done)
         percent = 100;
@@ -406,7 +404,7 @@ void VerifyWindow::showProgress()
               .arg(formatSize(progress.bytesDone), formatSize(progress.bytesTotal))
         : tr("已读取 %1 / %2 个文件").arg(progress.filesDone).arg(progress.filesTotal);
     if (isReading())
-        text += u"; "_s + DigestProgress::describe(m_job->figures(), progressWording());
+        text += u"; "_s + DigestProgress::describe(m_session->runner().figures(), progressWording());
     m_progressLabel->setText(text);
     m_currentFile = isReading() ? QDir::toNativeSeparators(progress.currentFile) : QString();
     m_currentFileLabel->setToolTip(m_currentFile);
@@ -444,8 +442,8 @@ void VerifyWindow::showState()
 void VerifyWindow::showSummary()
 {
     QStringList lines;
-    if (m_check) {
-        const CatalogueCheck::Summary &summary = m_check->summary();
+    if (const CatalogueCheck *check = m_session->check()) {
+        const CatalogueCheck::Summary &summary = check->summary();
         lines << tr("已在目录中: %1 个文件 (%2); 不在目录中: %3 个文件 (%4); 无法读取: %5 个文件。")
                      .arg(summary.cataloguedFiles)
                      .arg(formatSize(summary.cataloguedBytes))
@@ -453,9 +451,10 @@ void VerifyWindow::showSummary()
                      .arg(formatSize(summary.newBytes))
                      .arg(summary.unreadableFiles);
     }
-    if (m_verification && m_verification->skipped() > 0)
-        lines << tr("%n 个记录没有真实路径, 已跳过。", nullptr, countText(m_verification->skipped()));
-    const DiskReadProblems &problems = m_reading->problems();
+    const Verification *verification = m_session->verification();
+    if (verification && verification->skipped() > 0)
+        lines << tr("%n 个记录没有真实路径, 已跳过。", nullptr, countText(verification->skipped()));
+    const DiskReadProblems &problems = m_session->reading().problems();
     if (!problems.unreadableFolders.isEmpty())
         lines << tr("%n 个文件夹无法读取: %1", nullptr, int(problems.unreadableFolders.size()))
                      .arg(problems.unreadableFolders.join(u"; "_s));
@@ -498,45 +497,45 @@ void VerifyWindow::updateCommands()
 
 qint64 VerifyWindow::pending(VerifyOutcome outcome) const
 {
-    if (!m_results || m_replaced)
+    if (!m_session || m_replaced)
         return 0;
-    const std::vector<VerifyResult> &results = m_results->results();
-    return std::count_if(results.begin(), results.end(), [&](const VerifyResult &result) { return result.outcome == outcome; });
+    return m_session->pending(outcome);
 }
 
 bool VerifyWindow::applyAllowed()
 {
     if (m_replaced) {
-        m_context.prompts.information(tr("目录已被替换, 这些结果不能再应用。"));
+        m_prompts.information(tr("目录已被替换, 这些结果不能再应用。"));
         return false;
     }
-    if (m_context.mainWindowBusy()) {
-        m_context.prompts.information(tr("主窗口正在进行其他操作, 请等它完成后再应用结果。"));
+    if (m_workspace.isBusy()) {
+        m_prompts.information(tr("主窗口正在进行其他操作, 请等它完成后再应用结果。"));
         return false;
     }
     return true;
 }
 
-void VerifyWindow::applyKind(const QString &question, const std::function<VerificationResults::Applied()> &apply)
+void VerifyWindow::applyKind(const QString &question, const std::function<VerificationSession::Applied()> &apply)
 {
-    if (!applyAllowed() || m_context.prompts.confirm(question) != Prompts::Answer::Yes)
+    if (!applyAllowed() || m_prompts.confirm(question) != Prompts::Answer::Yes)
         return;
     appliedToCatalogue(apply());
 }
 
-void VerifyWindow::appliedToCatalogue(const VerificationResults::Applied &applied)
+void VerifyWindow::appliedToCatalogue(const VerificationSession::Applied &applied)
 {
     if (applied.changed > 0)
-        m_context.document.markChanged(CatalogueDocument::MarkedAnyway::VerificationApplied);
-    if (applied.changed + applied.queued > 0 && !m_context.queue.isEmpty())
-        m_context.queue.start(); // the records that wait for their digest
+        m_workspace.document().markChanged(CatalogueDocument::MarkedAnyway::VerificationApplied);
+    DigestQueue &queue = m_workspace.digestQueue();
+    if (applied.changed + applied.queued > 0 && !queue.isEmpty())
+        queue.start(); // the records that wait for their digest
     const QString done = tr("已更改 %n 个记录。", nullptr, applied.changed);
     m_stateLabel->setText(applied.queued == 0
                               ? done
                               : done + u' ' + tr("%n 个记录将在算出新的 MD5 码后更新。", nullptr, applied.queued));
     if (applied.leftAlone > 0)
-        m_context.prompts.information(done + u'\n'
-                                      + tr("%n 个记录在读取之后已被更改或移除, 没有动它们。", nullptr, applied.leftAlone));
+        m_prompts.information(done + u'\n'
+                              + tr("%n 个记录在读取之后已被更改或移除, 没有动它们。", nullptr, applied.leftAlone));
     updateCommands();
 }
 
@@ -546,37 +545,37 @@ void VerifyWindow::updateModifiedClick()
     const QString question = m_task == VerifyTask::Verify
         ? tr("将更新 %n 个已修改的文件的大小、日期和 MD5 码。继续吗?", nullptr, count)
         : tr("将更新 %n 个已修改的文件的大小和日期, 并重新计算它们的 MD5 码。继续吗?", nullptr, count);
-    applyKind(question, [this] { return m_results->updateModified(m_context.queue); });
+    applyKind(question, [this] { return m_session->updateModified(m_workspace.digestQueue()); });
 }
 
 void VerifyWindow::storeDigestsClick()
 {
     applyKind(tr("将保存 %n 个文件新算出的 MD5 码。继续吗?", nullptr, countText(pending(VerifyOutcome::Digested))),
-              [this] { return m_results->storeDigests(); });
+              [this] { return m_session->storeDigests(); });
 }
 
 void VerifyWindow::markMissingClick()
 {
     applyKind(tr("将把 %n 个找不到的文件标记为丢失。继续吗?", nullptr, countText(pending(VerifyOutcome::Missing))),
-              [this] { return m_results->markMissing(); });
+              [this] { return m_session->markMissing(); });
 }
 
 void VerifyWindow::moveMovedClick()
 {
     applyKind(tr("将把 %n 个已移动的文件的记录指向它们的新位置。继续吗?", nullptr, countText(pending(VerifyOutcome::Moved))),
-              [this] { return m_results->moveMoved(m_context.queue); });
+              [this] { return m_session->moveMoved(m_workspace.digestQueue()); });
 }
 
 void VerifyWindow::addNewClick()
 {
     applyKind(tr("将把 %n 个新文件添加到目录中, 并计算它们的 MD5 码。继续吗?", nullptr, countText(pending(VerifyOutcome::New))),
-              [this] { return m_results->addNew(m_context.queue); });
+              [this] { return m_session->addNew(m_workspace.digestQueue()); });
 }
 
 std::vector<ReportRow> VerifyWindow::selectedCorrupted() const
 {
     std::unordered_set<const FileDat *> waiting;
-    for (const VerifyResult &result : m_results->results()) {
+    for (const VerifyResult &result : m_session->results()) {
         if (result.outcome == VerifyOutcome::Corrupted)
             waiting.insert(result.record);
     }
@@ -596,20 +595,18 @@ void VerifyWindow::acceptCorruptedClick()
         return;
     const std::vector<ReportRow> rows = selectedCorrupted();
     if (rows.empty()) {
-        m_context.prompts.information(tr("请先在列表中选择已损坏的文件。"));
+        m_prompts.information(tr("请先在列表中选择已损坏的文件。"));
         return;
     }
-    VerificationResults::Applied total;
+    VerificationSession::Applied total;
     for (const ReportRow &row : rows) {
         const QString question =
             tr("\"%1\" 的大小和日期都没有变, 内容却已不同, 文件可能已损坏。\n记录的 MD5 码: %2\n现在的 MD5 码: %3\n"
                "确定要接受现在的 MD5 码吗?")
                 .arg(QDir::toNativeSeparators(row.realFile), row.stored->md5.toString(), row.foundDigest);
-        if (m_context.prompts.confirm(question) != Prompts::Answer::Yes)
+        if (m_prompts.confirm(question) != Prompts::Answer::Yes)
             continue;
-        const VerificationResults::Applied applied = m_results->acceptCorrupted(row.stored->record);
-        total.changed += applied.changed;
-        total.leftAlone += applied.leftAlone;
+        total += m_session->acceptCorrupted(row.stored->record);
     }
     appliedToCatalogue(total);
 }
@@ -622,7 +619,7 @@ void VerifyWindow::offerUpdate()
     const qint64 moved = pending(VerifyOutcome::Moved);
     const qint64 fresh = pending(VerifyOutcome::New);
     if (modified + missing + moved + fresh == 0) {
-        m_context.prompts.information(tr("目录与磁盘上的文件一致, 无需更新。"));
+        m_prompts.information(tr("目录与磁盘上的文件一致, 无需更新。"));
         return;
     }
     QStringList changes;
@@ -636,14 +633,11 @@ void VerifyWindow::offerUpdate()
         changes << tr("把 %n 个新文件添加到目录中, 并计算它们的 MD5 码", nullptr, countText(fresh));
     const QString question = tr("从磁盘更新将:") + u'\n' + changes.join(u'\n') + u'\n' + tr("继续吗?");
     applyKind(question, [this] {
-        VerificationResults::Applied total;
-        for (const VerificationResults::Applied &applied :
-             {m_results->updateModified(m_context.queue), m_results->markMissing(),
-              m_results->moveMoved(m_context.queue), m_results->addNew(m_context.queue)}) {
-            total.changed += applied.changed;
-            total.leftAlone += applied.leftAlone;
-            total.queued += applied.queued;
-        }
+        DigestQueue &queue = m_workspace.digestQueue();
+        VerificationSession::Applied total = m_session->updateModified(queue);
+        total += m_session->markMissing();
+        total += m_session->moveMoved(queue);
+        total += m_session->addNew(queue);
         return total;
     });
 }
@@ -652,15 +646,15 @@ void VerifyWindow::offerUpdate()
 
 void VerifyWindow::saveReportClick()
 {
-    const QString &catalogueFile = m_context.document.fileName();
+    const QString &catalogueFile = m_workspace.document().fileName();
     FileDialogRequest request{tr("保存报告"), tr("CSV 文件 (*.csv)"), {}, tr("校验报告") + u".csv"_s, u"csv"_s};
     if (!catalogueFile.isEmpty()) // beside the catalogue
         request.directory = QFileInfo(catalogueFile).absolutePath();
-    const FileDialogAnswer answer = m_context.prompts.saveFileName(request);
+    const FileDialogAnswer answer = m_prompts.saveFileName(request);
     if (!answer.accepted())
         return;
-    if (!catalogueFile.isEmpty() && inputReplacedBy(answer.fileName, {catalogueFile})) {
-        m_context.prompts.error(tr("无法保存: \"%1\" 就是当前的效验值文件。").arg(QDir::toNativeSeparators(answer.fileName)));
+    if (m_workspace.wouldReplaceCatalogue(answer.fileName)) {
+        m_prompts.error(tr("无法保存: \"%1\" 就是当前的效验值文件。").arg(QDir::toNativeSeparators(answer.fileName)));
         return;
     }
     // The rows as the table shows them: filtered and in its order.
@@ -671,7 +665,7 @@ void VerifyWindow::saveReportClick()
     try {
         writeVerificationReport(answer.fileName, rows);
     } catch (const Error &error) {
-        m_context.prompts.error(error.message());
+        m_prompts.error(error.message());
         return;
     }
     m_stateLabel->setText(tr("报告已保存"));
@@ -691,11 +685,6 @@ void VerifyWindow::keyPressEvent(QKeyEvent *event)
         close();
     else
         QWidget::keyPressEvent(event);
-}
-
-void VerifyWindow::recordsAboutToBeRemoved(const std::vector<FileDat *> &records)
-{
-    m_gone.insert(records.begin(), records.end());
 }
 
 void VerifyWindow::catalogueAboutToBeReset()

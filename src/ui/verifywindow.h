@@ -2,23 +2,16 @@
 
 #include "catalogue/catalogue.h"
 #include "ui/verifyresultsmodel.h"
-#include "verify/applying.h"
+#include "verify/verificationsession.h"
 #include "verify/verification.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class BorderlessWindow;
-class CatalogueCheck;
-class CatalogueDocument;
-class DigestQueue;
-class DiskArbiter;
-class JobRunner;
 class Prompts;
 class QLabel;
 class QProgressBar;
@@ -26,6 +19,7 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class QToolButton;
+class Workspace;
 
 // What a results window does.
 enum class VerifyTask {
@@ -45,21 +39,10 @@ class VerifyWindow : public QWidget, private CatalogueObserver
     Q_OBJECT
 
 public:
-    // What the window works with: the main window's prompts, document, digest queue and arbiter
-    // of the disks, and whether the main window is in a long operation, during which the
-    // catalogue must not change.
-    struct Context
-    {
-        Prompts &prompts;
-        CatalogueDocument &document;
-        DigestQueue &queue;
-        DiskArbiter &disks;
-        std::function<bool()> mainWindowBusy;
-        SkipList skip; // what walking disk folders passes over
-    };
-
-    // scope tells the user what is read: a catalogue folder, the whole catalogue, disk folders.
-    VerifyWindow(const Context &context, VerifyTask task, const QString &scope, QWidget *parent);
+    // scope tells the user what is read: a catalogue folder, the whole catalogue, disk folders;
+    // skip, what walking disk folders passes over.
+    VerifyWindow(Workspace &workspace, Prompts &prompts, VerifyTask task, const QString &scope, const SkipList &skip,
+                 QWidget *parent);
     ~VerifyWindow() override;
 
     // Verifies the snapshot's records. Reading starts once events run, so the window shows first.
@@ -86,7 +69,9 @@ private:
     QWidget *buildCommandButtons();
     QPushButton *addButton(QWidget *row, const char *name, const QString &caption, void (VerifyWindow::*handler)());
 
-    void startReading(std::unique_ptr<DiskReading> work);
+    // The reading takes turns on the disks with the workspace's other readers.
+    VerificationSession::Runner sessionRunner();
+    void startReading(std::unique_ptr<VerificationSession> session);
     void beginReading();
     void takeResults();
     void readingFinished(bool completed);
@@ -106,8 +91,8 @@ private:
     // Whether the catalogue may take results now; says why not otherwise.
     bool applyAllowed();
     // Asks, applies and tells what became of it.
-    void applyKind(const QString &question, const std::function<VerificationResults::Applied()> &apply);
-    void appliedToCatalogue(const VerificationResults::Applied &applied);
+    void applyKind(const QString &question, const std::function<VerificationSession::Applied()> &apply);
+    void appliedToCatalogue(const VerificationSession::Applied &applied);
 
     void updateModifiedClick();
     void storeDigestsClick();
@@ -118,23 +103,18 @@ private:
     void offerUpdate();
     void saveReportClick();
 
-    void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
     void catalogueAboutToBeReset() override;
 
-    Context m_context;
+    Workspace &m_workspace;
+    Prompts &m_prompts;
+    const SkipList m_skip;
     Catalogue &m_catalogue;
     VerifyTask m_task;
     State m_state = State::Waiting;
     bool m_replaced = false; // the catalogue the results are of is gone
     BorderlessWindow *m_borderless;
 
-    JobRunner *m_job = nullptr;
-    DiskReading *m_reading = nullptr;              // the job's work
-    const Verification *m_verification = nullptr; // the job's work, when it verifies
-    const CatalogueCheck *m_check = nullptr;      // the job's work, when it checks disk files
-    std::unordered_map<const FileDat *, const RecordSnapshot *> m_stored; // into the model's snapshot
-    std::unique_ptr<VerificationResults> m_results;
-    std::unordered_set<const FileDat *> m_gone; // records disposed of since reading began
+    std::unique_ptr<VerificationSession> m_session; // from the start of the reading on
 
     VerifyResultsModel *m_model;
     OutcomeFilter *m_filter;

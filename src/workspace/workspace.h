@@ -36,6 +36,13 @@ public:
     Folder *currentFolder() const { return m_currentFolder; }
     void setCurrentFolder(Folder *folder);
 
+    // Whether the main window is in a long operation: the catalogue then changes by that
+    // operation alone, and other windows leave it as it is until it ends. Operations nest: each
+    // begin returns whether it is the outermost one, each end whether it ended the outermost.
+    bool isBusy() const { return m_longOperations > 0; }
+    bool beginLongOperation() { return m_longOperations++ == 0; }
+    bool endLongOperation() { return --m_longOperations == 0; }
+
     // Whether writing target would replace the open catalogue's file or its backup, by whatever
     // name (a link, a second name) it is given.
     bool wouldReplaceCatalogue(const QString &target) const;
@@ -60,4 +67,5 @@ private:
     DigestQueue m_queue;
     DiskArbiter m_arbiter;
     Folder *m_currentFolder = nullptr;
+    int m_longOperations = 0; // running, one inside another
 };

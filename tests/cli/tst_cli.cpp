@@ -230,6 +230,8 @@ private Q_SLOTS:
     void relocateMovesRealPaths();
     void outputsNeverReplaceInputs_data();
     void outputsNeverReplaceInputs();
+    void outputsNeverReplaceTheBackup_data();
+    void outputsNeverReplaceTheBackup();
     void aCatalogueThatCannotBeLookedAtIsLeftAlone_data();
     void aCatalogueThatCannotBeLookedAtIsLeftAlone();
     void addNamesFoldersThatFailWhileListed();
@@ -1485,6 +1487,44 @@ void TestCli::outputsNeverReplaceInputs()
     QCOMPARE(readFile(catalogueFile), before);
     QVERIFY(!QFileInfo::exists(QFileInfo(catalogueFile).path() + u'/' + QFileInfo(catalogueFile).completeBaseName() + u".bak"_s));
     QCOMPARE(QFileInfo(output).isSymLink(), outputKind == u"link");
+}
+
+void TestCli::outputsNeverReplaceTheBackup_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // CAT: the catalogue, OUT: its backup
+
+    QTest::newRow("report") << QStringList{u"verify"_s, u"CAT"_s, u"--report"_s, u"OUT"_s};
+    QTest::newRow("window's CSV") << QStringList{u"export"_s, u"CAT"_s, u"OUT"_s};
+    QTest::newRow("UTF-8 CSV") << QStringList{u"export"_s, u"CAT"_s, u"OUT"_s, u"--format=csv"_s};
+    QTest::newRow("md5sum list") << QStringList{u"export"_s, u"CAT"_s, u"OUT"_s, u"--format=md5sum"_s};
+}
+
+// The backup is the catalogue as it was before its last save, the one copy to go back to: an
+// output is no more written over it than over the catalogue.
+void TestCli::outputsNeverReplaceTheBackup()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QVERIFY(writeFile(root + u"/disk/a"_s, "abc"));
+    QVERIFY(writeFile(root + u"/more/b"_s, "bcd"));
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"disk"_s}, root).exitCode, 0);
+    QCOMPARE(runCli({u"add"_s, u"cat.dat"_s, u"more"_s}, root).exitCode, 0); // the first save becomes the backup
+    const QString catalogueFile = root + u"/cat.dat"_s;
+    const QString backup = root + u"/cat.bak"_s;
+    const QByteArray catalogueBefore = readFile(catalogueFile);
+    const QByteArray backupBefore = readFile(backup);
+    QVERIFY(!backupBefore.isEmpty());
+    arguments.replaceInStrings(u"CAT"_s, catalogueFile);
+    arguments.replaceInStrings(u"OUT"_s, backup);
+
+    const CliRun run = runCli(arguments, root);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("would replace the catalogue \"" + catalogueFile.toUtf8() + "\": nothing written"),
+             run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(readFile(backup), backupBefore);
+    QCOMPARE(readFile(catalogueFile), catalogueBefore);
 }
 
 void TestCli::aCatalogueThatCannotBeLookedAtIsLeftAlone_data()

@@ -695,6 +695,21 @@ private Q_SLOTS:
                  (ScriptedPrompts::Message{Kind::Error, u"无法保存: \"%1\" 就是当前的效验值文件。"_s.arg(report)}));
     }
 
+    // Nor over the catalogue's backup, the catalogue as it was before its last save.
+    void theReportNeverReplacesTheBackup()
+    {
+        Fixture f;
+        VerifyWindow *window = f.run(u"MorVerify"_s);
+        QVERIFY(Fixture::finished(window));
+        const QString backup = writeTestFile(f.dir.filePath(u"cat.bak"_s), "the catalogue before");
+        f.form->document().setFileName(f.dir.filePath(u"cat.dat"_s));
+        f.prompts.answerFile({backup, 0});
+        Fixture::inWindow(window, u"SaveReportBt"_s)->click();
+        QCOMPARE(f.prompts.messages.last(),
+                 (ScriptedPrompts::Message{Kind::Error, u"无法保存: \"%1\" 就是当前的效验值文件。"_s.arg(backup)}));
+        QCOMPARE(contentOf(backup), QByteArray("the catalogue before"));
+    }
+
     // Closing the main window while a reading runs stops it and takes the results window along;
     // so does the main window going without a close.
     void closingTheMainWindowWhileReading_data()

@@ -5,7 +5,7 @@
 #include "catalogue/support.h"
 #include "digest/digestqueue.h"
 #include "digest/filedigest.h"
-#include "verify/applying.h"
+#include "verify/verificationsession.h"
 #include "verify/cataloguecheck.h"
 #include "verify/relocation.h"
 #include "verify/verification.h"
@@ -546,7 +546,7 @@ private Q_SLOTS:
         writeFile(f.root + u"/sub/new/fresh.txt"_s, "fresh");
 
         const SharedSnapshot snapshot = snapshotRecords(f.catalogue, nullptr);
-        VerificationResults results(f.catalogue, snapshot);
+        VerificationSession results(f.catalogue, snapshot, VerifyMode::Full);
         results.add(verify(f.catalogue, VerifyMode::Full).results);
         QCOMPARE(results.results().size(), size_t(4));
         QCOMPARE(keep->md5.toString(), md5Of("kept as it was")); // nothing changes unasked
@@ -590,20 +590,20 @@ private Q_SLOTS:
         Fixture f;
         FileDat *target = f.record(u"target.txt"_s);
         f.change(Change::ClearDigest);
-        VerificationResults digested(f.catalogue, snapshotRecords(f.catalogue, nullptr));
+        VerificationSession digested(f.catalogue, snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
         digested.add(verify(f.catalogue, VerifyMode::Full).results);
         QCOMPARE(digested.storeDigests().changed, 1);
         QCOMPARE(target->md5.toString(), md5Of("the file each case changes"));
         QCOMPARE(target->state, quint8(StateDone));
 
         f.change(Change::Rewrite);
-        VerificationResults quick(f.catalogue, snapshotRecords(f.catalogue, nullptr));
+        VerificationSession quick(f.catalogue, snapshotRecords(f.catalogue, nullptr), VerifyMode::Quick);
         quick.add(verify(f.catalogue, VerifyMode::Quick).results);
         const qint64 size = target->size;
         const double date = target->fileDate;
         const qint64 exactTime = target->exactTime;
         NoQueue queue;
-        const VerificationResults::Applied applied = quick.updateModified(queue);
+        const VerificationSession::Applied applied = quick.updateModified(queue);
         QCOMPARE(applied.changed, 0);
         QCOMPARE(applied.queued, 1);
         QCOMPARE(target->size, size);
@@ -633,7 +633,7 @@ private Q_SLOTS:
         Fixture f;
         writeFile(f.root + u"/keep.txt"_s, "kept no longer, grown");
         f.change(Change::Rewrite);
-        VerificationResults quick(f.catalogue, snapshotRecords(f.catalogue, nullptr));
+        VerificationSession quick(f.catalogue, snapshotRecords(f.catalogue, nullptr), VerifyMode::Quick);
         quick.add(verify(f.catalogue, VerifyMode::Quick).results);
         DigestQueue digests(f.catalogue);
         // The first digest is held at its start until the queue gives it up.
@@ -699,7 +699,7 @@ private Q_SLOTS:
         f.change(Change::FlipBytes);
         FileDat *target = f.record(u"target.txt"_s);
         const QString stored = target->md5.toString();
-        VerificationResults results(f.catalogue, snapshotRecords(f.catalogue, nullptr));
+        VerificationSession results(f.catalogue, snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
         results.add(verify(f.catalogue, VerifyMode::Full).results);
         QCOMPARE(results.acceptCorrupted(f.record(u"keep.txt"_s)).changed, 0);
         QCOMPARE(target->md5.toString(), stored);
@@ -716,7 +716,7 @@ private Q_SLOTS:
         f.change(Change::Delete);
         writeFile(f.root + u"/keep.txt"_s, "kept no longer, grown");
         const SharedSnapshot snapshot = snapshotRecords(f.catalogue, nullptr);
-        VerificationResults results(f.catalogue, snapshot);
+        VerificationSession results(f.catalogue, snapshot, VerifyMode::Full);
         JobRunner job(std::make_unique<Verification>(snapshot, VerifyMode::Full));
         QSignalSpy finished(&job, &JobRunner::finished);
         job.start();
@@ -727,12 +727,45 @@ private Q_SLOTS:
         results.add(takeAll(job));
         QCOMPARE(f.describe(results.results()), (QStringList{u"modified keep.txt"_s, u"ok other/x.txt"_s}));
         NoQueue queue;
-        const VerificationResults::Applied applied = results.updateModified(queue);
+        const VerificationSession::Applied applied = results.updateModified(queue);
         QCOMPARE(applied.changed, 0);
         QCOMPARE(applied.leftAlone, 1);
         QVERIFY(keep->md5.isEmpty());
         QCOMPARE(keep->size, qint64(14));
         QCOMPARE(results.markMissing().changed, 0);
+    }
+
+    // A session reads on a thread of its own: what it finds is handed out and kept to apply, each
+    // result names the record as the snapshot saw it, even once it is gone, and a record disposed
+    // of meanwhile takes its results along. A check of disk files keeps nothing to apply.
+    void aSessionKeepsWhatItFoundToApply()
+    {
+        Fixture f;
+        f.change(Change::Delete);
+        FileDat *target = f.record(u"target.txt"_s);
+        VerificationSession session(f.catalogue, snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
+        QSignalSpy finished(&session.runner(), &JobRunner::finished);
+        session.runner().start();
+        QVERIFY(finished.wait(60000));
+        const std::vector<VerifyResult> found = session.takeFound();
+        QCOMPARE(f.describe(found), (QStringList{u"missing sub/target.txt"_s, u"ok keep.txt"_s, u"ok other/x.txt"_s}));
+        QCOMPARE(f.describe(session.results()), f.describe(found));
+        QCOMPARE(session.pending(VerifyOutcome::Missing), 1);
+        QVERIFY(!session.isGone(target));
+
+        f.catalogue.disposeRecords({target});
+        QVERIFY(session.isGone(target));
+        QCOMPARE(session.pending(VerifyOutcome::Missing), 0);
+        QCOMPARE(session.storedOf(target)->name, u"target.txt"_s);
+        QCOMPARE(session.markMissing().changed, 0);
+
+        VerificationSession check(f.catalogue, QStringList{f.root});
+        QSignalSpy checked(&check.runner(), &JobRunner::finished);
+        check.runner().start();
+        QVERIFY(checked.wait(60000));
+        QCOMPARE(check.takeFound().size(), size_t(2));
+        QVERIFY(check.results().empty());
+        QCOMPARE(check.pending(VerifyOutcome::Catalogued), 0);
     }
 
     void relocating()

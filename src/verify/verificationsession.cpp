@@ -1,40 +1,99 @@
-#include "verify/applying.h"
+#include "verify/verificationsession.h"
 
 #include "catalogue/support.h"
+#include "verify/cataloguecheck.h"
+#include "workspace/jobrunner.h"
 
 #include <QDir>
 
 #include <algorithm>
-#include <unordered_set>
 
-VerificationResults::VerificationResults(Catalogue &catalogue, SharedSnapshot snapshot)
-    : m_catalogue(catalogue), m_snapshot(std::move(snapshot))
+VerificationSession::Applied &VerificationSession::Applied::operator+=(const Applied &other)
 {
-    m_stored.reserve(m_snapshot->size());
-    for (const RecordSnapshot &record : *m_snapshot)
-        m_stored.emplace(record.record, &record);
+    changed += other.changed;
+    leftAlone += other.leftAlone;
+    queued += other.queued;
+    return *this;
+}
+
+VerificationSession::VerificationSession(Catalogue &catalogue, SharedSnapshot snapshot, VerifyMode mode, Runner runner)
+    : VerificationSession(catalogue, snapshot, std::make_unique<Verification>(snapshot, mode), runner)
+{
+    m_verification = static_cast<const Verification *>(m_reading);
+}
+
+VerificationSession::VerificationSession(Catalogue &catalogue, const QStringList &diskFolders, Runner runner)
+    : VerificationSession(catalogue, nullptr, std::make_unique<CatalogueCheck>(catalogue, diskFolders), runner)
+{
+    m_check = static_cast<const CatalogueCheck *>(m_reading);
+    m_keeps = false;
+}
+
+VerificationSession::VerificationSession(Catalogue &catalogue, SharedSnapshot snapshot,
+                                         std::unique_ptr<DiskReading> reading, Runner runner)
+    : m_catalogue(catalogue), m_snapshot(std::move(snapshot)), m_reading(reading.get()),
+      m_runner(std::make_unique<JobRunner>(std::move(reading), runner.disks, runner.owner)), m_keeps(true)
+{
     m_catalogue.addObserver(this);
 }
 
-VerificationResults::~VerificationResults()
+VerificationSession::~VerificationSession()
 {
+    m_runner.reset(); // stops the reading and waits for its thread before the results go
     m_catalogue.removeObserver(this);
 }
 
-void VerificationResults::add(std::vector<VerifyResult> results)
+void VerificationSession::setSkipList(const SkipList &skip)
+{
+    m_reading->setSkipList(skip);
+}
+
+std::vector<VerifyResult> VerificationSession::takeFound()
+{
+    std::vector<VerifyResult> found = m_reading->takeResults();
+    if (m_keeps)
+        add(found);
+    return found;
+}
+
+const RecordSnapshot *VerificationSession::storedOf(const FileDat *record) const
+{
+    if (!m_snapshot)
+        return nullptr;
+    if (m_stored.empty()) { // most readings find everything as it was and never ask
+        m_stored.reserve(m_snapshot->size());
+        for (const RecordSnapshot &stored : *m_snapshot)
+            m_stored.emplace(stored.record, &stored);
+    }
+    const auto found = m_stored.find(record);
+    return found == m_stored.end() ? nullptr : found->second;
+}
+
+bool VerificationSession::isGone(const FileDat *record) const
+{
+    return m_replaced || m_gone.count(record);
+}
+
+void VerificationSession::add(std::vector<VerifyResult> results)
 {
     for (VerifyResult &result : results) {
-        if (!result.record || m_stored.count(result.record))
+        if (!result.record || (storedOf(result.record) && !isGone(result.record)))
             m_results.push_back(std::move(result));
     }
 }
 
-FileDat *VerificationResults::liveRecord(const VerifyResult &result) const
+qint64 VerificationSession::pending(VerifyOutcome outcome) const
 {
-    const auto found = m_stored.find(result.record);
-    if (found == m_stored.end())
+    return std::count_if(m_results.begin(), m_results.end(),
+                         [&](const VerifyResult &result) { return result.outcome == outcome; });
+}
+
+FileDat *VerificationSession::liveRecord(const VerifyResult &result) const
+{
+    const RecordSnapshot *stored = storedOf(result.record);
+    if (!stored || isGone(result.record))
         return nullptr;
-    const RecordSnapshot &was = *found->second;
+    const RecordSnapshot &was = *stored;
     // The snapshot holds the catalogue's own record, which is ours to change once it proved alive.
     FileDat *record = const_cast<FileDat *>(was.record);
     const bool unchanged = record->diskName() == was.name && record->realPath == was.realPath && record->size == was.size
@@ -43,7 +102,7 @@ FileDat *VerificationResults::liveRecord(const VerifyResult &result) const
 }
 
 template <typename Apply>
-VerificationResults::Applied VerificationResults::applyEach(VerifyOutcome outcome, Apply apply)
+VerificationSession::Applied VerificationSession::applyEach(VerifyOutcome outcome, Apply apply)
 {
     std::vector<VerifyResult> chosen;
     const auto kept = std::stable_partition(m_results.begin(), m_results.end(),
@@ -60,7 +119,7 @@ VerificationResults::Applied VerificationResults::applyEach(VerifyOutcome outcom
     return applied;
 }
 
-VerificationResults::Applied VerificationResults::updateModified(RecordQueue &queue)
+VerificationSession::Applied VerificationSession::updateModified(RecordQueue &queue)
 {
     int queued = 0;
     Applied applied = applyEach(VerifyOutcome::Modified, [&](const VerifyResult &result) {
@@ -84,7 +143,7 @@ VerificationResults::Applied VerificationResults::updateModified(RecordQueue &qu
     return applied;
 }
 
-VerificationResults::Applied VerificationResults::storeDigests()
+VerificationSession::Applied VerificationSession::storeDigests()
 {
     return applyEach(VerifyOutcome::Digested, [&](const VerifyResult &result) {
         FileDat *record = liveRecord(result);
@@ -96,7 +155,7 @@ VerificationResults::Applied VerificationResults::storeDigests()
     });
 }
 
-VerificationResults::Applied VerificationResults::acceptCorrupted(const FileDat *which)
+VerificationSession::Applied VerificationSession::acceptCorrupted(const FileDat *which)
 {
     Applied applied;
     const auto named = std::find_if(m_results.begin(), m_results.end(), [&](const VerifyResult &result) {
@@ -113,7 +172,20 @@ VerificationResults::Applied VerificationResults::acceptCorrupted(const FileDat 
     return applied;
 }
 
-VerificationResults::Applied VerificationResults::markMissing()
+VerificationSession::Applied VerificationSession::acceptAllCorrupted()
+{
+    std::vector<const FileDat *> corrupted;
+    for (const VerifyResult &result : m_results) {
+        if (result.outcome == VerifyOutcome::Corrupted)
+            corrupted.push_back(result.record);
+    }
+    Applied all;
+    for (const FileDat *record : corrupted)
+        all += acceptCorrupted(record);
+    return all;
+}
+
+VerificationSession::Applied VerificationSession::markMissing()
 {
     return applyEach(VerifyOutcome::Missing, [&](const VerifyResult &result) {
         FileDat *record = liveRecord(result);
@@ -123,7 +195,7 @@ VerificationResults::Applied VerificationResults::markMissing()
     });
 }
 
-VerificationResults::Applied VerificationResults::moveMoved(RecordQueue &queue)
+VerificationSession::Applied VerificationSession::moveMoved(RecordQueue &queue)
 {
     return applyEach(VerifyOutcome::Moved, [&](const VerifyResult &result) {
         FileDat *record = liveRecord(result);
@@ -151,18 +223,23 @@ VerificationResults::Applied VerificationResults::moveMoved(RecordQueue &queue)
     });
 }
 
-QHash<QString, Folder *> VerificationResults::liveFolders() const
+QHash<QString, Folder *> VerificationSession::liveFolders() const
 {
     QHash<QString, Folder *> folders;
-    for (const auto &[identity, was] : m_stored) {
-        // Records disposed of are no longer here; those left point where they point now.
-        if (!identity->realPath.isEmpty())
-            folders.insert(QDir::cleanPath(identity->realPath), identity->folder);
+    if (!m_snapshot)
+        return folders;
+    for (const RecordSnapshot &stored : *m_snapshot) {
+        // Records disposed of are left out; those left point where they point now.
+        if (isGone(stored.record))
+            continue;
+        const FileDat *record = stored.record;
+        if (!record->realPath.isEmpty())
+            folders.insert(QDir::cleanPath(record->realPath), record->folder);
     }
     return folders;
 }
 
-Folder *VerificationResults::folderForNewFile(const QHash<QString, Folder *> &folders,
+Folder *VerificationSession::folderForNewFile(const QHash<QString, Folder *> &folders,
                                               const QString &diskFolder)
 {
     QString above = QDir::cleanPath(diskFolder);
@@ -180,7 +257,7 @@ Folder *VerificationResults::folderForNewFile(const QHash<QString, Folder *> &fo
     return folder;
 }
 
-VerificationResults::Applied VerificationResults::addNew(RecordQueue &queue)
+VerificationSession::Applied VerificationSession::addNew(RecordQueue &queue)
 {
     const QHash<QString, Folder *> folders = liveFolders();
     return applyEach(VerifyOutcome::New, [&](const VerifyResult &result) {
@@ -200,16 +277,14 @@ VerificationResults::Applied VerificationResults::addNew(RecordQueue &queue)
     });
 }
 
-void VerificationResults::recordsAboutToBeRemoved(const std::vector<FileDat *> &records)
+void VerificationSession::recordsAboutToBeRemoved(const std::vector<FileDat *> &records)
 {
-    const std::unordered_set<const FileDat *> leaving(records.begin(), records.end());
-    for (const FileDat *record : records)
-        m_stored.erase(record);
-    std::erase_if(m_results, [&](const VerifyResult &result) { return result.record && leaving.count(result.record); });
+    m_gone.insert(records.begin(), records.end());
+    std::erase_if(m_results, [&](const VerifyResult &result) { return result.record && m_gone.count(result.record); });
 }
 
-void VerificationResults::catalogueAboutToBeReset()
+void VerificationSession::catalogueAboutToBeReset()
 {
-    m_stored.clear();
+    m_replaced = true;
     std::erase_if(m_results, [](const VerifyResult &result) { return result.record != nullptr; });
 }
