@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
-  zlib1g-dev libexpat1-dev libpcre2-dev
+  zlib1g-dev libexpat1-dev libpcre2-dev libblkid-dev
   fonts-wqy-microhei
   xvfb xauth x11-utils
   libxml2-utils fdupes xdotool strace hashdeep python3

@@ -184,6 +184,66 @@ void Catalogue::setRecordRealPath(FileDat *record, const QString &realPath)
     tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Stored); });
 }
 
+void Catalogue::setRecordDisk(FileDat *record, Disk::Number disk)
+{
+    if (record->disk == disk)
+        return;
+    record->disk = disk;
+    tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Stored); });
+}
+
+Disk::Number Catalogue::addDisk(const Disk &disk)
+{
+    const Disk::Number number = m_shelf.add(disk);
+    if (number != Disk::None)
+        tell([&](CatalogueObserver *o) { o->shelfChanged(); });
+    return number;
+}
+
+bool Catalogue::insertDisk(const Disk &disk)
+{
+    if (!m_shelf.insert(disk))
+        return false;
+    tell([&](CatalogueObserver *o) { o->shelfChanged(); });
+    return true;
+}
+
+bool Catalogue::updateDisk(const Disk &disk)
+{
+    if (!m_shelf.replace(disk))
+        return false;
+    tell([&](CatalogueObserver *o) { o->shelfChanged(); });
+    return true;
+}
+
+void Catalogue::forgetDisk(Disk::Number number)
+{
+    if (number == Disk::None || !m_shelf.find(number))
+        return;
+    moveRecordsToDisk(number, Disk::None);
+    m_shelf.remove(number);
+    tell([&](CatalogueObserver *o) { o->shelfChanged(); });
+}
+
+void Catalogue::mergeDisks(Disk::Number from, Disk::Number into)
+{
+    if (from == into || !m_shelf.find(from) || !m_shelf.find(into))
+        return;
+    moveRecordsToDisk(from, into);
+    m_shelf.remove(from);
+    tell([&](CatalogueObserver *o) { o->shelfChanged(); });
+}
+
+void Catalogue::moveRecordsToDisk(Disk::Number from, Disk::Number to)
+{
+    forEachFolder([&](Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (record->disk == from)
+                setRecordDisk(record.get(), to);
+        }
+    });
+}
+
 void Catalogue::moveRecords(const std::vector<FileDat *> &records, Folder *target)
 {
     std::unordered_set<const FileDat *> moving(records.begin(), records.end());
@@ -234,6 +294,8 @@ void Catalogue::sortChildren(Folder *parent, const std::function<bool(const Fold
 FileDat *Catalogue::appendRecord(Folder *folder, std::unique_ptr<FileDat> record)
 {
     record->folder = folder;
+    if (m_recordDisks && record->disk == Disk::None)
+        record->disk = m_recordDisks->diskOf(*record);
     folder->m_records.push_back(std::move(record));
     setFolderPicture(folder, Folder::PictureWithRecords);
     const int row = int(folder->m_records.size()) - 1;
@@ -272,10 +334,11 @@ Folder *Catalogue::addRecordAtPath(QStringView path, const FileDat &record, Reco
 
 void Catalogue::clearCatalogue()
 {
-    if (m_roots.empty())
+    if (m_roots.empty() && m_shelf.isEmpty())
         return;
     tell([&](CatalogueObserver *o) { o->catalogueAboutToBeReset(); });
     m_roots.clear();
+    m_shelf.clear();
     tell([&](CatalogueObserver *o) { o->catalogueReset(); });
 }
 
@@ -284,6 +347,8 @@ void Catalogue::takeFrom(Catalogue &other)
     tell([&](CatalogueObserver *o) { o->catalogueAboutToBeReset(); });
     m_roots = std::move(other.m_roots);
     other.m_roots.clear();
+    m_shelf = std::move(other.m_shelf);
+    other.m_shelf.clear();
     tell([&](CatalogueObserver *o) { o->catalogueReset(); });
 }
 

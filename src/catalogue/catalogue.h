@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/diskshelf.h"
 #include "catalogue/filedat.h"
 #include "catalogue/folder.h"
 
@@ -41,9 +42,21 @@ public:
     virtual void recordsMoved(const std::vector<FileDat *> & /*records*/, Folder * /*target*/) {}
     // A field of the record changed: state, digest, comment, file facts or real path.
     virtual void recordChanged(FileDat * /*record*/, RecordChange /*change*/) {}
+    // A disk of the shelf was added, changed or forgotten.
+    virtual void shelfChanged() {}
 
 protected:
     ~CatalogueObserver() = default;
+};
+
+// Tells which disk the real file of a record being added is on.
+class RecordDisks
+{
+public:
+    virtual Disk::Number diskOf(const FileDat &record) = 0;
+
+protected:
+    ~RecordDisks() = default;
 };
 
 // The tree of catalogue folders and their records. Catalogue paths name folders from the root
@@ -90,6 +103,9 @@ public:
     void sortChildren(Folder *parent, const std::function<bool(const Folder *, const Folder *)> &less);
     // Appends a record to a folder's list, which the folder then owns.
     FileDat *appendRecord(Folder *folder, std::unique_ptr<FileDat> record);
+    // While set, a record appended without a disk gets the one this tells, before any observer
+    // hears of it; none ends it.
+    void setRecordDisks(RecordDisks *disks) { m_recordDisks = disks; }
 
     // The record's fields that change after it is made; each change is announced.
     void setRecordState(FileDat *record, quint8 state);
@@ -99,6 +115,8 @@ public:
     // The size, date and exact time of the record's file, as they are on disk now.
     void setRecordFile(FileDat *record, qint64 size, double fileDate, qint64 exactTime);
     void setRecordRealPath(FileDat *record, const QString &realPath);
+    // The disk (a number on the shelf, or none) that the record's real file is on.
+    void setRecordDisk(FileDat *record, Disk::Number disk);
     // Sets the folder's picture pair. Loading sets it from the stored file count, which need not
     // match the records found.
     void setFolderPicture(Folder *folder, int imageIndex);
@@ -112,12 +130,27 @@ public:
     // pending copy also joins the digest queue. Returns that folder, or none for an empty path.
     Folder *addRecordAtPath(QStringView path, const FileDat &record, RecordQueue &queue);
 
-    // Takes over every folder and record of another catalogue, which is left empty; this
+    // The disks that records are on.
+    const DiskShelf &shelf() const { return m_shelf; }
+    // A disk first seen: it gets the next free number, which is returned (none when the shelf is full).
+    Disk::Number addDisk(const Disk &disk);
+    // Takes a disk as it is, its number included, as reading a catalogue file does; false when
+    // the number is none or taken.
+    bool insertDisk(const Disk &disk);
+    // What is known of a disk changed (its name, note, where it was seen); false when the shelf
+    // has no disk of that number.
+    bool updateDisk(const Disk &disk);
+    // The disk leaves the shelf; its records keep their files and lose the reference.
+    void forgetDisk(Disk::Number number);
+    // Two entries that are one disk: the records of from go to into, and from is forgotten.
+    void mergeDisks(Disk::Number from, Disk::Number into);
+
+    // Takes over every folder, record and disk of another catalogue, which is left empty; this
     // catalogue's own are disposed of first.
     void takeFrom(Catalogue &other);
     qint64 folderCount() const;
 
-    // Disposes of every record and folder; the observers hear of it first.
+    // Disposes of every record, folder and disk; the observers hear of it first.
     void clearCatalogue();
 
     // The folder's path from its root, each name followed by a backslash; empty for none.
@@ -178,6 +211,11 @@ private:
             call(m_observers[i]);
     }
 
+    // Gives every record of from the disk to (none forgets it).
+    void moveRecordsToDisk(Disk::Number from, Disk::Number to);
+
     Folder::Children m_roots;
+    DiskShelf m_shelf;
+    RecordDisks *m_recordDisks = nullptr;
     std::vector<CatalogueObserver *> m_observers;
 };

@@ -60,6 +60,7 @@ struct FileDat
     QString realPath;     // disk folder of the real file; empty once the user removed it
     Md5Code md5;          // 32 lower-case hex digits, or empty
     quint8 state = StatePending; // beside md5, in the room its alignment leaves
+    quint16 disk = 0; // the shelf's number of the disk its real file is on; 0 when not known
     QString comment;
     Folder *folder = nullptr; // the folder whose record list holds this record; not owning
     qint64 exactTime = NoExactTime; // the last-write time fileDate was taken from

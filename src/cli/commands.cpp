@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "disks/diskcapture.h"
+
 #include "catalogue/filenames.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/diskfolder.h"
@@ -212,12 +214,17 @@ ExitStatus addCommand(const CommandInput &input, Workspace &workspace, Console &
     DigestRun run(queue, console, interruption);
     qint64 leftOut = 0;
     qint64 passedOver = 0;
-    for (const QString &diskFolder : diskFolders) {
-        TerminalProgress progress(u"reading "_s + diskFolder);
-        const DiskReadProblems problems = addDiskFolderRecords(catalogue, baseFolder, diskFolder, run,
-                                                               run.keepingTheQueueGoing(progress.report()), skip);
-        leftOut += reportReadProblems(problems, console);
-        passedOver += problems.passedOver;
+    qint64 onNoDisk = 0;
+    {
+        const DiskCapture capture(catalogue, workspace.diskSystem());
+        for (const QString &diskFolder : diskFolders) {
+            TerminalProgress progress(u"reading "_s + diskFolder);
+            const DiskReadProblems problems = addDiskFolderRecords(catalogue, baseFolder, diskFolder, run,
+                                                                   run.keepingTheQueueGoing(progress.report()), skip);
+            leftOut += reportReadProblems(problems, console);
+            passedOver += problems.passedOver;
+        }
+        onNoDisk = capture.unidentified();
     }
     reportPassedOver(passedOver, console);
     const DigestCounts counts = run.finish(interruption);
@@ -227,6 +234,8 @@ ExitStatus addCommand(const CommandInput &input, Workspace &workspace, Console &
                           .arg(counts.unreadable);
     if (leftOut > 0)
         summary += u", %1 left out"_s.arg(leftOut);
+    if (onNoDisk > 0)
+        summary += u", %1 on no known disk"_s.arg(onNoDisk);
     console.print(summary);
     if (interruption.happened())
         return interruptedEnd(catalogueFile, counts, console);

@@ -52,3 +52,4 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
 ExitStatus relocateCommand(const CommandInput &input, Workspace &workspace, Console &console);
 ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console &console);
 ExitStatus importCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus disksCommand(const CommandInput &input, Workspace &workspace, Console &console);

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 
+#include "disks/diskcapture.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/support.h"
 #include "cli/catalogueaccess.h"
@@ -216,20 +217,28 @@ ExitStatus importCommand(const CommandInput &input, Workspace &workspace, Consol
     const qint64 foldersBefore = catalogue.folderCount();
     Folder *target = under ? addFolderPath(catalogue, base) : nullptr;
     ChecksumImportResult total;
-    for (const ChecksumList &list : *lists) {
-        TerminalProgress progress(u"importing "_s + list.fileName);
-        const ChecksumImportResult result = importChecksumList(catalogue, target, list, progress.report());
-        total.imported += result.imported;
-        total.present += result.present;
-        total.missing += result.missing;
-        total.alreadyThere += result.alreadyThere;
+    qint64 onNoDisk = 0;
+    {
+        const DiskCapture capture(catalogue, workspace.diskSystem());
+        for (const ChecksumList &list : *lists) {
+            TerminalProgress progress(u"importing "_s + list.fileName);
+            const ChecksumImportResult result = importChecksumList(catalogue, target, list, progress.report());
+            total.imported += result.imported;
+            total.present += result.present;
+            total.missing += result.missing;
+            total.alreadyThere += result.alreadyThere;
+        }
+        onNoDisk = capture.unidentified();
     }
     // Nothing new: the file and its backup stay as they are.
     if (total.imported > 0 || catalogue.folderCount() != foldersBefore)
         saveCatalogue(document, catalogueFile, console);
-    console.print(u"imported: %1 records, %2 present, %3 missing, %4 already there"_s.arg(total.imported)
-                      .arg(total.present)
-                      .arg(total.missing)
-                      .arg(total.alreadyThere));
+    QString summary = u"imported: %1 records, %2 present, %3 missing, %4 already there"_s.arg(total.imported)
+                          .arg(total.present)
+                          .arg(total.missing)
+                          .arg(total.alreadyThere);
+    if (onNoDisk > 0)
+        summary += u", %1 on no known disk"_s.arg(onNoDisk);
+    console.print(summary);
     return ExitSuccess;
 }

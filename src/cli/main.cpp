@@ -203,6 +203,23 @@ const QList<Command> &commands()
          u"Digests every record of the catalogue that has no digest yet and a real file, and\n"
          u"saves the catalogue as add does: finishes an add that was interrupted."_s,
          digestCommand},
+        {u"disks"_s, u"CATALOGUE [rename DISK NAME | note DISK TEXT | forget DISK | merge DISK INTO | assign]"_s,
+         {{u"--json"_s, {}, {}}}, 1, 4,
+         u"Lists the disks that the catalogue's files are on, a line each: number, name, where it is\n"
+         u"mounted now (\"offline\" while it is not connected), files and bytes in the catalogue,\n"
+         u"label, last complete verification and note, tab-separated; --json gives each disk's\n"
+         u"number, UUID (null for a filesystem without one, told by its source and type), label,\n"
+         u"name, note, filesystem, capacity, files, bytes, current mount point (null while offline)\n"
+         u"and free space, last mount point, last added and last verified. Files remember their\n"
+         u"disk when add or import takes them in. DISK is a number, UUID, name or label.\n"
+         u"  rename   gives the disk a name of the user's (an empty NAME goes back to the label);\n"
+         u"  note     keeps a note with it, such as where it is stored;\n"
+         u"  forget   takes it off the list; its records stay and lose the reference;\n"
+         u"  merge    makes two entries one (the same disk, reformatted): the records of DISK go to INTO;\n"
+         u"  assign   gives each record without a disk the one its real file is on now, where the\n"
+         u"           file exists.\n"
+         u"Exit 1 when there is no disk to list or no record got a disk."_s,
+         disksCommand},
         {u"md5"_s, u"FILE..."_s, {}, 1, -1,
          u"Prints the MD5 code of each file in md5sum's format; - is standard input."_s, md5Command},
     };

@@ -118,6 +118,7 @@ private:
     void recordsRemoved() override { changed(); }
     void recordsMoved(const std::vector<FileDat *> &, Folder *) override { changed(); }
     void recordChanged(FileDat *, RecordChange change) override;
+    void shelfChanged() override { changed(); }
 
     // Size, modification time, device and inode of a file, or none for no file.
     struct FileStamp

@@ -93,6 +93,7 @@ private:
     void readAttributes(Index index, DocumentTree::Element &element,
                         const QXmlStreamAttributes &attributes, FileDat *record);
     void readRecordAttribute(Index index, FileDat &record, char16_t key, QStringView value);
+    void readDisk(const QXmlStreamAttributes &attributes);
     Count count(Index index, NumberAttribute attribute, QStringView text);
     void readTotal(QStringView text);
     DocumentTree::FolderAttributes &folderAttributes(DocumentTree::Element &element);
@@ -109,6 +110,7 @@ private:
     ReadingBudget m_budget;
     std::vector<OpenElement> m_open;
     QString m_lastRealPath;
+    Index m_shelfElement = DocumentTree::None;
     DateReader m_dates;
     std::optional<double> m_now;
     bool m_textTooLong = false;
@@ -126,6 +128,11 @@ void DocumentTreeBuilder::startElement(const QXmlStreamReader &reader)
         record = std::make_unique<FileDat>();
     }
     readAttributes(index, element, reader.attributes(), record.get());
+    // The shelf is the document element's first child, so the walk passes over it.
+    if (index == 1 && m_open.size() == 1 && reader.qualifiedName() == u"Disks")
+        m_shelfElement = index;
+    else if (m_open.size() == 2 && m_open.back().index == m_shelfElement && reader.qualifiedName() == u"Disk")
+        readDisk(reader.attributes());
     if (record) {
         element.record = Index(m_tree.m_records.size());
         m_tree.m_records.push_back(std::move(record));
@@ -228,9 +235,45 @@ void DocumentTreeBuilder::readRecordAttribute(Index index, FileDat &record, char
     case u'b':
         record.setNameOnDiskOfHex(value);
         break;
+    case u'v': { // the disk; a value that names none leaves it unknown
+        const qint64 disk = parseInteger(value).value_or(Disk::None);
+        record.disk = disk > 0 && disk <= std::numeric_limits<Disk::Number>::max() ? Disk::Number(disk) : Disk::None;
+        break;
+    }
     default:
         break;
     }
+}
+
+void DocumentTreeBuilder::readDisk(const QXmlStreamAttributes &attributes)
+{
+    const auto text = [&](QLatin1StringView key) { return kept(attributes.value(key)); };
+    const auto number = [&](QLatin1StringView key, qint64 absent) {
+        return parseInteger(attributes.value(key)).value_or(absent);
+    };
+    Disk disk;
+    const qint64 diskNumber = number("number"_L1, Disk::None);
+    if (diskNumber <= Disk::None || diskNumber > std::numeric_limits<Disk::Number>::max())
+        return;
+    disk.number = Disk::Number(diskNumber);
+    disk.identity.uuid = text("uuid"_L1);
+    disk.identity.source = text("source"_L1);
+    disk.identity.fileSystem = text("type"_L1);
+    disk.label = text("label"_L1);
+    disk.name = text("name"_L1);
+    disk.note = text("note"_L1);
+    disk.capacity = number("capacity"_L1, -1);
+    disk.mountPoint = text("mount"_L1);
+    if (attributes.hasAttribute("root"_L1))
+        disk.mountRoot = text("root"_L1);
+    disk.lastAdded = shelfDateOf(attributes.value("added"_L1));
+    DiskVerification &verified = disk.lastVerification;
+    verified.when = shelfDateOf(attributes.value("verified"_L1));
+    verified.ok = number("ok"_L1, 0);
+    verified.corrupted = number("corrupted"_L1, 0);
+    verified.modified = number("modified"_L1, 0);
+    verified.missing = number("missing"_L1, 0);
+    m_tree.m_shelf.insert(disk);
 }
 
 DocumentTree::Count DocumentTreeBuilder::count(Index index, NumberAttribute attribute,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/diskshelf.h"
 #include "catalogue/filedat.h"
 #include "catalogue/progress.h"
 #include "storage/readinglimits.h"
@@ -45,6 +46,9 @@ public:
     // The record of a "File" element that a folder can hold, taken out of the tree. Throws
     // FormatError when its size is no integer.
     std::unique_ptr<FileDat> takeRecord(Index element);
+    // The disks of a "Disks" element that is the document element's first child, each "Disk"
+    // child with a number not taken before; none without such an element.
+    DiskShelf takeShelf() { return std::move(m_shelf); }
 
 private:
     friend class DocumentTreeBuilder;
@@ -80,6 +84,7 @@ private:
     std::vector<Element> m_elements;
     std::vector<FolderAttributes> m_folderAttributes;
     std::vector<std::unique_ptr<FileDat>> m_records;
+    DiskShelf m_shelf;
     qint64 m_total = 0;
     // The texts of numeric attributes that hold no integer, reported when the walk reads them.
     QHash<quint64, QString> m_notNumbers;

@@ -155,6 +155,7 @@ private:
         int childCount; // as its start tag says
     };
 
+    void writeShelf(const DiskShelf &shelf);
     bool writeFolderStart(const Folder &folder, int childCount, CatalogueTotals &totals);
     void writeRecord(const Folder &folder, const FileDat &record);
 
@@ -207,6 +208,7 @@ void DocumentWriter::writeCatalogue(const Catalogue &catalogue, CatalogueTotals 
     putLiteral("\" Folders=\"");
     putInteger(qint64(rootCount));
     putLiteral("\">");
+    writeShelf(catalogue.shelf());
     progress.setTotal(folderCount);
 
     std::vector<OpenFolder> open;
@@ -236,6 +238,54 @@ void DocumentWriter::writeCatalogue(const Catalogue &catalogue, CatalogueTotals 
     }
     putLiteral("</Tree>\n");
     flush();
+}
+
+// The disks, as the first child of the document element and without a "Folders" count, so the
+// reading walk goes across them to the first folder; nothing at all without disks, so such a
+// catalogue keeps its bytes.
+void DocumentWriter::writeShelf(const DiskShelf &shelf)
+{
+    if (shelf.isEmpty())
+        return;
+    putLiteral("<Disks>");
+    for (const Disk &disk : shelf.disks()) {
+        for (const QString *text : {&disk.identity.uuid, &disk.identity.source, &disk.identity.fileSystem, &disk.label,
+                                    &disk.name, &disk.note, &disk.mountPoint, &disk.mountRoot}) {
+            if (text->size() > ReadingLimits::LongestText)
+                throw FormatError(u"Cannot save the catalogue: a text of the disk \"%1\" is longer than %2 characters, "
+                                  "more than a catalogue file can hold."_s.arg(disk.displayName().left(60))
+                                      .arg(ReadingLimits::LongestText));
+        }
+        const DiskVerification &verified = disk.lastVerification;
+        putLiteral("<Disk number=\"");
+        putInteger(disk.number);
+        const auto putAttribute = [this](std::string_view start, QStringView text) {
+            putLiteral(start);
+            putText(text);
+        };
+        putAttribute("\" uuid=\"", disk.identity.uuid);
+        putAttribute("\" source=\"", disk.identity.source);
+        putAttribute("\" type=\"", disk.identity.fileSystem);
+        putAttribute("\" label=\"", disk.label);
+        putAttribute("\" name=\"", disk.name);
+        putAttribute("\" note=\"", disk.note);
+        putLiteral("\" capacity=\"");
+        putInteger(disk.capacity);
+        putAttribute("\" mount=\"", disk.mountPoint);
+        putAttribute("\" root=\"", disk.mountRoot);
+        putAttribute("\" added=\"", shelfDateText(disk.lastAdded));
+        putAttribute("\" verified=\"", shelfDateText(verified.when));
+        putLiteral("\" ok=\"");
+        putInteger(verified.ok);
+        putLiteral("\" corrupted=\"");
+        putInteger(verified.corrupted);
+        putLiteral("\" modified=\"");
+        putInteger(verified.modified);
+        putLiteral("\" missing=\"");
+        putInteger(verified.missing);
+        putLiteral("\"/>");
+    }
+    putLiteral("</Disks>");
 }
 
 // The start tag and the records; true when the element has content and awaits its end tag.
@@ -291,6 +341,10 @@ void DocumentWriter::writeRecord(const Folder &folder, const FileDat &record)
     if (!record.nameOnDisk.isEmpty()) {
         putLiteral("\" b=\"");
         putText(hexOfFileSystemName(record.nameOnDisk));
+    }
+    if (record.disk != Disk::None) {
+        putLiteral("\" v=\"");
+        putInteger(record.disk);
     }
     putLiteral("\"/>");
 }

@@ -117,6 +117,8 @@ private:
         qint64 subfoldersLeft;
     };
 
+    bool readShelf();
+    bool readDisk(const char *&at, const char *limit, Disk &disk);
     bool readFolder(Folder *parent, Folder *&folder, qint64 &subfolders);
     bool readRecords(Folder *folder, qint64 count);
     bool readRecord(const char *&at, const char *limit, FileDat &record);
@@ -169,6 +171,8 @@ bool OwnShapeReader::read()
         return false;
     m_progress.setTotal(std::clamp<qint64>(total, std::numeric_limits<int>::min(),
                                            std::numeric_limits<int>::max()));
+    if (!readShelf())
+        return false;
     // The walk over the tree takes one pass per folder and a last one that finds none.
     std::vector<OpenFolder> open;
     for (;;) {
@@ -194,6 +198,64 @@ bool OwnShapeReader::read()
         return false;
     if (m_pass % PassStepInterval == 0)
         m_progress.advance(m_pass);
+    return true;
+}
+
+// The disks, when the document has them.
+bool OwnShapeReader::readShelf()
+{
+    const auto start = [](const char *&at, const char *limit) { return literal(at, limit, "<Disks>"); };
+    if (!tag(start))
+        return true;
+    if (!takeElement())
+        return false;
+    // The walk takes a pass to go across the shelf.
+    if (m_pass % PassStepInterval == 0)
+        m_progress.advance(m_pass);
+    ++m_pass;
+    for (;;) {
+        if (tag([](const char *&at, const char *limit) { return literal(at, limit, "</Disks>"); }))
+            return true;
+        Disk disk;
+        if (!tag([&](const char *&at, const char *limit) { return readDisk(at, limit, disk); }) || !takeElement()
+            || !m_catalogue.insertDisk(disk))
+            return false;
+    }
+}
+
+bool OwnShapeReader::readDisk(const char *&at, const char *limit, Disk &disk)
+{
+    qint64 number = 0;
+    Value uuid, source, type, label, name, note, mount, root, added, verified;
+    DiskVerification &outcome = disk.lastVerification;
+    if (!literal(at, limit, "<Disk number=\"") || !integer(at, limit, number)
+        || !literal(at, limit, "\" uuid=\"") || !value(at, limit, uuid)
+        || !literal(at, limit, " source=\"") || !value(at, limit, source)
+        || !literal(at, limit, " type=\"") || !value(at, limit, type)
+        || !literal(at, limit, " label=\"") || !value(at, limit, label)
+        || !literal(at, limit, " name=\"") || !value(at, limit, name)
+        || !literal(at, limit, " note=\"") || !value(at, limit, note)
+        || !literal(at, limit, " capacity=\"") || !integer(at, limit, disk.capacity)
+        || !literal(at, limit, "\" mount=\"") || !value(at, limit, mount)
+        || !literal(at, limit, " root=\"") || !value(at, limit, root)
+        || !literal(at, limit, " added=\"") || !value(at, limit, added)
+        || !literal(at, limit, " verified=\"") || !value(at, limit, verified)
+        || !literal(at, limit, " ok=\"") || !integer(at, limit, outcome.ok)
+        || !literal(at, limit, "\" corrupted=\"") || !integer(at, limit, outcome.corrupted)
+        || !literal(at, limit, "\" modified=\"") || !integer(at, limit, outcome.modified)
+        || !literal(at, limit, "\" missing=\"") || !integer(at, limit, outcome.missing)
+        || !literal(at, limit, "\"/>"))
+        return false;
+    if (number <= Disk::None || number > std::numeric_limits<Disk::Number>::max())
+        return false;
+    disk.number = Disk::Number(number);
+    QString addedText, verifiedText;
+    if (!text(uuid, disk.identity.uuid) || !text(source, disk.identity.source) || !text(type, disk.identity.fileSystem)
+        || !text(label, disk.label) || !text(name, disk.name) || !text(note, disk.note) || !text(mount, disk.mountPoint)
+        || !text(root, disk.mountRoot) || !text(added, addedText) || !text(verified, verifiedText))
+        return false;
+    disk.lastAdded = shelfDateOf(addedText);
+    outcome.when = shelfDateOf(verifiedText);
     return true;
 }
 
@@ -251,6 +313,7 @@ bool OwnShapeReader::readRecord(const char *&at, const char *limit, FileDat &rec
 {
     Value name, date, realPath, md5, comment, nameBytes;
     bool hasNameBytes = false;
+    qint64 disk = Disk::None;
     if (!literal(at, limit, "<File n=\"") || !value(at, limit, name)
         || !literal(at, limit, " s=\"") || !integer(at, limit, record.size)
         || !literal(at, limit, "\" d=\"") || !value(at, limit, date)
@@ -259,8 +322,12 @@ bool OwnShapeReader::readRecord(const char *&at, const char *limit, FileDat &rec
         || !literal(at, limit, " c=\"") || !value(at, limit, comment)
         || (literal(at, limit, " t=\"") && (!integer(at, limit, record.exactTime) || !literal(at, limit, "\"")))
         || ((hasNameBytes = literal(at, limit, " b=\"")) && !value(at, limit, nameBytes))
+        || (literal(at, limit, " v=\"") && (!integer(at, limit, disk) || !literal(at, limit, "\"")))
         || !literal(at, limit, "/>"))
         return false;
+    // A disk the shelf does not hold is not known, as the general reading has it.
+    if (disk > Disk::None && disk <= std::numeric_limits<Disk::Number>::max() && m_catalogue.shelf().find(Disk::Number(disk)))
+        record.disk = Disk::Number(disk);
     if (hasNameBytes) {
         QString hex;
         if (!text(nameBytes, hex))

@@ -101,6 +101,8 @@ Folder *ReadingWalk::readFolderElement(Index element, Folder *parent)
             if (m_tree.kind(child) != ElementKind::File)
                 continue;
             std::unique_ptr<FileDat> record = m_tree.takeRecord(child);
+            if (record->disk != Disk::None && !m_catalogue.shelf().find(record->disk))
+                record->disk = Disk::None; // a disk the shelf does not hold is not known
             m_totals.addSize(record->size);
             m_records.push_back(std::move(record));
         }
@@ -120,5 +122,8 @@ Folder *ReadingWalk::readFolderElement(Index element, Folder *parent)
 void readCatalogue(DocumentTree &tree, Catalogue &catalogue, CatalogueTotals &totals,
                    const ProgressReport &progress)
 {
+    const DiskShelf shelf = tree.takeShelf();
+    for (const Disk &disk : shelf.disks())
+        catalogue.insertDisk(disk);
     ReadingWalk(tree, catalogue, totals).run(progress);
 }

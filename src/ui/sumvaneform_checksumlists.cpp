@@ -4,6 +4,8 @@
 #include "ui/cataloguetarget.h"
 #include "ui/sumvaneform.h"
 
+#include "disks/diskcapture.h"
+
 #include "catalogue/errors.h"
 #include "catalogue/realfiles.h"
 #include "storage/cataloguedocument.h"
@@ -247,6 +249,7 @@ void SumvaneForm::importChecksumLists(Folder *under)
     ChecksumImportResult result;
     {
         LongOperation operation(*this, tr("导入校验列表, 请等待..."));
+        const DiskCapture capture(catalogue(), m_workspace.diskSystem());
         result = importChecksumList(catalogue(), under, *list, operation.progress());
     }
     m_document->markChanged(CatalogueDocument::MarkedAnyway::ListImported);

@@ -2,6 +2,8 @@
 
 #include "ui/sumvaneform.h"
 
+#include "disks/diskcapture.h"
+
 #include "catalogue/filenames.h"
 #include "catalogue/realfiles.h"
 #include "catalogue/support.h"
@@ -99,6 +101,7 @@ void SumvaneForm::addFiles(const QStringList &paths)
     const FileCandidates candidates = sortFileCandidates(*target, paths);
     {
         LongOperation operation(*this);
+        const DiskCapture capture(catalogue(), m_workspace.diskSystem());
         const ProgressReport progress = operation.progress();
         progress.setTotal(candidates.accepted.size());
         for (qsizetype i = 0; i < candidates.accepted.size(); ++i) {

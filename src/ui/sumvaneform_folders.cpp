@@ -3,6 +3,8 @@
 
 #include "ui/sumvaneform.h"
 
+#include "disks/diskcapture.h"
+
 #include "catalogue/diskfolder.h"
 #include "catalogue/realfiles.h"
 #include "catalogue/support.h"
@@ -324,6 +326,7 @@ void SumvaneForm::addFoldersBtClick()
         qsizetype passedOver = 0;
         {
             LongOperation operation(*this, tr("读取 %n 文件夹，请等待...", nullptr, int(chosen.size())));
+            const DiskCapture capture(catalogue(), m_workspace.diskSystem());
             const ProgressReport progress = operation.progress();
             for (const QString &path : chosen) {
                 const DiskReadProblems problems = addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress, skip);

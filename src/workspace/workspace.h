@@ -2,12 +2,14 @@
 
 #include "catalogue/catalogue.h"
 #include "digest/digestqueue.h"
+#include "disks/disksystem.h"
 #include "storage/cataloguedocument.h"
 #include "workspace/diskarbiter.h"
 
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // The session of one open catalogue, which outlives every window and command that works on it:
@@ -30,6 +32,10 @@ public:
     // Who reads which disk: every job's runner asks it, and the digest queue leaves the disks
     // that jobs read.
     DiskArbiter &diskArbiter() { return m_arbiter; }
+
+    // What the machine tells of its disks; tests give a table in its place.
+    const DiskSystem &diskSystem() const { return *m_diskSystem; }
+    void setDiskSystem(std::unique_ptr<DiskSystem> system) { m_diskSystem = std::move(system); }
 
     // The catalogue folder the user works in; none when no folder is chosen. It is let go of
     // before the folder is disposed of.
@@ -66,6 +72,7 @@ private:
     CatalogueDocument m_document;
     DigestQueue m_queue;
     DiskArbiter m_arbiter;
+    std::unique_ptr<DiskSystem> m_diskSystem = std::make_unique<LocalDiskSystem>();
     Folder *m_currentFolder = nullptr;
     int m_longOperations = 0; // running, one inside another
 };

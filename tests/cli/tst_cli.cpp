@@ -1077,7 +1077,8 @@ void TestCli::importRefusesListsWithBadLines()
 
 // A missing catalogue is made; files that are there become done, the others missing (the
 // summary tells: the catalogue file keeps digests, not states); an entry whose record is there
-// already is left alone; each save keeps the previous file as the backup.
+// already is left alone; each save keeps the previous file as the backup. A file whose folder is
+// not there has no disk to remember, which the summary counts.
 void TestCli::importAddsRecordsAndSaves()
 {
     QTemporaryDir folder;
@@ -1088,7 +1089,7 @@ void TestCli::importAddsRecordsAndSaves()
     const CliRun first = runCli({u"import"_s, u"new.dat"_s, u"disk/MD5SUMS"_s}, root);
     QCOMPARE(first.err, QByteArray());
     QCOMPARE(first.exitCode, 0);
-    QCOMPARE(first.out, QByteArray("imported: 2 records, 1 present, 1 missing, 0 already there\n"));
+    QCOMPARE(first.out, QByteArray("imported: 2 records, 1 present, 1 missing, 0 already there, 1 on no known disk\n"));
     const QStringList imported{u"disk\\"_s, u"disk\\a.txt %1 0 %2/disk/a.txt"_s.arg(md5Of("abc"), root), u"disk\\sub\\"_s,
                                u"disk\\sub\\gone.bin %1 0 %2/disk/sub/gone.bin"_s.arg(codeX, root)};
     QCOMPARE(readCatalogue(root + u"/new.dat"_s), imported);
@@ -1096,7 +1097,7 @@ void TestCli::importAddsRecordsAndSaves()
 
     const CliRun again = runCli({u"import"_s, u"new.dat"_s, u"disk/MD5SUMS"_s, u"--under"_s, u"x\\"_s}, root);
     QCOMPARE(again.exitCode, 0);
-    QCOMPARE(again.out, QByteArray("imported: 2 records, 1 present, 1 missing, 0 already there\n"));
+    QCOMPARE(again.out, QByteArray("imported: 2 records, 1 present, 1 missing, 0 already there, 1 on no known disk\n"));
     QCOMPARE(readFile(root + u"/new.bak"_s), firstSave);
     QCOMPARE(readCatalogue(root + u"/new.dat"_s).mid(4),
              (QStringList{u"x\\"_s, u"x\\a.txt %1 0 %2/disk/a.txt"_s.arg(md5Of("abc"), root), u"x\\sub\\"_s,

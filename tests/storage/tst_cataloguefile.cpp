@@ -121,6 +121,18 @@ int depthOf(const Folder *folder)
 QStringList describe(const Catalogue &catalogue)
 {
     QStringList lines;
+    for (const Disk &disk : catalogue.shelf().disks()) {
+        const DiskVerification &verified = disk.lastVerification;
+        lines << u"disk %1 %2|%3|%4|%5|%6|%7|%8|%9"_s.arg(disk.number)
+                     .arg(disk.identity.uuid, disk.identity.source, disk.identity.fileSystem, disk.label, disk.name,
+                          disk.note, disk.mountPoint, disk.mountRoot)
+                 + u"|%1|%2|%3|%4 %5 %6 %7"_s.arg(disk.capacity)
+                       .arg(shelfDateText(disk.lastAdded), shelfDateText(verified.when))
+                       .arg(verified.ok)
+                       .arg(verified.corrupted)
+                       .arg(verified.modified)
+                       .arg(verified.missing);
+    }
     catalogue.forEachFolder([&](Folder *folder) {
         const QString indent(depthOf(folder) * 2, u' ');
         lines << u"%1%2 [%3]"_s.arg(indent, folder->name()).arg(folder->imageIndex());
@@ -135,6 +147,8 @@ QStringList describe(const Catalogue &catalogue)
                 line += u"|t%1"_s.arg(record->exactTime);
             if (!record->nameOnDisk.isEmpty())
                 line += u"|b"_s + hexOfFileSystemName(record->nameOnDisk);
+            if (record->disk != Disk::None)
+                line += u"|v%1"_s.arg(record->disk);
             lines << line;
         }
     });
@@ -296,6 +310,17 @@ void randomCatalogue(std::mt19937 &random, Catalogue &catalogue)
     static const qint64 exactTimes[] = {NoExactTime, 0, -1, 1'710'512'851'123'456'789,
                                         std::numeric_limits<qint64>::max()};
     std::vector<Folder *> folders;
+    for (int disks = int(random() % 4) - 1; disks > 0; --disks) {
+        Disk disk;
+        disk.identity.uuid = random() % 2 ? randomText(random) : QString();
+        disk.identity.source = randomText(random);
+        disk.label = randomText(random);
+        disk.note = randomText(random);
+        disk.capacity = sizes[random() % 6];
+        disk.lastAdded = random() % 2 ? QDateTime() : QDateTime::fromSecsSinceEpoch(qint64(random()), Qt::UTC);
+        disk.lastVerification.missing = sizes[random() % 6];
+        catalogue.addDisk(disk);
+    }
     for (int i = 0, count = 1 + int(random() % 6); i < count; ++i) {
         Folder *parent = folders.empty() || random() % 3 == 0 ? nullptr : folders[random() % folders.size()];
         Folder *folder = catalogue.addFolder(parent, randomText(random));
@@ -312,6 +337,9 @@ void randomCatalogue(std::mt19937 &random, Catalogue &catalogue)
             record->comment = randomText(random);
             if (random() % 4 == 0)
                 record->nameOnDisk = fromFileSystemName("\xB2\xE2" + QByteArray::number(r));
+            record->disk = Disk::Number(random() % 3); // 2 may be none of the shelf's: dropped
+            if (!catalogue.shelf().find(record->disk))
+                record->disk = Disk::None;
             catalogue.appendRecord(folder, std::move(record));
         }
     }
@@ -1017,6 +1045,87 @@ private Q_SLOTS:
         folder->records()[0]->nameOnDisk.clear();
         QCOMPARE(readBytes(zlibCompress(without), true).catalogue, describe(source));
         QCOMPARE(catalogueDocument(source), without);
+    }
+
+    // The disks are the document element's first child, with no "Folders" count, so the reading
+    // walk goes across them to the first folder; each record names its disk by an attribute of
+    // its own. Both readers read them; without disks the bytes are those of before.
+    void disksRideBesideTheFormat()
+    {
+        Catalogue source;
+        Disk photos;
+        photos.identity = {u"1b2c-3d4e"_s, u"/dev/sdb1"_s, u"vfat"_s};
+        photos.label = u"PHOTOS"_s;
+        photos.name = u"照片 2019"_s;
+        photos.note = u"drawer 2 & box \"A\""_s;
+        photos.capacity = 64'000'000'000;
+        photos.mountPoint = u"/media/me/PHOTOS"_s;
+        photos.lastAdded = QDateTime(QDate(2026, 12, 1), QTime(10, 30), Qt::UTC);
+        photos.lastVerification = {QDateTime(QDate(2026, 12, 2), QTime(8, 0), Qt::UTC), 10, 1, 2, 3};
+        QCOMPARE(source.addDisk(photos), Disk::Number(1));
+        Disk share;
+        share.identity = {QString(), u"server:/export"_s, u"nfs4"_s};
+        share.mountRoot = u"/export/sub"_s;
+        QCOMPARE(source.addDisk(share), Disk::Number(2));
+        Folder *folder = source.addFolder(nullptr, u"P"_s);
+        source.addFolder(folder, u"Q"_s);
+        source.appendRecord(folder, makeRecord(u"a"_s))->disk = 1;
+        source.appendRecord(folder, makeRecord(u"b"_s));
+        source.appendRecord(source.addFolder(nullptr, u"R"_s), makeRecord(u"c"_s))->disk = 2;
+
+        const QByteArray document = catalogueDocument(source);
+        const QByteArray shelf =
+            "<Disks><Disk number=\"1\" uuid=\"1b2c-3d4e\" source=\"/dev/sdb1\" type=\"vfat\" label=\"PHOTOS\" "
+            "name=\"&#29031;&#29255; 2019\" note=\"drawer 2 &amp; box &quot;A&quot;\" capacity=\"64000000000\" "
+            "mount=\"/media/me/PHOTOS\" root=\"/\" added=\"2026-12-01T10:30:00Z\" verified=\"2026-12-02T08:00:00Z\" "
+            "ok=\"10\" corrupted=\"1\" modified=\"2\" missing=\"3\"/>"
+            "<Disk number=\"2\" uuid=\"\" source=\"server:/export\" type=\"nfs4\" label=\"\" name=\"\" note=\"\" "
+            "capacity=\"-1\" mount=\"\" root=\"/export/sub\" added=\"\" verified=\"\" ok=\"0\" corrupted=\"0\" "
+            "modified=\"0\" missing=\"0\"/></Disks>";
+        QVERIFY2(document.startsWith(declaration + "<Tree Total=\"3\" Folders=\"2\">" + shelf + "<Folder Name=\"P\""),
+                 document.constData());
+        QVERIFY(document.contains("c=\"\" v=\"1\"/><File n=\"b\""));
+        QVERIFY(ownShapeTakes(zlibCompress(document)));
+        const Reading fast = readBytes(zlibCompress(document), false);
+        QCOMPARE(fast, readBytes(zlibCompress(document), true));
+        QCOMPARE(fast.catalogue, describe(source));
+
+        // The walk followed literally gives the same tree and records as without the shelf.
+        QByteArray withoutShelf = document;
+        withoutShelf.replace(shelf, "");
+        QStringList records = readBytes(zlibCompress(document), true).catalogue.filter(QRegularExpression(u"^(?!disk )"_s));
+        records.replaceInStrings(QRegularExpression(u"\\|v\\d+$"_s), QString());
+        QCOMPARE(records, readBytes(zlibCompress(withoutShelf), true).catalogue);
+
+        // A record naming a disk the shelf does not hold, or no number, has none; a disk without
+        // a valid number is passed over; attributes may come in any order for the general walk.
+        const std::pair<QByteArray, QByteArray> variants[] = {
+            {"v=\"1\"/>", "v=\"7\"/>"},
+            {"v=\"1\"/>", "v=\"65537\"/>"},
+            {"v=\"1\"/>", "v=\"x\"/>"},
+            {"<Disk number=\"1\"", "<Disk number=\"0\""},
+            {"<Disk number=\"1\"", "<Disk number=\"2\""}, // taken twice: the first counts
+        };
+        for (const auto &[from, to] : variants) {
+            QByteArray variant = document;
+            variant.replace(from, to);
+            const Reading reading = readBytes(zlibCompress(variant), true);
+            QCOMPARE(reading.error, QString());
+            QVERIFY2(!reading.catalogue.join(u'\n').contains(u"|v1"_s), to.constData());
+            QCOMPARE(readBytes(zlibCompress(variant), false), reading);
+        }
+
+        // Without disks the document is byte for byte that of before.
+        source.forgetDisk(1);
+        source.forgetDisk(2);
+        QVERIFY(source.shelf().isEmpty());
+        QCOMPARE(catalogueDocument(source),
+                 declaration + "<Tree Total=\"3\" Folders=\"2\"><Folder Name=\"P\" Files=\"2\" Folders=\"1\"><Files>"
+                     "<File n=\"a\" s=\"1000\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" m=\"0123456789abcdef0123456789abcdef\" c=\"\"/>"
+                     "<File n=\"b\" s=\"1000\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" m=\"0123456789abcdef0123456789abcdef\" c=\"\"/>"
+                     "</Files><Folder Name=\"Q\" Files=\"0\" Folders=\"0\"/></Folder><Folder Name=\"R\" Files=\"1\" Folders=\"0\"><Files>"
+                     "<File n=\"c\" s=\"1000\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" m=\"0123456789abcdef0123456789abcdef\" c=\"\"/>"
+                     "</Files></Folder></Tree>\n");
     }
 
     // A value that is no number leaves the time unknown, in both readers; it is no error.

@@ -1,0 +1,62 @@
+#include "disks/shelfrows.h"
+
+#include "catalogue/catalogue.h"
+
+#include <functional>
+#include <unordered_map>
+
+std::vector<ShelfRow> shelfRows(const Catalogue &catalogue, const DiskLocator &locator)
+{
+    std::unordered_map<Disk::Number, ShelfRow *> byNumber;
+    std::vector<ShelfRow> rows;
+    rows.reserve(catalogue.shelf().disks().size());
+    for (const Disk &disk : catalogue.shelf().disks()) {
+        ShelfRow &row = rows.emplace_back();
+        row.disk = disk;
+        const std::vector<DiskPlace> places = locator.placesOf(disk.identity);
+        if (!places.empty()) {
+            row.place = places.back();
+            row.space = locator.spaceOf(*row.place);
+        }
+    }
+    for (ShelfRow &row : rows)
+        byNumber.emplace(row.disk.number, &row);
+    catalogue.forEachFolder([&](Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (record->disk == Disk::None)
+                continue;
+            if (const auto found = byNumber.find(record->disk); found != byNumber.end()) {
+                ++found->second->files;
+                found->second->bytes += std::max<qint64>(record->size, 0);
+            }
+        }
+    });
+    return rows;
+}
+
+const Disk *diskNamed(const DiskShelf &shelf, const QString &text, std::vector<const Disk *> *matches)
+{
+    bool isNumber = false;
+    const uint number = text.toUInt(&isNumber);
+    const std::function<bool(const Disk &)> ways[] = {
+        [&](const Disk &disk) { return isNumber && disk.number == number; },
+        [&](const Disk &disk) { return !disk.identity.uuid.isEmpty() && disk.identity.uuid.compare(text, Qt::CaseInsensitive) == 0; },
+        [&](const Disk &disk) { return disk.displayName() == text; },
+        [&](const Disk &disk) { return !disk.label.isEmpty() && disk.label == text; },
+    };
+    for (const auto &names : ways) {
+        std::vector<const Disk *> found;
+        for (const Disk &disk : shelf.disks()) {
+            if (names(disk))
+                found.push_back(&disk);
+        }
+        if (found.size() == 1)
+            return found.front();
+        if (!found.empty()) {
+            if (matches)
+                *matches = found;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
