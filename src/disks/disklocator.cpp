@@ -118,3 +118,28 @@ std::optional<QString> DiskLocator::currentPath(const Disk &disk, const QString 
     }
     return std::nullopt;
 }
+
+FileReach reachOf(const QString &folder, const QString &fileName, Disk::Number number, const DiskShelf &shelf,
+                  const DiskLocator &locator)
+{
+    const QString recorded = folder.endsWith(u'/') ? folder + fileName : folder + u'/' + fileName;
+    FileReach reach{FileReach::Kind::AsRecorded, recorded, shelf.find(number)};
+    if (!reach.disk)
+        return reach;
+    const std::vector<DiskPlace> places = locator.placesOf(reach.disk->identity);
+    if (places.empty()) {
+        reach.kind = FileReach::Kind::DiskOffline;
+        return reach;
+    }
+    const std::optional<QString> current = locator.currentPath(*reach.disk, folder);
+    if (!current) {
+        reach.kind = FileReach::Kind::DiskOffline;
+        return reach;
+    }
+    const QString moved = *current == u"/" ? u'/' + fileName : *current + u'/' + fileName;
+    if (moved != recorded) {
+        reach.kind = FileReach::Kind::Elsewhere;
+        reach.path = moved;
+    }
+    return reach;
+}

@@ -51,5 +51,22 @@ private:
     mutable std::vector<std::optional<DiskPlace>> m_places;
 };
 
+// Where a record's real file can be reached now, by what the shelf knows of its disk.
+struct FileReach
+{
+    enum class Kind {
+        AsRecorded, // at its real path (no disk known, or its disk is where it was last seen)
+        Elsewhere,  // its disk is connected at another place: path is the file there
+        DiskOffline, // its disk is known and not connected: the file cannot be there now
+    };
+    Kind kind = Kind::AsRecorded;
+    QString path;            // the file to read: the real file, or its place on the disk now
+    const Disk *disk = nullptr; // the shelf's disk, when the record has one
+};
+// folder: the record's real folder; fileName: its name on disk. A disk connected at another
+// place whose folder cannot be followed there is taken as offline.
+FileReach reachOf(const QString &folder, const QString &fileName, Disk::Number number, const DiskShelf &shelf,
+                  const DiskLocator &locator);
+
 // path without a trailing separator, but for "/".
 QString withoutTrailingSeparator(QString path);

@@ -4,9 +4,27 @@
 #include "storage/cataloguesave.h"
 
 Workspace::Workspace(QObject *parent)
-    : QObject(parent), m_queue(m_document.catalogue()), m_arbiter(&m_queue)
+    : QObject(parent), m_queue(m_document.catalogue()), m_arbiter(&m_queue), m_mountWatcher(new MountWatcher(this))
 {
     catalogue().addObserver(this);
+    connect(m_mountWatcher, &MountWatcher::mountsChanged, this, [this] {
+        m_locator.reset();
+        Q_EMIT mountsChanged();
+    });
+}
+
+void Workspace::setDiskSystem(std::unique_ptr<DiskSystem> system)
+{
+    m_diskSystem = std::move(system);
+    m_locator.reset();
+    Q_EMIT mountsChanged();
+}
+
+const DiskLocator &Workspace::diskLocator()
+{
+    if (!m_locator)
+        m_locator = std::make_unique<DiskLocator>(*m_diskSystem);
+    return *m_locator;
 }
 
 Workspace::~Workspace()

@@ -2,7 +2,9 @@
 
 #include "catalogue/catalogue.h"
 #include "digest/digestqueue.h"
+#include "disks/disklocator.h"
 #include "disks/disksystem.h"
+#include "disks/mountwatcher.h"
 #include "storage/cataloguedocument.h"
 #include "workspace/diskarbiter.h"
 
@@ -35,7 +37,9 @@ public:
 
     // What the machine tells of its disks; tests give a table in its place.
     const DiskSystem &diskSystem() const { return *m_diskSystem; }
-    void setDiskSystem(std::unique_ptr<DiskSystem> system) { m_diskSystem = std::move(system); }
+    void setDiskSystem(std::unique_ptr<DiskSystem> system);
+    // The disks as they are mounted now: read again after mountsChanged() was told.
+    const DiskLocator &diskLocator();
 
     // The catalogue folder the user works in; none when no folder is chosen. It is let go of
     // before the folder is disposed of.
@@ -63,6 +67,8 @@ public:
     }
 
 Q_SIGNALS:
+    // A filesystem was mounted or unmounted: disks may have come or gone.
+    void mountsChanged();
     void recordCommandRequested(Workspace::RecordCommand command, const std::vector<FileDat *> &records);
 
 private:
@@ -73,6 +79,8 @@ private:
     DigestQueue m_queue;
     DiskArbiter m_arbiter;
     std::unique_ptr<DiskSystem> m_diskSystem = std::make_unique<LocalDiskSystem>();
+    std::unique_ptr<DiskLocator> m_locator; // none until asked for, and after a change
+    MountWatcher *m_mountWatcher;
     Folder *m_currentFolder = nullptr;
     int m_longOperations = 0; // running, one inside another
 };

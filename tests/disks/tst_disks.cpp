@@ -367,6 +367,39 @@ private Q_SLOTS:
         QVERIFY(!document.isModified());
     }
 
+    // Where a record's file is reached: as recorded without a disk or with its disk in place,
+    // on the disk's new place, or nowhere while the disk is not connected.
+    void reachingARecordsFile()
+    {
+        DiskShelf shelf;
+        Disk stick;
+        stick.identity = {u"AAAA"_s, u"/dev/sdb1"_s, u"vfat"_s};
+        stick.mountPoint = u"/media/USB"_s;
+        QCOMPARE(shelf.add(stick), Disk::Number(1));
+        const Mounted there{u"/media/USB"_s, u"/dev/sdb1"_s, u"vfat"_s, u"AAAA"_s, u"USB"_s};
+        const Mounted elsewhere{u"/mnt/x"_s, u"/dev/sdc1"_s, u"vfat"_s, u"AAAA"_s, u"USB"_s};
+        const struct
+        {
+            std::vector<Mounted> table;
+            Disk::Number disk;
+            FileReach::Kind kind;
+            QString path;
+        } cases[] = {
+            {{systemDisk}, Disk::None, FileReach::Kind::AsRecorded, u"/media/USB/photos/a.jpg"_s},
+            {{systemDisk}, 1, FileReach::Kind::DiskOffline, u"/media/USB/photos/a.jpg"_s},
+            {{systemDisk, there}, 1, FileReach::Kind::AsRecorded, u"/media/USB/photos/a.jpg"_s},
+            {{systemDisk, elsewhere}, 1, FileReach::Kind::Elsewhere, u"/mnt/x/photos/a.jpg"_s},
+            {{systemDisk, elsewhere}, 7, FileReach::Kind::AsRecorded, u"/media/USB/photos/a.jpg"_s}, // not on the shelf
+        };
+        for (const auto &row : cases) {
+            const TableDiskSystem system(row.table);
+            const FileReach reach = reachOf(u"/media/USB/photos/"_s, u"a.jpg"_s, row.disk, shelf, DiskLocator(system));
+            QCOMPARE(reach.kind, row.kind);
+            QCOMPARE(reach.path, row.path);
+            QCOMPARE(reach.disk != nullptr, row.disk == 1);
+        }
+    }
+
     // This machine's own table: the system's root is a disk.
     void thisMachine()
     {
