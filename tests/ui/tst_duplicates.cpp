@@ -265,6 +265,14 @@ struct RemovalGate
                 QThread::msleep(1);
         });
     }
+    // Keeps the first file of every set and deletes the others: the command returns while the
+    // job waits here.
+    void deleteAllButTheFirst(DupFilesForm &window) const
+    {
+        install(window);
+        menuItem(window, u"KeepFirst"_s)->trigger();
+        menuItem(window, u"Deletefiles"_s)->trigger();
+    }
 };
 
 // The desktop's trash for one test: XDG_DATA_HOME points into a temporary folder, and so does
@@ -1382,9 +1390,7 @@ private Q_SLOTS:
         f.prompts.answer(Prompts::Answer::Yes);
         const RemovalGate gate(1); // copy1 went, copy2 is next
         f.inWindow(true, [&](DupFilesForm &window) {
-            gate.install(window);
-            menuItem(window, u"KeepFirst"_s)->trigger();
-            menuItem(window, u"Deletefiles"_s)->trigger();
+            gate.deleteAllButTheFirst(window);
             QTRY_VERIFY(gate.state->held);
             QVERIFY(!QFile::exists(f.file(u"copy1"_s)));
             QVERIFY(window.isRemoving());
@@ -1420,9 +1426,7 @@ private Q_SLOTS:
         f.prompts.answer(Prompts::Answer::Yes);
         const RemovalGate gate(0);
         f.inWindow(true, [&](DupFilesForm &window) {
-            gate.install(window);
-            menuItem(window, u"KeepFirst"_s)->trigger();
-            menuItem(window, u"Deletefiles"_s)->trigger();
+            gate.deleteAllButTheFirst(window);
             QVERIFY(window.isRemoving()); // the command returned while its files wait to be read
             bool timerRan = false;
             QTimer::singleShot(0, &window, [&] { timerRan = true; });
@@ -1473,9 +1477,7 @@ private Q_SLOTS:
         f.prompts.answer(Prompts::Answer::Yes);
         const RemovalGate gate(1); // copy1 went, copy2 is next
         f.inWindow(true, [&](DupFilesForm &window) {
-            gate.install(window);
-            menuItem(window, u"KeepFirst"_s)->trigger();
-            menuItem(window, u"Deletefiles"_s)->trigger();
+            gate.deleteAllButTheFirst(window);
             QTRY_VERIFY(gate.state->held);
             f.form->catalogue().disposeRecords({f.copy1});
             QCOMPARE(setNames(window), (Sets{{u"keep"_s, u"copy2"_s}}));
