@@ -47,20 +47,24 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        QStyleOptionProgressBar bar;
-        bar.rect = option.rect.adjusted(2, 2, -2, -2);
-        bar.state = option.state | QStyle::State_Horizontal;
-        bar.minimum = 0;
-        bar.maximum = 1000;
-        bar.progress = qRound(used.toDouble() * 1000);
-        bar.text = index.data().toString();
-        bar.textVisible = true;
-        bar.textAlignment = Qt::AlignCenter;
-        bar.fontMetrics = option.fontMetrics;
-        bar.palette = option.palette;
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
         const QWidget *widget = option.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget); // the row's background
+        const QRect bar = option.rect.adjusted(3, 2, -3, -2);
+        QRect inUse = bar;
+        inUse.setWidth(qRound(bar.width() * std::clamp(used.toDouble(), 0.0, 1.0)));
+        painter->save();
+        painter->fillRect(bar, Qt::white);
+        painter->fillRect(inUse, Look::TitleColour);
+        painter->setPen(Look::TitleColour.darker(130));
+        painter->drawRect(bar.adjusted(0, 0, -1, -1));
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(bar, Qt::AlignCenter, text);
+        painter->restore();
     }
 };
 
