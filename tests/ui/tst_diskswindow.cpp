@@ -166,6 +166,29 @@ private Q_SLOTS:
         QVERIFY(!f.button("RelocateBt")->isEnabled());
     }
 
+    // Records added to a disk or removed from the catalogue change its counts.
+    void followsTheRecords()
+    {
+        Fixture f;
+        f.addRecord(f.form->catalogue().rootFolders().front().get(), u"d.jpg"_s, u"/music/"_s, 5, f.other);
+        QTRY_COMPARE(f.shown(1, {DiskShelfModel::FilesColumn}), u"2"_s);
+        f.form->catalogue().disposeRecords({f.record(u"a.jpg"_s)});
+        QTRY_COMPARE(f.shown(0, {DiskShelfModel::FilesColumn}), u"1"_s);
+        QCOMPARE(f.shown(0, {DiskShelfModel::BytesColumn}), formatSize(20));
+    }
+
+    // While the main window's long operation holds the catalogue, the shelf stays as it is.
+    void waitsForTheMainWindow()
+    {
+        Fixture f;
+        f.makeCurrent(0);
+        f.workspace.beginLongOperation();
+        f.button("ForgetBt")->click();
+        f.workspace.endLongOperation();
+        QCOMPARE(f.prompts.texts(), QStringList{u"主窗口正在进行其他操作, 请等它完成后再试。"_s});
+        QVERIFY(f.disk(f.photos));
+    }
+
     // Renaming and noting change the shelf only, with no question; the catalogue is unsaved.
     // An empty name goes back to the label.
     void renameAndNote()
