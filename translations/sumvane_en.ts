@@ -13,6 +13,196 @@
     </message>
 </context>
 <context>
+    <name>DiskShelfModel</name>
+    <message>
+        <source>从未校验</source>
+        <translation>Never verified</translation>
+    </message>
+    <message numerus="yes">
+        <source>全部正常 (%n 个文件)</source>
+        <translation><numerusform>All ok (%n file)</numerusform><numerusform>All ok (%n files)</numerusform></translation>
+    </message>
+    <message>
+        <source>%1 个正常, %2 个损坏, %3 个已修改, %4 个缺失</source>
+        <translation>%1 ok, %2 corrupted, %3 modified, %4 missing</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>可用 %1, 共 %2</source>
+        <translation>%1 free of %2</translation>
+    </message>
+    <message>
+        <source>共 %1</source>
+        <translation>%1 in all</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>上次连接于 %1</source>
+        <translation>Last connected at %1</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>卷标</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>连接位置</source>
+        <translation>Connected at</translation>
+    </message>
+    <message>
+        <source>文件数</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>可用空间</source>
+        <translation>Free space</translation>
+    </message>
+    <message>
+        <source>上次添加</source>
+        <translation>Last added</translation>
+    </message>
+    <message>
+        <source>上次校验</source>
+        <translation>Last verified</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>DisksWindow</name>
+    <message>
+        <source>“%1”</source>
+        <translation>"%1"</translation>
+    </message>
+    <message>
+        <source>磁盘</source>
+        <translation>Disks</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>重命名 (F2)</source>
+        <translation>Rename (F2)</translation>
+    </message>
+    <message>
+        <source>备注...</source>
+        <translation>Note...</translation>
+    </message>
+    <message>
+        <source>显示文件</source>
+        <translation>Show files</translation>
+    </message>
+    <message>
+        <source>校验...</source>
+        <translation>Verify...</translation>
+    </message>
+    <message>
+        <source>更改真实路径...</source>
+        <translation>Relocate...</translation>
+    </message>
+    <message>
+        <source>合并...</source>
+        <translation>Merge...</translation>
+    </message>
+    <message>
+        <source>忘记 (Del)</source>
+        <translation>Forget (Del)</translation>
+    </message>
+    <message>
+        <source>正在查看真实文件, 请等待... (Esc 停止)</source>
+        <translation>Looking at the real files, please wait... (Esc stops)</translation>
+    </message>
+    <message>
+        <source>目录中还没有磁盘: 从磁盘添加文件时, 文件所在的磁盘会记在这里。</source>
+        <translation>The catalogue knows no disk yet: when files are added from a disk, the disk they are on is kept here.</translation>
+    </message>
+    <message>
+        <source>磁盘%1现在连接于 "%2", 它的文件的真实路径仍指向 "%3"。“更改真实路径”可以改过来。</source>
+        <translation>Disk %1 is now connected at "%2"; the real paths of its files still point to "%3". "Relocate" can change them.</translation>
+    </message>
+    <message>
+        <source>磁盘%1未连接。</source>
+        <translation>Disk %1 is not connected.</translation>
+    </message>
+    <message>
+        <source>主窗口正在进行其他操作, 请等它完成后再试。</source>
+        <translation>The main window is busy with another operation. Please try again when it has finished.</translation>
+    </message>
+    <message>
+        <source>重命名磁盘</source>
+        <translation>Rename disk</translation>
+    </message>
+    <message>
+        <source>磁盘的名称 (留空则用卷标):</source>
+        <translation>Name of the disk (empty for its label):</translation>
+    </message>
+    <message>
+        <source>磁盘备注</source>
+        <translation>Disk note</translation>
+    </message>
+    <message>
+        <source>磁盘%1的备注 (如存放的地方):</source>
+        <translation>Note on disk %1 (such as where it is kept):</translation>
+    </message>
+    <message numerus="yes">
+        <source>要忘记磁盘%1吗?
+它的 %n 个文件仍留在目录中, 只是不再记得在哪个磁盘上。</source>
+        <translation><numerusform>Forget disk %1?
+Its %n file stays in the catalogue; only which disk it is on is no longer known.</numerusform><numerusform>Forget disk %1?
+Its %n files stay in the catalogue; only which disk they are on is no longer known.</numerusform></translation>
+    </message>
+    <message>
+        <source>请选择同一个磁盘的两个条目 (按住 Ctrl 单击), 再合并。</source>
+        <translation>Select the two entries of the same disk (Ctrl+click), then merge.</translation>
+    </message>
+    <message numerus="yes">
+        <source>磁盘%1和%2是同一个磁盘吗?
+%1的 %n 个文件将归入%2, 然后列表中不再有%1。</source>
+        <translation><numerusform>Are disks %1 and %2 the same disk?
+The %n file of %1 will go to %2, and %1 will leave the list.</numerusform><numerusform>Are disks %1 and %2 the same disk?
+The %n files of %1 will go to %2, and %1 will leave the list.</numerusform></translation>
+    </message>
+    <message>
+        <source>磁盘%1不在别处连接, 不需要更改真实路径。</source>
+        <translation>Disk %1 is not connected elsewhere: its real paths need no change.</translation>
+    </message>
+    <message>
+        <source>磁盘%1没有真实路径在 "%2" 之中的文件。</source>
+        <translation>Disk %1 has no files whose real path lies in "%2".</translation>
+    </message>
+    <message numerus="yes">
+        <source>磁盘%1现在连接于 "%2"。
+将把它的 %n 个文件的真实路径中的 "%3" 换成 "%2", 其中 %4 个指向存在的文件。
+继续吗?</source>
+        <translation><numerusform>Disk %1 is now connected at "%2".
+"%3" will be replaced by "%2" in the real path of its %n file; %4 of them point to existing files.
+Continue?</numerusform><numerusform>Disk %1 is now connected at "%2".
+"%3" will be replaced by "%2" in the real paths of its %n files; %4 of them point to existing files.
+Continue?</numerusform></translation>
+    </message>
+    <message>
+        <source>磁盘%1的连接已经改变, 真实路径没有改变。</source>
+        <translation>Disk %1 was connected or removed meanwhile; the real paths were not changed.</translation>
+    </message>
+</context>
+<context>
     <name>DupFilesForm</name>
     <message>
         <source>Please select the file(s) and try again.</source>
@@ -1478,6 +1668,14 @@ Continue?</numerusform></translation>
     <message>
         <source>查找文件...</source>
         <translation>Find files...</translation>
+    </message>
+    <message>
+        <source>磁盘...</source>
+        <translation>Disks...</translation>
+    </message>
+    <message>
+        <source>范围: 磁盘“%1”上的文件</source>
+        <translation>Scope: the files on disk "%1"</translation>
     </message>
 </context>
 <context>

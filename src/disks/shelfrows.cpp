@@ -5,6 +5,17 @@
 #include <functional>
 #include <unordered_map>
 
+std::optional<DiskMove> moveOf(const Disk &disk, const DiskLocator &locator)
+{
+    if (disk.mountPoint.isEmpty())
+        return std::nullopt;
+    const QString from = withoutTrailingSeparator(disk.mountPoint);
+    const std::optional<QString> to = locator.currentPath(disk, from);
+    if (!to || *to == from)
+        return std::nullopt;
+    return DiskMove{from, *to};
+}
+
 std::vector<ShelfRow> shelfRows(const Catalogue &catalogue, const DiskLocator &locator)
 {
     std::unordered_map<Disk::Number, ShelfRow *> byNumber;
@@ -17,6 +28,7 @@ std::vector<ShelfRow> shelfRows(const Catalogue &catalogue, const DiskLocator &l
         if (!places.empty()) {
             row.place = places.back();
             row.space = locator.spaceOf(*row.place);
+            row.move = moveOf(disk, locator);
         }
     }
     for (ShelfRow &row : rows)
@@ -32,6 +44,16 @@ std::vector<ShelfRow> shelfRows(const Catalogue &catalogue, const DiskLocator &l
         }
     });
     return rows;
+}
+
+Disk mergedDisk(const Disk &from, const Disk &into)
+{
+    Disk kept = into;
+    if (kept.name.isEmpty())
+        kept.name = from.name;
+    if (kept.note.isEmpty())
+        kept.note = from.note;
+    return kept;
 }
 
 const Disk *diskNamed(const DiskShelf &shelf, const QString &text, std::vector<const Disk *> *matches)

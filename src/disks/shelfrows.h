@@ -8,6 +8,14 @@
 
 class Catalogue;
 
+// A disk connected at another place than where it was last seen: the real paths that name its
+// last mount point (from) would name its files where they are now (to).
+struct DiskMove
+{
+    QString from;
+    QString to;
+};
+
 // A disk of the shelf as the disks list shows it: what the catalogue holds of it and, while it
 // is connected, where it is and how much room it has.
 struct ShelfRow
@@ -17,10 +25,20 @@ struct ShelfRow
     qint64 bytes = 0;
     std::optional<DiskPlace> place; // its current mount; none while it is not connected
     SpaceFacts space;
+    std::optional<DiskMove> move; // none while it is not connected, or where it was last seen
 };
+
+// Where the records of a disk seen at one place and connected at another now should point; none
+// while it is not connected, when it is where it was last seen, or when no current mount shows
+// the folder it was last seen at.
+std::optional<DiskMove> moveOf(const Disk &disk, const DiskLocator &locator);
 
 // The shelf's disks in its order, their records counted in one pass over the catalogue.
 std::vector<ShelfRow> shelfRows(const Catalogue &catalogue, const DiskLocator &locator);
+
+// What the entry that a merge keeps knows: its own, with the user's name and note of the
+// entry merged into it where it has none.
+Disk mergedDisk(const Disk &from, const Disk &into);
 
 // The disk a user means by text: its number, UUID, name or label, asked in that order; a text
 // that names several disks the same way names none, and those disks are given in matches.

@@ -15,6 +15,7 @@
 #include "ui/language.h"
 #include "ui/look.h"
 #include "ui/recordcolumns.h"
+#include "ui/diskswindow.h"
 #include "ui/searchwindow.h"
 #include "ui/prompts.h"
 
@@ -143,6 +144,7 @@ SumvaneForm::~SumvaneForm()
     // the disk gives its disks back while the digest queue is still there to take them up.
     closeVerifyWindows();
     delete m_searchWindow;
+    delete m_disksWindow;
     delete m_fileListModel;
     delete m_folderTreeModel;
 }
@@ -486,6 +488,7 @@ void SumvaneForm::buildMenus()
     findFiles->setShortcut(QKeySequence::Find);
     addAction(findFiles); // Ctrl+F works while the menu is closed
     buildVerifyMenus();
+    buildDisksMenus();
     buildSkipMenu();
     buildLanguageMenu();
 }

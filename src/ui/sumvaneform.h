@@ -11,10 +11,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class BorderlessWindow;
 class CatalogueDocument;
 class DigestQueue;
+class DisksWindow;
 class DupFilesForm;
 class FileListModel;
 class FoldersTreeView;
@@ -38,6 +41,7 @@ class QTimer;
 class QToolButton;
 class VerifyWindow;
 enum class VerifyTask;
+struct RecordSnapshot;
 
 // The main window: the folder tree, the file list, the command buttons, the status line and
 // the progress bar. It shows the workspace's catalogue and turns the user's commands into work on
@@ -169,6 +173,8 @@ public Q_SLOTS:
     void morRelocateClick();
     void morCheckdiskClick();
     void morFindfilesClick();
+    void folDisksClick();
+    void morDisksClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -271,12 +277,21 @@ private:
     void verifyCatalogue(VerifyTask task);
     // The records of top and every folder below it; of the whole catalogue when top is null.
     void verifyRecords(VerifyTask task, const Folder *top);
+    // The records of a snapshot, unless none of them has a real file; scope tells which they are.
+    void verifySnapshot(VerifyTask task, std::shared_ptr<const std::vector<RecordSnapshot>> snapshot, const QString &scope);
     void relocateRealFiles(const Folder *top);
     // One reading of the disk at a time: a window still reading is shown instead, with a word why.
     bool raiseReadingWindow();
     VerifyWindow *newVerifyWindow(VerifyTask task, const QString &scope);
     // Stops their readings and closes them: they hold the catalogue and the digest queue.
     void closeVerifyWindows();
+
+    // The disks window, and what it asks of this one.
+    void buildDisksMenus();
+    void showDisksWindow();
+    void runDiskCommand(Workspace::DiskCommand command, Disk::Number disk);
+    // Verifies the records on a disk of the shelf.
+    void verifyDisk(Disk::Number disk);
 
     // Duplicate search.
     void collectDuplicates(const std::vector<FileDat *> &candidates, DupFilesForm &window);
@@ -333,4 +348,5 @@ private:
     QMenu *m_optionsPopup;
     QAction *m_folChangename;
     SearchWindow *m_searchWindow = nullptr;
+    DisksWindow *m_disksWindow = nullptr;
 };

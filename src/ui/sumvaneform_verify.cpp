@@ -114,12 +114,16 @@ void SumvaneForm::verifyRecords(VerifyTask task, const Folder *top)
 {
     if (raiseReadingWindow())
         return;
-    SharedSnapshot snapshot = snapshotRecords(catalogue(), top);
+    verifySnapshot(task, snapshotRecords(catalogue(), top), scopeOf(top));
+}
+
+void SumvaneForm::verifySnapshot(VerifyTask task, SharedSnapshot snapshot, const QString &scope)
+{
     if (std::none_of(snapshot->begin(), snapshot->end(), [](const RecordSnapshot &record) { return record.hasFile(); })) {
         m_prompts.information(tr("没有带真实路径的文件可以读取。"));
         return;
     }
-    VerifyWindow *window = newVerifyWindow(task, scopeOf(top));
+    VerifyWindow *window = newVerifyWindow(task, scope);
     window->verify(std::move(snapshot));
     window->show();
 }

@@ -11,14 +11,14 @@ QString withSeparator(const QString &folder)
 
 } // namespace
 
-Relocation::Relocation(const Folder *top, const QString &from, const QString &to)
-    : m_top(top), m_from(withSeparator(from)), m_to(withSeparator(to))
+Relocation::Relocation(const Folder *top, const QString &from, const QString &to, Disk::Number disk)
+    : m_top(top), m_from(withSeparator(from)), m_to(withSeparator(to)), m_disk(disk)
 {
 }
 
 QString Relocation::relocated(const FileDat &record) const
 {
-    if (record.realPath.isEmpty() || !withSeparator(record.realPath).startsWith(m_from) || m_from == m_to)
+    if ((m_disk != Disk::None && record.disk != m_disk) || record.realPath.isEmpty() || !withSeparator(record.realPath).startsWith(m_from) || m_from == m_to)
         return QString();
     return m_to + record.realPath.mid(m_from.size());
 }

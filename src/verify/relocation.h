@@ -9,12 +9,14 @@
 
 // Moving the real files of a catalogue folder's records to another disk place: every real path
 // at or below the disk folder from has that part replaced by to. Folders match whole: /media/a
-// does not take in /media/ab.
+// does not take in /media/ab. Limited to one disk of the shelf, it leaves the records of every
+// other disk as they are: two sticks may both have been mounted at the same place.
 class Relocation
 {
 public:
     // top and every folder below it (the whole catalogue for none). from and to are disk folders, with or without a trailing '/'.
-    Relocation(const Folder *top, const QString &from, const QString &to);
+    // disk: only the records on that disk of the shelf; none for every record.
+    Relocation(const Folder *top, const QString &from, const QString &to, Disk::Number disk = Disk::None);
 
     struct Preview
     {
@@ -40,6 +42,7 @@ private:
     const Folder *m_top;
     QString m_from;
     QString m_to;
+    Disk::Number m_disk;
 };
 
 // What a relocation would do, found as a job: the new real files are taken when it is made, on

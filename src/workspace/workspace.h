@@ -66,10 +66,16 @@ public:
         Q_EMIT recordCommandRequested(command, records);
     }
 
+    // What the window showing the catalogue does for a disk of the shelf that another window
+    // lists: show its files in the find-files window, verify its records.
+    enum class DiskCommand { ShowFiles, Verify };
+    void request(DiskCommand command, Disk::Number disk) { Q_EMIT diskCommandRequested(command, disk); }
+
 Q_SIGNALS:
     // A filesystem was mounted or unmounted: disks may have come or gone.
     void mountsChanged();
     void recordCommandRequested(Workspace::RecordCommand command, const std::vector<FileDat *> &records);
+    void diskCommandRequested(Workspace::DiskCommand command, Disk::Number disk);
 
 private:
     void foldersAboutToBeRemoved(Folder *parent, int first, int last) override;

@@ -3,7 +3,9 @@
 #include "disks/disklocator.h"
 #include "disks/mounttable.h"
 #include "disks/mountwatcher.h"
+#include "disks/shelfrows.h"
 #include "mounts.h"
+#include "tablediskssystem.h"
 #include "storage/cataloguedocument.h"
 #include "workspace/jobrunner.h"
 
@@ -19,47 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A mount situation given as a table: each mount with the volume facts of its filesystem.
-struct Mounted
-{
-    QString point;
-    QString source;
-    QString fileSystem;
-    QString uuid;
-    QString label;
-    QString root = u"/"_s;
-};
-
-class TableDiskSystem final : public DiskSystem
-{
-public:
-    explicit TableDiskSystem(std::vector<Mounted> table)
-        : m_table(std::move(table))
-    {}
-
-    MountTable mounts() const override
-    {
-        MountTable table;
-        for (size_t i = 0; i < m_table.size(); ++i) {
-            const Mounted &row = m_table[i];
-            table.entries.push_back({int(i), quint64(i), row.root, row.point, row.fileSystem, row.source, {}});
-        }
-        return table;
-    }
-    VolumeFacts volumeOf(const MountEntry &mount) const override
-    {
-        ++probes;
-        const Mounted &row = m_table[size_t(mount.device)];
-        return {row.uuid, row.label};
-    }
-    SpaceFacts spaceOf(const QString &) const override { return {100, 40}; }
-
-    mutable int probes = 0;
-
-private:
-    std::vector<Mounted> m_table;
-};
 
 const Mounted systemDisk{u"/"_s, u"/dev/vda1"_s, u"ext4"_s, u"root-uuid"_s, QString()};
 
@@ -190,6 +151,37 @@ private Q_SLOTS:
         QVERIFY(place);
         const TableDiskSystem system(now);
         QCOMPARE(DiskLocator(system).currentPath(diskSeenAt(*place), path).value_or(u"none"_s), current);
+    }
+
+    // Where the real paths of a disk seen at one place should point while it is connected at
+    // another: none while it is not connected or is where it was seen.
+    void moveOfADisk_data()
+    {
+        QTest::addColumn<std::vector<Mounted>>("now");
+        QTest::addColumn<QString>("move");
+        const Mounted stick{u"/media/USB"_s, u"/dev/sdb1"_s, u"vfat"_s, u"AAAA"_s, u"USB"_s};
+        Mounted elsewhere = stick;
+        elsewhere.point = u"/media/USB1"_s;
+        Mounted other = stick;
+        other.uuid = u"BBBB"_s;
+        Mounted boundFolder = stick;
+        boundFolder.point = u"/srv/p"_s;
+        boundFolder.root = u"/photos"_s;
+        QTest::newRow("where it was seen") << std::vector{systemDisk, stick} << u"none"_s;
+        QTest::newRow("elsewhere") << std::vector{systemDisk, elsewhere} << u"/media/USB -> /media/USB1"_s;
+        QTest::newRow("not connected, another disk at its place") << std::vector{systemDisk, other} << u"none"_s;
+        QTest::newRow("only a folder of it shown") << std::vector{systemDisk, boundFolder} << u"none"_s;
+    }
+    void moveOfADisk()
+    {
+        QFETCH(std::vector<Mounted>, now);
+        QFETCH(QString, move);
+        Disk disk;
+        disk.identity = {u"AAAA"_s, u"/dev/sdb1"_s, u"vfat"_s};
+        disk.mountPoint = u"/media/USB"_s;
+        const TableDiskSystem system(now);
+        const std::optional<DiskMove> found = moveOf(disk, DiskLocator(system));
+        QCOMPARE(found ? found->from + u" -> "_s + found->to : u"none"_s, move);
     }
 
     // Records added while a capture is in place get the disk of their real folder; a disk joins

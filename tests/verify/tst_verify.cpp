@@ -787,6 +787,27 @@ private Q_SLOTS:
         QCOMPARE(f.describe(verify(f.catalogue, VerifyMode::Full).results),
                  (QStringList{u"missing keep.txt"_s, u"ok other/x.txt"_s, u"ok sub/target.txt"_s}));
     }
+    // Limited to one disk, a relocation leaves the records of another disk that was mounted at
+    // the same place as they are.
+    void relocatingOneDisk()
+    {
+        Fixture f;
+        Disk stick;
+        stick.identity.uuid = u"AAAA"_s;
+        const Disk::Number first = f.catalogue.addDisk(stick);
+        stick.identity.uuid = u"BBBB"_s;
+        const Disk::Number second = f.catalogue.addDisk(stick);
+        f.catalogue.setRecordDisk(f.record(u"x.txt"_s), first);
+        f.catalogue.setRecordDisk(f.record(u"keep.txt"_s), first);
+        f.catalogue.setRecordDisk(f.record(u"target.txt"_s), second);
+        const QString moved = f.dir.filePath(u"elsewhere"_s);
+        const Relocation relocation(nullptr, f.root, moved, first);
+        QCOMPARE(relocation.preview(f.catalogue).changing, 2);
+        QCOMPARE(relocation.apply(f.catalogue), 2);
+        QCOMPARE(f.record(u"x.txt"_s)->realPath, moved + u"/other/"_s);
+        QCOMPARE(f.record(u"keep.txt"_s)->realPath, moved + u'/');
+        QCOMPARE(f.record(u"target.txt"_s)->realPath, f.root + u"/sub/"_s);
+    }
     // Files checked against the whole catalogue by content, whatever their names.
     void checkingDiskFiles()
     {
