@@ -114,7 +114,7 @@ void SumvaneForm::verifyRecords(VerifyTask task, const Folder *top)
 {
     if (raiseReadingWindow())
         return;
-    SharedSnapshot snapshot = snapshotRecords(catalogue(), top);
+    SharedSnapshot snapshot = snapshotRecords(catalogue(), top, &m_workspace.diskLocator());
     if (std::none_of(snapshot->begin(), snapshot->end(), [](const RecordSnapshot &record) { return record.hasFile(); })) {
         m_prompts.information(tr("没有带真实路径的文件可以读取。"));
         return;

@@ -4,6 +4,7 @@
 #include "disks/mounttable.h"
 #include "disks/mountwatcher.h"
 #include "mounts.h"
+#include "tablediskssystem.h"
 #include "storage/cataloguedocument.h"
 #include "workspace/jobrunner.h"
 
@@ -19,47 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A mount situation given as a table: each mount with the volume facts of its filesystem.
-struct Mounted
-{
-    QString point;
-    QString source;
-    QString fileSystem;
-    QString uuid;
-    QString label;
-    QString root = u"/"_s;
-};
-
-class TableDiskSystem final : public DiskSystem
-{
-public:
-    explicit TableDiskSystem(std::vector<Mounted> table)
-        : m_table(std::move(table))
-    {}
-
-    MountTable mounts() const override
-    {
-        MountTable table;
-        for (size_t i = 0; i < m_table.size(); ++i) {
-            const Mounted &row = m_table[i];
-            table.entries.push_back({int(i), quint64(i), row.root, row.point, row.fileSystem, row.source, {}});
-        }
-        return table;
-    }
-    VolumeFacts volumeOf(const MountEntry &mount) const override
-    {
-        ++probes;
-        const Mounted &row = m_table[size_t(mount.device)];
-        return {row.uuid, row.label};
-    }
-    SpaceFacts spaceOf(const QString &) const override { return {100, 40}; }
-
-    mutable int probes = 0;
-
-private:
-    std::vector<Mounted> m_table;
-};
 
 const Mounted systemDisk{u"/"_s, u"/dev/vda1"_s, u"ext4"_s, u"root-uuid"_s, QString()};
 
