@@ -512,6 +512,39 @@ private Q_SLOTS:
         QVERIFY(!catalogue.shelf().find(number)->lastVerification.when.isValid());
     }
 
+    // A verification that read every record of a disk to the end is kept as the disk's last
+    // complete one, with how its records came out; the catalogue then has something to save.
+    void aWholeDiskVerifiedIsNoted()
+    {
+        Fixture f;
+        f.workspace.setDiskSystem(std::make_unique<TableDiskSystem>(std::vector<Mounted>{
+            {u"/"_s, u"/dev/vda1"_s, u"ext4"_s, u"root-uuid"_s, QString()},
+            {f.root, u"/dev/sdb1"_s, u"vfat"_s, u"AAAA"_s, u"Photos 2019"_s}}));
+        Catalogue &catalogue = f.form->catalogue();
+        Disk photos;
+        photos.identity = {u"AAAA"_s, u"/dev/sdb1"_s, u"vfat"_s};
+        photos.mountPoint = f.root;
+        const Disk::Number number = catalogue.addDisk(photos);
+        catalogue.forEachFolder([&](Folder *folder) {
+            for (const auto &record : folder->records()) {
+                if (!record->realPath.isEmpty())
+                    catalogue.setRecordDisk(record.get(), number);
+            }
+        });
+        f.form->document().setModified(false);
+
+        VerifyWindow *window = f.run(u"MorVerify"_s);
+        QVERIFY(Fixture::finished(window));
+        QCOMPARE(f.results(window), FullResults);
+        const DiskVerification &verified = catalogue.shelf().find(number)->lastVerification;
+        QVERIFY(verified.when.isValid());
+        QCOMPARE(verified.ok, 2);        // ok and digested
+        QCOMPARE(verified.corrupted, 1);
+        QCOMPARE(verified.modified, 1);
+        QCOMPARE(verified.missing, 2);   // gone, and moved away from its place
+        QVERIFY(f.form->document().isModified());
+    }
+
     // A quick check that finds nothing to change says so.
     void updatingWhatIsUnchanged()
     {
