@@ -1697,6 +1697,18 @@ Continue?</numerusform></translation>
         <translation>Missing</translation>
     </message>
     <message>
+        <source>未连接</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>磁盘“%1”未连接</source>
+        <translation>Disk "%1" is not connected</translation>
+    </message>
+    <message>
+        <source>在磁盘“%1”上, 现在挂载于 %2</source>
+        <translation>On disk "%1", mounted at %2 now</translation>
+    </message>
+    <message>
         <source>无法读取</source>
         <translation>Unreadable</translation>
     </message>
@@ -1884,6 +1896,18 @@ Continue?</numerusform></translation>
         <translation><numerusform>%n record has no real path and was skipped.</numerusform><numerusform>%n records have no real path and were skipped.</numerusform></translation>
     </message>
     <message numerus="yes">
+        <source>“%1” (%n 个文件)</source>
+        <translation><numerusform>"%1" (%n file)</numerusform><numerusform>"%1" (%n files)</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>磁盘“%1”现在挂载于 %2, 其中 %n 个文件已在那里读取。</source>
+        <translation><numerusform>Disk "%1" is mounted at %2 now: %n file was read there.</numerusform><numerusform>Disk "%1" is mounted at %2 now: %n files were read there.</numerusform></translation>
+    </message>
+    <message>
+        <source>请连接磁盘: %1</source>
+        <translation>Connect the disks: %1</translation>
+    </message>
+    <message numerus="yes">
         <source>%n 个文件夹无法读取: %1</source>
         <translation><numerusform>%n folder could not be read: %1</numerusform><numerusform>%n folders could not be read: %1</numerusform></translation>
     </message>
@@ -1960,6 +1984,10 @@ Accept the MD5 it has now?</translation>
     <message>
         <source>目录与磁盘上的文件一致, 无需更新。</source>
         <translation>The catalogue matches the files on disk: there is nothing to update.</translation>
+    </message>
+    <message numerus="yes">
+        <source>已连接的磁盘上的文件与目录一致, 无需更新。%n 个文件所在的磁盘未连接, 没有检查。</source>
+        <translation><numerusform>The files on the connected disks agree with the catalogue: nothing to update. The disk of %n file is not connected: it was not checked.</numerusform><numerusform>The files on the connected disks agree with the catalogue: nothing to update. The disks of %n files are not connected: they were not checked.</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>更新 %n 个已修改的文件的大小和日期, 并重新计算它们的 MD5 码</source>

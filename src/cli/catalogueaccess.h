@@ -7,6 +7,7 @@
 #include <QString>
 
 class Catalogue;
+struct Disk;
 class CatalogueDocument;
 class Console;
 class Folder;
@@ -29,6 +30,10 @@ void refuseToReplaceCatalogue(const Workspace &workspace, const QString &output,
 
 // The folder a catalogue folder path names; UsageError when there is none.
 Folder *existingFolder(const Catalogue &catalogue, const QString &path);
+
+// The disk of the catalogue's shelf that text names (number, UUID, name or label); UsageError
+// when it names none or several.
+const Disk &namedDisk(const Catalogue &catalogue, const QString &text);
 
 // Saves the catalogue with the backup rule and tells what became of the backup.
 // Names on standard error what reading disk folders left out; returns how many.

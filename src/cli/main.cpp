@@ -93,18 +93,24 @@ const QList<Command> &commands()
          importCommand},
         {u"verify"_s, u"CATALOGUE"_s,
          {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath},
+          {u"--disk"_s, u"DISK"_s, u"a disk's number, UUID, name or label"_s},
           {u"--quick"_s, {}, {}},
           {u"--apply"_s, u"KINDS"_s, u"a comma list of modified, corrupted, missing, moved, new, digested"_s},
           {u"--report"_s, u"OUT.csv"_s, u"a file name"_s},
           AllOption,
           SkipListOption},
          1, 1,
-         u"Checks the records of PATH and below (of the whole catalogue without --folder) against\n"
-         u"their real files and prints a line for each that is not ok: the outcome, a tab, the\n"
-         u"catalogue place, a tab, the real file (for moved, a tab and the new file). Outcomes:\n"
+         u"Checks the records of PATH and below (of the whole catalogue without --folder; with\n"
+         u"--disk, only those on DISK, as 'disks' lists them) against their real files and prints a\n"
+         u"line for each that is not ok: the outcome, a tab, the catalogue place, a tab, the real\n"
+         u"file (for moved, a tab and the new file; for offline, a tab and the disk's name). A file\n"
+         u"whose disk is mounted at another place than its real path says is read there (standard\n"
+         u"error says so). Outcomes:\n"
          u"  corrupted   same size and date, another MD5: the file went bad; restore it from a copy\n"
          u"  modified    size or date changed: the file was edited; update the record\n"
          u"  missing     no file at the place\n"
+         u"  offline     its disk is known and not connected: not looked at, never missing;\n"
+         u"              standard error names the disks to connect and their files\n"
          u"  moved       a missing record's content found as a new file below the same disk folders\n"
          u"  new         a file below the disk folders of the records that no record names (what\n"
          u"              disks keep for themselves is passed over: see below)\n"
@@ -118,8 +124,10 @@ const QList<Command> &commands()
          u"records and are digested; digested records keep the code) and saves it as add does.\n"
          u"(missing is taken too, but the catalogue file keeps no states: it marks nothing there.)\n"
          u"--report writes every result, stored beside found values, as a UTF-8 CSV file (- puts\n"
-         u"it on standard output in place of the lines). Exit 0\n"
-         u"when everything is ok, 1 when something differs, 2 when something cannot be read;\n"
+         u"it on standard output in place of the lines). A disk whose every record in the\n"
+         u"catalogue was verified to the end keeps the date and outcome (kept when the catalogue\n"
+         u"is saved). Exit 0 when everything looked at is ok (offline records alone are no\n"
+         u"failure), 1 when something differs, 2 when something cannot be read;\n"
          u"Ctrl-C stops the reading and applies nothing; once applying, a modified record keeps\n"
          u"its size, date and MD5 until its new MD5 is known."_s,
          verifyCommand},

@@ -20,6 +20,7 @@
 #include "workspace/jobrunner.h"
 #include "workspace/workspace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -73,7 +74,25 @@ QString resultLine(const ReportRow &row)
     QString line = verifyOutcomeName(row.outcome) + u'\t' + row.place + u'\t' + row.realFile;
     if (row.outcome == VerifyOutcome::Moved)
         line += u'\t' + row.newFile;
+    if (row.outcome == VerifyOutcome::Offline)
+        line += u'\t' + row.stored->disk->disk.displayName();
     return line;
+}
+
+// Which disks to connect for the records not looked at, and which were read at another place than
+// their records' real paths say.
+void reportDisks(const Verification &verification, Console &console)
+{
+    QStringList toConnect;
+    for (const auto &[number, tally] : verification.disks()) {
+        if (tally.offline > 0)
+            toConnect << u"\"%1\" (%2 files)"_s.arg(tally.disk.disk.displayName()).arg(tally.offline);
+        if (tally.elsewhere > 0)
+            console.complain(u"read %1 files of disk \"%2\" at %3, where it is mounted now"_s.arg(tally.elsewhere)
+                                 .arg(tally.disk.disk.displayName(), readablePath(tally.disk.mountPoint)));
+    }
+    if (!toConnect.isEmpty())
+        console.complain(u"not verified, their disks are not connected: connect the disks "_s + toConnect.join(u", "_s));
 }
 
 QString summaryText(const std::map<VerifyOutcome, qint64> &counts, qint64 skipped)
@@ -161,8 +180,11 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     Catalogue &catalogue = document.catalogue();
     const std::optional<QString> folder = input.option(u"--folder"_s);
     const Folder *top = folder ? existingFolder(catalogue, *folder) : nullptr;
+    SharedSnapshot snapshot = snapshotRecords(catalogue, top, &workspace.diskLocator());
+    if (const std::optional<QString> disk = input.option(u"--disk"_s))
+        snapshot = recordsOnDisk(snapshot, namedDisk(catalogue, *disk).number);
 
-    VerificationSession session(catalogue, snapshotRecords(catalogue, top), mode);
+    VerificationSession session(catalogue, snapshot, mode);
     session.setSkipList(skipListOption(input));
     if (kinds.isEmpty())
         session.keepNoResults(); // kept only to be applied
@@ -190,6 +212,9 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         console.complain(u"interrupted: nothing applied, no report written"_s);
         return ExitInterrupted;
     }
+    reportDisks(verification, console);
+    // Kept in the catalogue file when this command saves it, as applying does.
+    session.noteCompleteDiskVerifications(QDateTime::currentDateTimeUtc());
     if (reportToStandardOutput) {
         const QByteArray bytes = verificationReport(report);
         writeAll(standardOutputFile(), bytes.constData(), bytes.size());
@@ -234,7 +259,10 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
 
     if (counts.count(VerifyOutcome::Unreadable) > 0 || readProblems > 0)
         return ExitFailure;
-    const bool allOk = std::all_of(counts.begin(), counts.end(), [](const auto &entry) { return isOk(entry.first); });
+    // Files of a disk that is not connected were not looked at: nothing of them differs.
+    const bool allOk = std::all_of(counts.begin(), counts.end(), [](const auto &entry) {
+        return isOk(entry.first) || entry.first == VerifyOutcome::Offline;
+    });
     return allOk ? ExitSuccess : ExitNothingFound;
 }
 

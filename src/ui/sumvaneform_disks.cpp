@@ -52,9 +52,6 @@ void SumvaneForm::verifyDisk(Disk::Number number)
     const Disk *disk = catalogue().shelf().find(number);
     if (!disk || raiseReadingWindow())
         return;
-    const SharedSnapshot all = snapshotRecords(catalogue(), nullptr);
-    auto onDisk = std::make_shared<std::vector<RecordSnapshot>>();
-    std::copy_if(all->begin(), all->end(), std::back_inserter(*onDisk),
-                 [&](const RecordSnapshot &record) { return record.record->disk == number; });
-    verifySnapshot(VerifyTask::Verify, std::move(onDisk), tr("范围: 磁盘“%1”上的文件").arg(disk->displayName()));
+    const SharedSnapshot all = snapshotRecords(catalogue(), nullptr, &m_workspace.diskLocator());
+    verifySnapshot(VerifyTask::Verify, recordsOnDisk(all, number), tr("范围: 磁盘“%1”上的文件").arg(disk->displayName()));
 }

@@ -114,7 +114,7 @@ void SumvaneForm::verifyRecords(VerifyTask task, const Folder *top)
 {
     if (raiseReadingWindow())
         return;
-    verifySnapshot(task, snapshotRecords(catalogue(), top), scopeOf(top));
+    verifySnapshot(task, snapshotRecords(catalogue(), top, &m_workspace.diskLocator()), scopeOf(top));
 }
 
 void SumvaneForm::verifySnapshot(VerifyTask task, SharedSnapshot snapshot, const QString &scope)

@@ -1,5 +1,6 @@
 #include "ui/verifyresultsmodel.h"
 
+#include "catalogue/filenames.h"
 #include "ui/look.h"
 
 #include <QBrush>
@@ -19,12 +20,13 @@ int rank(VerifyOutcome outcome)
     case VerifyOutcome::Modified: return 3;
     case VerifyOutcome::Moved: return 4;
     case VerifyOutcome::New: return 5;
-    case VerifyOutcome::Digested: return 6;
-    case VerifyOutcome::Catalogued: return 7;
-    case VerifyOutcome::Unchanged: return 8;
-    case VerifyOutcome::Ok: return 9;
+    case VerifyOutcome::Offline: return 6;
+    case VerifyOutcome::Digested: return 7;
+    case VerifyOutcome::Catalogued: return 8;
+    case VerifyOutcome::Unchanged: return 9;
+    case VerifyOutcome::Ok: return 10;
     }
-    return 10;
+    return 11;
 }
 
 // Silent corruption is what users fear most: its rows are white on red, in bold.
@@ -40,6 +42,7 @@ std::optional<QColor> textColour(VerifyOutcome outcome)
     case VerifyOutcome::Moved: return QColor(0x00, 0x40, 0xC0);
     case VerifyOutcome::New: return QColor(0x00, 0x80, 0x00);
     case VerifyOutcome::Digested: return QColor(0x00, 0x70, 0x70);
+    case VerifyOutcome::Offline: return QColor(0x70, 0x70, 0x70);
     default: return std::nullopt;
     }
 }
@@ -58,6 +61,7 @@ QString VerifyResultsModel::outcomeText(VerifyOutcome outcome)
     case VerifyOutcome::Corrupted: return tr("已损坏");
     case VerifyOutcome::Modified: return tr("已修改");
     case VerifyOutcome::Missing: return tr("找不到");
+    case VerifyOutcome::Offline: return tr("未连接");
     case VerifyOutcome::Unreadable: return tr("无法读取");
     case VerifyOutcome::Digested: return tr("新算出 MD5");
     case VerifyOutcome::Unchanged: return tr("未改变");
@@ -100,9 +104,21 @@ QString VerifyResultsModel::text(const ReportRow &row, int column) const
     case FoundDateColumn: return row.foundDate < 0 ? QString() : m_dates.text(row.foundDate);
     case StoredMd5Column: return stored ? stored->md5.toString() : QString();
     case FoundMd5Column: return row.foundDigest;
-    case NoteColumn: return row.reason;
+    case NoteColumn: return noteOf(row);
     }
     return {};
+}
+
+QString VerifyResultsModel::noteOf(const ReportRow &row)
+{
+    QStringList notes{row.reason};
+    const SnapshotDisk *disk = row.stored ? row.stored->disk.get() : nullptr;
+    if (disk && row.outcome == VerifyOutcome::Offline)
+        notes << tr("磁盘“%1”未连接").arg(disk->disk.displayName());
+    else if (disk && disk->reach == FileReach::Kind::Elsewhere)
+        notes << tr("在磁盘“%1”上, 现在挂载于 %2").arg(disk->disk.displayName(), readablePath(disk->mountPoint));
+    notes.removeAll(QString());
+    return notes.join(u"; "_s);
 }
 
 QVariant VerifyResultsModel::sortValue(const ReportRow &row, int column)

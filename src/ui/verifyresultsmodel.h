@@ -53,6 +53,8 @@ public:
 
 private:
     QString text(const ReportRow &row, int column) const;
+    // Why a file could not be read, and what of its disk: not connected, or read at another place.
+    static QString noteOf(const ReportRow &row);
     static QVariant sortValue(const ReportRow &row, int column);
 
     SharedSnapshot m_snapshot;

@@ -15,6 +15,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -55,9 +56,9 @@ std::vector<VerifyOutcome> outcomesOf(VerifyTask task)
 {
     using enum VerifyOutcome;
     switch (task) {
-    case VerifyTask::Verify: return {Corrupted, Modified, Missing, Unreadable, Moved, New, Digested, Ok};
+    case VerifyTask::Verify: return {Corrupted, Modified, Missing, Unreadable, Moved, New, Offline, Digested, Ok};
     case VerifyTask::QuickCheck:
-    case VerifyTask::Update: return {Modified, Missing, Moved, New, Unchanged};
+    case VerifyTask::Update: return {Modified, Missing, Moved, New, Offline, Unchanged};
     case VerifyTask::CheckDisk: return {Catalogued, New, Unreadable};
     }
     return {};
@@ -379,6 +380,8 @@ void VerifyWindow::readingFinished(bool completed)
     if (corrupted > 0)
         m_prompts.error(tr("发现 %n 个可能已损坏的文件: 大小和日期都没有变, 内容却与记录的 MD5 码不同。", nullptr,
                            countText(corrupted)));
+    if (completed)
+        m_session->noteCompleteDiskVerifications(QDateTime::currentDateTimeUtc());
     if (m_task == VerifyTask::Update && completed)
         offerUpdate();
 }
@@ -454,6 +457,8 @@ void VerifyWindow::showSummary()
     const Verification *verification = m_session->verification();
     if (verification && verification->skipped() > 0)
         lines << tr("%n 个记录没有真实路径, 已跳过。", nullptr, countText(verification->skipped()));
+    if (verification && !isReading()) // its tallies are complete once the reading ended
+        lines << disksSummary(*verification);
     const DiskReadProblems &problems = m_session->reading().problems();
     if (!problems.unreadableFolders.isEmpty())
         lines << tr("%n 个文件夹无法读取: %1", nullptr, int(problems.unreadableFolders.size()))
@@ -467,6 +472,23 @@ void VerifyWindow::showSummary()
     if (m_replaced)
         lines << tr("目录已被替换, 这些结果不能再应用。");
     m_summaryLabel->setText(lines.join(u'\n'));
+}
+
+QStringList VerifyWindow::disksSummary(const Verification &verification)
+{
+    QStringList lines;
+    QStringList toConnect;
+    for (const auto &[number, tally] : verification.disks()) {
+        const QString name = tally.disk.disk.displayName();
+        if (tally.offline > 0)
+            toConnect << tr("“%1” (%n 个文件)", nullptr, countText(tally.offline)).arg(name);
+        if (tally.elsewhere > 0)
+            lines << tr("磁盘“%1”现在挂载于 %2, 其中 %n 个文件已在那里读取。", nullptr, countText(tally.elsewhere))
+                         .arg(name, QDir::toNativeSeparators(tally.disk.mountPoint));
+    }
+    if (!toConnect.isEmpty())
+        lines.prepend(tr("请连接磁盘: %1").arg(toConnect.join(u", "_s)));
+    return lines;
 }
 
 void VerifyWindow::updateFilterButtons()
@@ -619,7 +641,10 @@ void VerifyWindow::offerUpdate()
     const qint64 moved = pending(VerifyOutcome::Moved);
     const qint64 fresh = pending(VerifyOutcome::New);
     if (modified + missing + moved + fresh == 0) {
-        m_prompts.information(tr("目录与磁盘上的文件一致, 无需更新。"));
+        const qint64 offline = pending(VerifyOutcome::Offline);
+        m_prompts.information(offline == 0 ? tr("目录与磁盘上的文件一致, 无需更新。")
+                                            : tr("已连接的磁盘上的文件与目录一致, 无需更新。%n 个文件所在的磁盘未连接, 没有检查。",
+                                                 nullptr, countText(offline)));
         return;
     }
     QStringList changes;

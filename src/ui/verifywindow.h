@@ -79,6 +79,8 @@ private:
     void showCurrentFile();
     void showState();
     void showSummary();
+    // The disks to connect for the files not looked at, and those read at another place.
+    static QStringList disksSummary(const Verification &verification);
     void updateFilterButtons();
     void updateCommands();
 

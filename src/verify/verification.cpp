@@ -2,6 +2,7 @@
 
 #include "catalogue/support.h"
 #include "digest/filedigest.h"
+#include "disks/mounttable.h"
 
 #include <QDir>
 #include <QSet>
@@ -27,11 +28,60 @@ QString cleanPath(const QString &path)
     return clean ? path : QDir::cleanPath(path);
 }
 
-void collectRecords(const Folder *folder, std::vector<RecordSnapshot> &snapshot)
+// Where the disks of records are now, asked once for each run of records with the same real
+// folder and disk, as the records of a catalogue folder mostly are.
+class DiskReaches
+{
+public:
+    DiskReaches(const DiskShelf &shelf, const DiskLocator &locator) : m_shelf(shelf), m_locator(locator) {}
+
+    std::shared_ptr<const SnapshotDisk> of(const FileDat &record)
+    {
+        if (record.disk == Disk::None || record.realPath.isEmpty())
+            return nullptr;
+        if (m_last && record.disk == m_lastNumber && record.realPath == m_lastFolder)
+            return m_last;
+        m_lastNumber = record.disk;
+        m_lastFolder = record.realPath;
+        m_last = lookUp(record);
+        return m_last;
+    }
+
+private:
+    std::shared_ptr<const SnapshotDisk> lookUp(const FileDat &record) const
+    {
+        const Disk *disk = m_shelf.find(record.disk);
+        if (!disk)
+            return nullptr;
+        auto found = std::make_shared<SnapshotDisk>();
+        found->disk = *disk;
+        // Without a name the reach is that of the folder itself: its path ends in a separator.
+        const FileReach reach = reachOf(record.realPath, QString(), record.disk, m_shelf, m_locator);
+        found->reach = reach.kind;
+        if (reach.kind == FileReach::Kind::Elsewhere)
+            found->folderNow = reach.path;
+        if (reach.kind == FileReach::Kind::DiskOffline)
+            return found;
+        const QString folderRead = withoutTrailingSeparator(reach.path);
+        for (const DiskPlace &place : m_locator.placesOf(disk->identity)) {
+            if (isAtOrBelow(folderRead, place.mountPoint))
+                found->mountPoint = place.mountPoint;
+        }
+        return found;
+    }
+
+    const DiskShelf &m_shelf;
+    const DiskLocator &m_locator;
+    Disk::Number m_lastNumber = Disk::None;
+    QString m_lastFolder;
+    std::shared_ptr<const SnapshotDisk> m_last;
+};
+
+void collectRecords(const Folder *folder, std::vector<RecordSnapshot> &snapshot, DiskReaches *disks)
 {
     for (const auto &record : folder->records())
         snapshot.push_back({record.get(), record->diskName(), record->realPath, record->size, record->fileDate,
-                            record->exactTime, record->md5});
+                            record->exactTime, record->md5, disks ? disks->of(*record) : nullptr});
 }
 
 // The files that records name, by disk folder; the names point into the records' snapshot. A
@@ -42,10 +92,11 @@ public:
     // Returns whether the record's folder is new to the set. Records of a folder come together.
     bool add(const RecordSnapshot &record)
     {
-        const bool newFolder = !m_names || record.realPath != m_lastRealPath;
+        const QString &folder = record.folderToRead();
+        const bool newFolder = !m_names || folder != m_lastRealPath;
         if (newFolder) {
-            m_lastRealPath = record.realPath;
-            const QString clean = cleanPath(record.realPath);
+            m_lastRealPath = folder;
+            const QString clean = cleanPath(folder);
             m_names = &m_byFolder[clean.endsWith(u'/') ? clean : clean + u'/'];
         }
         m_names->insert(QStringView(record.name));
@@ -95,12 +146,17 @@ QString RecordSnapshot::filePath() const
     return realPath.endsWith(u'/') ? realPath + name : realPath + u'/' + name;
 }
 
+QString RecordSnapshot::pathToRead() const
+{
+    return isElsewhere() ? disk->folderNow + name : filePath();
+}
+
 bool RecordSnapshot::digestIs(QStringView digest) const
 {
     return !md5.isEmpty() && md5.view().compare(digest, Qt::CaseInsensitive) == 0;
 }
 
-SharedSnapshot snapshotRecords(const Catalogue &catalogue, const Folder *top)
+SharedSnapshot snapshotRecords(const Catalogue &catalogue, const Folder *top, const DiskLocator *locator)
 {
     std::vector<const Folder *> folders;
     size_t records = 0;
@@ -110,9 +166,22 @@ SharedSnapshot snapshotRecords(const Catalogue &catalogue, const Folder *top)
     });
     auto snapshot = std::make_shared<std::vector<RecordSnapshot>>();
     snapshot->reserve(records);
+    std::optional<DiskReaches> disks;
+    if (locator && !catalogue.shelf().isEmpty())
+        disks.emplace(catalogue.shelf(), *locator);
     for (const Folder *folder : folders)
-        collectRecords(folder, *snapshot);
+        collectRecords(folder, *snapshot, disks ? &*disks : nullptr);
     return snapshot;
+}
+
+SharedSnapshot recordsOnDisk(const SharedSnapshot &snapshot, Disk::Number disk)
+{
+    auto chosen = std::make_shared<std::vector<RecordSnapshot>>();
+    for (const RecordSnapshot &record : *snapshot) {
+        if (record.disk && record.disk->disk.number == disk)
+            chosen->push_back(record);
+    }
+    return chosen;
 }
 
 QStringList topmostFolders(const QStringList &filePaths)
@@ -226,9 +295,10 @@ QStringList Verification::places() const
     QStringList folders;
     QSet<QString> seen;
     for (const RecordSnapshot &record : m_records) {
-        if (record.hasFile() && !seen.contains(record.realPath)) {
-            seen.insert(record.realPath);
-            folders << record.realPath;
+        const QString &folder = record.folderToRead();
+        if (record.hasFile() && !record.isOffline() && !seen.contains(folder)) {
+            seen.insert(folder);
+            folders << folder;
         }
     }
     return folders;
@@ -239,9 +309,14 @@ void Verification::read()
     // The totals first, from what the records say: a full run corrects its bytes as it reads, so
     // that each file is looked up on the disk once.
     std::vector<const RecordSnapshot *> withFile;
+    std::vector<const RecordSnapshot *> offline;
     for (const RecordSnapshot &record : m_records) {
         if (!record.hasFile()) {
             ++m_skipped;
+            continue;
+        }
+        if (record.isOffline()) {
+            offline.push_back(&record);
             continue;
         }
         withFile.push_back(&record);
@@ -250,13 +325,16 @@ void Verification::read()
             m_progress.bytesTotal += expectedBytes(record);
     }
     tellProgress();
+    // Nothing of a disk that is not connected is looked at: its files are neither there nor gone.
+    for (const RecordSnapshot *record : offline)
+        tellOf(*record, {VerifyOutcome::Offline, record->record, record->filePath(), -1, -1, NoExactTime, {}, {}, {}});
     std::vector<const RecordSnapshot *> missing;
     for (const RecordSnapshot *record : withFile) {
         VerifyResult result = m_mode == VerifyMode::Full ? readRecord(*record) : lookAt(*record);
         if (result.outcome == VerifyOutcome::Missing)
             missing.push_back(record);
         else
-            tell(std::move(result));
+            tellOf(*record, std::move(result));
     }
     findNewAndMoved(missing);
 }
@@ -269,7 +347,7 @@ qint64 Verification::expectedBytes(const RecordSnapshot &record)
 VerifyResult Verification::lookAt(const RecordSnapshot &record)
 {
     checkStop();
-    const QString path = record.filePath();
+    const QString path = record.pathToRead();
     const std::optional<RegularFileFacts> facts = regularFileFacts(path);
     advance(0);
     if (!facts)
@@ -280,7 +358,7 @@ VerifyResult Verification::lookAt(const RecordSnapshot &record)
 
 VerifyResult Verification::readRecord(const RecordSnapshot &record)
 {
-    VerifyResult result = readFile(record.filePath(), expectedBytes(record));
+    VerifyResult result = readFile(record.pathToRead(), expectedBytes(record));
     result.record = record.record;
     if (result.outcome != VerifyOutcome::Ok)
         return result; // missing or unreadable
@@ -300,9 +378,10 @@ void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &mi
     // The files the records name, and one of them for each disk folder to find the roots by.
     KnownFiles knownFiles;
     QStringList oneFilePerFolder;
+    // A disk that is not connected has no files to find: its mount point may hold another disk.
     for (const RecordSnapshot &record : m_records) {
-        if (record.hasFile() && knownFiles.add(record))
-            oneFilePerFolder.append(record.filePath());
+        if (record.hasFile() && !record.isOffline() && knownFiles.add(record))
+            oneFilePerFolder.append(record.pathToRead());
     }
 
     // Only missing records with a digest can be found again, and only among files of their size.
@@ -333,8 +412,11 @@ void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &mi
                 if (match != last) {
                     result.outcome = VerifyOutcome::Moved;
                     result.record = match->second->record;
+                    const RecordSnapshot &moved = *match->second;
                     found.insert(match->second);
                     lost.erase(match);
+                    tellOf(moved, std::move(result));
+                    continue;
                 }
             }
             tell(std::move(result));
@@ -342,6 +424,30 @@ void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &mi
     }
     for (const RecordSnapshot *record : missing) {
         if (!found.contains(record))
-            tell({VerifyOutcome::Missing, record->record, record->filePath(), -1, -1, NoExactTime, {}, {}, {}});
+            tellOf(*record, {VerifyOutcome::Missing, record->record, record->pathToRead(), -1, -1, NoExactTime, {}, {}, {}});
     }
+}
+
+void Verification::tellOf(const RecordSnapshot &record, VerifyResult &&result)
+{
+    if (record.disk) {
+        DiskTally &tally = m_disks[record.disk->disk.number];
+        if (tally.records == 0)
+            tally.disk = *record.disk;
+        ++tally.records;
+        tally.offline += record.isOffline() ? 1 : 0;
+        tally.elsewhere += record.isElsewhere() ? 1 : 0;
+        DiskVerification &outcome = tally.outcome;
+        switch (result.outcome) {
+        case VerifyOutcome::Ok:
+        case VerifyOutcome::Digested: ++outcome.ok; break;
+        case VerifyOutcome::Corrupted: ++outcome.corrupted; break;
+        case VerifyOutcome::Modified: ++outcome.modified; break;
+        case VerifyOutcome::Missing:
+        case VerifyOutcome::Moved:
+        case VerifyOutcome::Unreadable: ++outcome.missing; break;
+        default: break;
+        }
+    }
+    tell(std::move(result));
 }

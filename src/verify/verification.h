@@ -3,14 +3,26 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/diskfolder.h"
 #include "catalogue/support.h"
+#include "disks/disklocator.h"
 #include "workspace/job.h"
 
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
+
+// What the shelf knew of a record's disk when the snapshot was taken, and where that disk is now.
+// The records of one folder share it.
+struct SnapshotDisk
+{
+    Disk disk; // as the shelf had it
+    FileReach::Kind reach = FileReach::Kind::AsRecorded;
+    QString folderNow;  // Elsewhere: the record's real folder as the disk shows it now, ending in '/'
+    QString mountPoint; // where the disk is mounted now; empty while it is not connected
+};
 
 // What verification keeps of a record when it starts: it never looks at the record again, so
 // records removed or changed while it runs can't trouble it. record is an identity only. Taking
@@ -24,10 +36,19 @@ struct RecordSnapshot
     double date = 0;
     qint64 exactTime = NoExactTime;
     Md5Code md5; // as stored: lower case, or empty
+    // None for a record without a disk, or when the snapshot was taken without looking disks up.
+    std::shared_ptr<const SnapshotDisk> disk;
 
     bool hasFile() const { return !realPath.isEmpty(); }
     // The real file, as FileDat::filePath() names it; empty when there is none.
     QString filePath() const;
+    // Whether its disk is known and not connected: its file cannot be looked at now.
+    bool isOffline() const { return disk && disk->reach == FileReach::Kind::DiskOffline; }
+    // Whether its disk is connected at another place than its real path says.
+    bool isElsewhere() const { return disk && disk->reach == FileReach::Kind::Elsewhere; }
+    // The folder and the file to look at: the real ones, or where the disk holds them now.
+    const QString &folderToRead() const { return isElsewhere() ? disk->folderNow : realPath; }
+    QString pathToRead() const;
     // Whether the digest read equals the stored one (case does not count).
     bool digestIs(QStringView digest) const;
     // Whether a file found with these facts is the version the record describes.
@@ -38,8 +59,12 @@ struct RecordSnapshot
 // front end's table, rather than copied for each.
 using SharedSnapshot = std::shared_ptr<const std::vector<RecordSnapshot>>;
 
-// The records of top and every folder below it, or of the whole catalogue when top is null.
-SharedSnapshot snapshotRecords(const Catalogue &catalogue, const Folder *top);
+// The records of top and every folder below it, or of the whole catalogue when top is null. With
+// a locator, each record's disk is looked up on the catalogue's shelf and found among the disks
+// connected now (once per folder); without, every file is looked for at its real path.
+SharedSnapshot snapshotRecords(const Catalogue &catalogue, const Folder *top, const DiskLocator *locator = nullptr);
+// Those of the snapshot's records that are on the disk (a snapshot taken with a locator).
+SharedSnapshot recordsOnDisk(const SharedSnapshot &snapshot, Disk::Number disk);
 
 enum class VerifyMode {
     Quick, // size and date only; of the content, only new files that may be a missing record's are read
@@ -51,6 +76,7 @@ enum class VerifyOutcome {
     Corrupted,  // same size and date (by isSameVersion), another digest
     Modified,   // size or date differ (full mode: with the new digest)
     Missing,    // no regular file at the place
+    Offline,    // its disk is known and not connected: not looked at, nothing to apply
     Unreadable, // there, but it cannot be read: reason says why
     Digested,   // the record had no digest: it has one now
     Unchanged,  // quick mode: same size and date
@@ -70,6 +96,18 @@ struct VerifyResult
     QString digest; // lower case; empty when the content was not read
     QString reason; // why an unreadable file could not be read
     std::vector<const FileDat *> holders; // catalogued: every record holding the content
+};
+
+// What a run found of the records of one disk.
+struct DiskTally
+{
+    SnapshotDisk disk;
+    qint64 records = 0;   // with a result
+    qint64 offline = 0;   // not looked at: the disk is not connected
+    qint64 elsewhere = 0; // looked at where the disk is mounted now, not at their real path
+    // A full run's outcomes: ok (digests computed count too), corrupted, modified, and missing
+    // (moved away and unreadable ones count too: none was found readable at its place).
+    DiskVerification outcome;
 };
 
 // How far a run has come. The totals grow when the new files to read are known.
@@ -133,8 +171,11 @@ class Verification : public DiskReading
 public:
     Verification(SharedSnapshot records, VerifyMode mode);
 
+    VerifyMode mode() const { return m_mode; }
     // Records without a real file, which have no result.
     qint64 skipped() const { return m_skipped; }
+    // The disks of the records that have one, by number; read once the run ended.
+    const std::map<Disk::Number, DiskTally> &disks() const { return m_disks; }
 
 private:
     void read() override;
@@ -144,9 +185,12 @@ private:
     VerifyResult lookAt(const RecordSnapshot &record);
     VerifyResult readRecord(const RecordSnapshot &record);
     void findNewAndMoved(const std::vector<const RecordSnapshot *> &missing);
+    // Tells a record's result, counted for its disk.
+    void tellOf(const RecordSnapshot &record, VerifyResult &&result);
 
     SharedSnapshot m_snapshot;
     const std::vector<RecordSnapshot> &m_records;
     VerifyMode m_mode;
     qint64 m_skipped = 0;
+    std::map<Disk::Number, DiskTally> m_disks;
 };

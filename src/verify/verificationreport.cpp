@@ -24,9 +24,22 @@ QString sizeText(qint64 size)
     return size < 0 ? QString() : QString::number(size);
 }
 
+// What the report's last column says of the record's disk: not connected, or read where it is now.
+QString diskNote(const ReportRow &row)
+{
+    const SnapshotDisk *disk = row.stored ? row.stored->disk.get() : nullptr;
+    if (row.outcome == VerifyOutcome::Offline && disk)
+        return u"disk \"%1\" is not connected"_s.arg(disk->disk.displayName());
+    if (disk && disk->reach == FileReach::Kind::Elsewhere)
+        return u"read on disk \"%1\" at %2"_s.arg(disk->disk.displayName(), readablePath(disk->mountPoint));
+    return {};
+}
+
 QString reportRow(const ReportRow &row)
 {
     const RecordSnapshot *stored = row.stored;
+    QStringList notes{row.reason, diskNote(row)};
+    notes.removeAll(QString());
     const QString fields[] = {
         verifyOutcomeName(row.outcome),
         row.place,
@@ -38,7 +51,7 @@ QString reportRow(const ReportRow &row)
         isoDate(row.foundDate),
         stored ? stored->md5.toString() : QString(),
         row.foundDigest,
-        row.reason,
+        notes.join(u"; "_s),
     };
     // Sizes are never negative here, so no number is taken for a formula.
     return csvTextRow(fields, u',');
@@ -53,6 +66,7 @@ QString verifyOutcomeName(VerifyOutcome outcome)
     case VerifyOutcome::Corrupted: return u"corrupted"_s;
     case VerifyOutcome::Modified: return u"modified"_s;
     case VerifyOutcome::Missing: return u"missing"_s;
+    case VerifyOutcome::Offline: return u"offline"_s;
     case VerifyOutcome::Unreadable: return u"unreadable"_s;
     case VerifyOutcome::Digested: return u"digested"_s;
     case VerifyOutcome::Unchanged: return u"unchanged"_s;

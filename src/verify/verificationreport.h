@@ -31,7 +31,8 @@ ReportRow reportRowOf(const VerifyResult &result, const RecordSnapshot *stored, 
 // The report as a CSV file in UTF-8 that spreadsheets open as it is (a byte-order mark, RFC 4180
 // rows ending in CR LF), one row per result: outcome, catalogue place, real file, new file,
 // stored and found size, date (ISO 8601, local time) and MD5, and the reason a file could not be
-// read. Written beside path first and put in its place once complete; throws FileError when it
-// cannot be written, leaving a previous file as it was.
+// read, or that the record's disk is not connected or was read at another place. Written beside
+// path first and put in its place once complete; throws FileError when it cannot be written,
+// leaving a previous file as it was.
 QByteArray verificationReport(const std::vector<ReportRow> &rows);
 void writeVerificationReport(const QString &path, const std::vector<ReportRow> &rows);

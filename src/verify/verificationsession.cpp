@@ -232,9 +232,13 @@ QHash<QString, Folder *> VerificationSession::liveFolders() const
         // Records disposed of are left out; those left point where they point now.
         if (isGone(stored.record))
             continue;
+        // A disk that is not connected has no folder on the disks read; one read at another
+        // place has its records' folders there.
         const FileDat *record = stored.record;
-        if (!record->realPath.isEmpty())
-            folders.insert(QDir::cleanPath(record->realPath), record->folder);
+        if (record->realPath.isEmpty() || stored.isOffline())
+            continue;
+        const bool followed = stored.isElsewhere() && record->realPath == stored.realPath;
+        folders.insert(QDir::cleanPath(followed ? stored.folderToRead() : record->realPath), record->folder);
     }
     return folders;
 }
@@ -275,6 +279,39 @@ VerificationSession::Applied VerificationSession::addNew(RecordQueue &queue)
         m_catalogue.addRecord(folder, record, queue);
         return true;
     });
+}
+
+int VerificationSession::noteCompleteDiskVerifications(const QDateTime &when)
+{
+    if (!m_verification || m_verification->mode() != VerifyMode::Full || m_replaced)
+        return 0;
+    std::unordered_map<Disk::Number, qint64> complete; // the disks read whole, by their records
+    for (const auto &[number, tally] : m_verification->disks()) {
+        if (tally.offline == 0)
+            complete.emplace(number, tally.records);
+    }
+    if (complete.empty())
+        return 0;
+    // A disk with records the run did not verify (out of its scope, or added since) is not done.
+    std::unordered_map<Disk::Number, qint64> catalogued;
+    m_catalogue.forEachFolder([&](Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (complete.count(record->disk))
+                ++catalogued[record->disk];
+        }
+    });
+    int noted = 0;
+    for (const auto &[number, verified] : complete) {
+        const Disk *onShelf = m_catalogue.shelf().find(number);
+        if (!onShelf || catalogued[number] != verified)
+            continue;
+        Disk disk = *onShelf;
+        disk.lastVerification = m_verification->disks().at(number).outcome;
+        disk.lastVerification.when = when;
+        m_catalogue.updateDisk(disk);
+        ++noted;
+    }
+    return noted;
 }
 
 void VerificationSession::recordsAboutToBeRemoved(const std::vector<FileDat *> &records)

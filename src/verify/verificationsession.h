@@ -2,6 +2,7 @@
 
 #include "verify/verification.h"
 
+#include <QDateTime>
 #include <QHash>
 
 #include <memory>
@@ -102,6 +103,11 @@ public:
     // folder would have chosen: below the catalogue folder of the nearest disk folder above them
     // that holds the real file of a verified record still in the catalogue, by the names between.
     Applied addNew(RecordQueue &queue);
+
+    // Once a full verification ran to its end: each disk whose every record in the catalogue it
+    // verified, none on a disk that was not connected, keeps the date and how they came out as
+    // its last complete verification. Returns how many disks did.
+    int noteCompleteDiskVerifications(const QDateTime &when);
 
 private:
     VerificationSession(Catalogue &catalogue, SharedSnapshot snapshot, std::unique_ptr<DiskReading> reading,

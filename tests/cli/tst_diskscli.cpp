@@ -46,6 +46,35 @@ std::unique_ptr<Catalogue> loaded(const QString &catalogueFile)
     return catalogue;
 }
 
+void save(const Catalogue &catalogue, const QString &catalogueFile)
+{
+    CatalogueTotals totals;
+    writeCatalogueFile(catalogue, catalogueFile, totals);
+}
+
+// The result lines of verify of one outcome, their fields after the outcome; sorted.
+QStringList linesOf(const CliRun &run, const QString &outcome)
+{
+    QStringList lines;
+    for (const QString &line : run.outLines()) {
+        if (line.startsWith(outcome + u'\t'))
+            lines << line.mid(outcome.size() + 1);
+    }
+    lines.sort();
+    return lines;
+}
+
+// The outcome words of verify's lines, each once, sorted.
+QStringList outcomesOf(const CliRun &run)
+{
+    QStringList outcomes;
+    for (const QString &line : run.outLines())
+        outcomes << line.section(u'\t', 0, 0);
+    outcomes.removeDuplicates();
+    outcomes.sort();
+    return outcomes;
+}
+
 } // namespace
 
 class TestDisksCli : public QObject
@@ -184,6 +213,85 @@ private Q_SLOTS:
         QCOMPARE(runCli({u"disks"_s, catalogueFile, u"assign"_s}).exitCode, 1); // nothing left to assign
     }
 
+    // verify finds files through their disks: those of a disk that is not connected are offline
+    // (never missing, no failure) and named with their disk on standard error; those of a disk
+    // mounted at another place are read there; --disk verifies one disk's records, and a run over
+    // all of them is kept as the disk's last complete verification when the catalogue is saved.
+    void verifyFindsFilesThroughTheirDisks()
+    {
+        const QString tree = m_dir.filePath(u"verify"_s);
+        QVERIFY(makeTree(tree));
+        const QString catalogueFile = m_dir.filePath(u"verify.dat"_s);
+        QCOMPARE(runCli({u"add"_s, catalogueFile, tree}).exitCode, 0);
+        {
+            // The tree's disk seen last at another place; two disks of one label not connected,
+            // the first with two records.
+            const auto catalogue = loaded(catalogueFile);
+            Disk here = *catalogue->shelf().find(1);
+            if (!here.identity.isValid())
+                QSKIP("the temporary folder's filesystem has no identity");
+            const QString oldPlace = u"/sumvane-test-old-mount"_s;
+            const QString below = here.mountPoint == u"/" ? QString() : here.mountPoint;
+            catalogue->forEachFolder([&](Folder *folder) {
+                for (const auto &record : folder->records())
+                    catalogue->setRecordRealPath(record.get(), oldPlace + record->realPath.mid(below.size()));
+            });
+            here.mountPoint = oldPlace;
+            QVERIFY(catalogue->updateDisk(here));
+            for (const QString &uuid : {u"NOT-HERE-1"_s, u"NOT-HERE-2"_s}) {
+                Disk away;
+                away.identity = {uuid, u"/dev/sdz1"_s, u"vfat"_s};
+                away.label = u"Photos 2019"_s;
+                away.mountPoint = u"/media/photos"_s;
+                catalogue->addDisk(away);
+            }
+            Folder *photos = catalogue->addFolder(nullptr, u"Photos"_s);
+            for (const QString &name : {u"x.jpg"_s, u"y.jpg"_s}) {
+                auto record = std::make_unique<FileDat>();
+                record->name = name;
+                record->realPath = u"/media/photos/2019/"_s;
+                record->md5 = Md5Code(u"0123456789abcdef0123456789abcdef"_s);
+                record->disk = 2;
+                catalogue->appendRecord(photos, std::move(record));
+            }
+            save(*catalogue, catalogueFile);
+        }
+
+        const CliRun all = runCli({u"verify"_s, catalogueFile});
+        QVERIFY2(all.exitCode == 0, qPrintable(all.err));
+        QCOMPARE(outcomesOf(all), QStringList{u"offline"_s});
+        QCOMPARE(linesOf(all, u"offline"_s),
+                 (QStringList{u"Photos\\x.jpg\t/media/photos/2019/x.jpg\tPhotos 2019"_s,
+                              u"Photos\\y.jpg\t/media/photos/2019/y.jpg\tPhotos 2019"_s}));
+        QVERIFY2(all.err.contains(u"connect the disks \"Photos 2019\" (2 files)"_s), qPrintable(all.err));
+        QVERIFY2(all.err.contains(u"read 3 files of disk"_s), qPrintable(all.err));
+        QVERIFY2(all.err.contains(u"3 ok, 2 offline"_s), qPrintable(all.err));
+
+        const CliRun away = runCli({u"verify"_s, catalogueFile, u"--disk"_s, u"not-here-1"_s});
+        QCOMPARE(away.exitCode, 0);
+        QCOMPARE(linesOf(away, u"offline"_s).size(), 2);
+        QVERIFY2(away.err.contains(u"verified: 2 offline"_s), qPrintable(away.err));
+        const CliRun twoOfOneName = runCli({u"verify"_s, catalogueFile, u"--disk"_s, u"Photos 2019"_s});
+        QCOMPARE(twoOfOneName.exitCode, 2);
+        QVERIFY2(twoOfOneName.err.contains(u"names several disks (2, 3)"_s), qPrintable(twoOfOneName.err));
+        const CliRun unknown = runCli({u"verify"_s, catalogueFile, u"--disk"_s, u"nothing"_s});
+        QCOMPARE(unknown.exitCode, 2);
+        QVERIFY2(unknown.err.contains(u"no disk of the catalogue is called \"nothing\""_s), qPrintable(unknown.err));
+
+        // One file changed: verifying the whole disk and applying saves its verification too.
+        QVERIFY(disksOf(catalogueFile)[0][u"lastVerified"_s].isNull());
+        QVERIFY(writeFile(tree + u"/b.txt"_s, "beta, longer now"));
+        const CliRun one = runCli({u"verify"_s, catalogueFile, u"--disk"_s, u"1"_s, u"--apply"_s, u"modified"_s});
+        QCOMPARE(one.exitCode, 1);
+        QCOMPARE(outcomesOf(one), QStringList{u"modified"_s});
+        QVERIFY2(!one.err.contains(u"connect the disks"_s), qPrintable(one.err));
+        const QJsonObject verified = disksOf(catalogueFile)[0][u"lastVerified"_s].toObject();
+        QCOMPARE(verified[u"ok"_s].toInt(), 2);
+        QCOMPARE(verified[u"modified"_s].toInt(), 1);
+        QCOMPARE(verified[u"missing"_s].toInt(), 0);
+        QVERIFY(disksOf(catalogueFile)[1][u"lastVerified"_s].isNull());
+    }
+
     // Two real filesystems with the same label, mounted in turn at the same place, are two disks;
     // the first, mounted elsewhere later, is found there and the second is offline.
     void twoSticksWithOneLabel()
@@ -204,8 +312,16 @@ private Q_SLOTS:
         QVERIFY(mounts.unmount(point));
         QVERIFY(mounts.mountImage(second, point));
         QVERIFY(makeTree(point + u"/photos"_s));
+        QVERIFY(writeFile(point + u"/photos/a.txt"_s, "the second stick's")); // told apart by content too
         QCOMPARE(runCli({u"add"_s, catalogueFile, point + u"/photos"_s, u"--under"_s, u"Two\\"_s}).exitCode, 0);
         QVERIFY(mounts.unmount(point));
+
+        // Neither connected: every file offline, none missing.
+        const CliRun neither = runCli({u"verify"_s, catalogueFile});
+        QVERIFY2(neither.exitCode == 0, qPrintable(neither.err));
+        QCOMPARE(outcomesOf(neither), QStringList{u"offline"_s});
+        QCOMPARE(linesOf(neither, u"offline"_s).size(), 6);
+        QVERIFY2(neither.err.contains(u"connect the disks \"STICK\" (3 files), \"STICK\" (3 files)"_s), qPrintable(neither.err));
 
         const QString elsewhere = m_dir.filePath(u"mnt/x"_s);
         QVERIFY(mounts.mountImage(first, elsewhere));
@@ -219,6 +335,22 @@ private Q_SLOTS:
         QCOMPARE(disks[0][u"mountPoint"_s].toString(), elsewhere);
         QCOMPARE(disks[0][u"lastMountPoint"_s].toString(), point);
         QVERIFY(disks[1][u"mountPoint"_s].isNull());
+
+        // The first read where it is now, the second still offline.
+        const CliRun firstOnly = runCli({u"verify"_s, catalogueFile});
+        QVERIFY2(firstOnly.exitCode == 0, qPrintable(firstOnly.err));
+        QCOMPARE(outcomesOf(firstOnly), QStringList{u"offline"_s});
+        QCOMPARE(linesOf(firstOnly, u"offline"_s).size(), 3);
+        for (const QString &line : linesOf(firstOnly, u"offline"_s))
+            QVERIFY2(line.startsWith(u"Two\\"_s), qPrintable(line));
+        QVERIFY2(firstOnly.err.contains(u"read 3 files of disk \"STICK\" at "_s + elsewhere), qPrintable(firstOnly.err));
+        QVERIFY2(firstOnly.err.contains(u"3 ok, 3 offline"_s), qPrintable(firstOnly.err));
+
+        // The second at the place both were seen: each disk's files are read on that disk.
+        QVERIFY(mounts.mountImage(second, point));
+        const CliRun both = runCli({u"verify"_s, catalogueFile});
+        QVERIFY2(both.exitCode == 0, qPrintable(both.out + both.err));
+        QVERIFY2(both.err.contains(u"verified: 6 ok"_s), qPrintable(both.err));
     }
 
 private:

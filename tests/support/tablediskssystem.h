@@ -17,6 +17,7 @@ struct Mounted
     QString root = QStringLiteral("/");
 };
 
+// The disks of a machine as tests describe them, in place of the real mount table and devices.
 class TableDiskSystem final : public DiskSystem
 {
 public:

@@ -7,6 +7,7 @@
 #include "formfixture.h"
 #include "jobhold.h"
 #include "storage/cataloguedocument.h"
+#include "tablediskssystem.h"
 #include "testfiles.h"
 #include "ui/longoperation.h"
 #include "ui/verifyresultsmodel.h"
@@ -296,11 +297,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         const QStringList fullFilters{u"FilterAll=全部 (7)"_s, u"FilterCorrupted=已损坏 (1)"_s, u"FilterModified=已修改 (1)"_s,
                                       u"FilterMissing=找不到 (1)"_s, u"FilterUnreadable=无法读取 (0)"_s,
-                                      u"FilterMoved=已移动 (1)"_s, u"FilterNew=新文件 (1)"_s,
+                                      u"FilterMoved=已移动 (1)"_s, u"FilterNew=新文件 (1)"_s, u"FilterOffline=未连接 (0)"_s,
                                       u"FilterDigested=新算出 MD5 (1)"_s, u"FilterOk=正常 (1)"_s};
         const QStringList quickFilters{u"FilterAll=全部 (7)"_s, u"FilterModified=已修改 (1)"_s, u"FilterMissing=找不到 (1)"_s,
                                        u"FilterMoved=已移动 (1)"_s, u"FilterNew=新文件 (1)"_s,
-                                       u"FilterUnchanged=未改变 (3)"_s};
+                                       u"FilterOffline=未连接 (0)"_s, u"FilterUnchanged=未改变 (3)"_s};
         QTest::newRow("folder, verify") << u"FolVerify"_s << FullResults << fullFilters << QStringList{CorruptedAlert};
         QTest::newRow("catalogue, verify") << u"MorVerify"_s << FullResults << fullFilters << QStringList{CorruptedAlert};
         QTest::newRow("folder, quick check") << u"FolQuickcheck"_s << QuickResults << quickFilters << QStringList();
@@ -453,6 +454,95 @@ private Q_SLOTS:
         QCOMPARE(f.form->document().isModified(), yes);
         // Declined, each kind can still be applied on its own.
         QCOMPARE(Fixture::inWindow(window, u"AddNewBt"_s)->isEnabled(), !yes);
+    }
+
+    // Records whose disk is known and not connected have their own filter and count, the summary
+    // names the disk to connect, and nothing is applied to them: never marked missing.
+    void offlineRecordsAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("information"); // what the window tells at the end; none
+        QTest::newRow("verify") << u"MorVerify"_s << QString();
+        QTest::newRow("update") << u"MorUpdate"_s
+                                << u"已连接的磁盘上的文件与目录一致, 无需更新。6 个文件所在的磁盘未连接, 没有检查。"_s;
+    }
+    void offlineRecordsAreLeftAlone()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, information);
+        Fixture f;
+        f.workspace.setDiskSystem(std::make_unique<TableDiskSystem>(
+            std::vector<Mounted>{{u"/"_s, u"/dev/vda1"_s, u"ext4"_s, u"root-uuid"_s, QString()}}));
+        Catalogue &catalogue = f.form->catalogue();
+        Disk photos;
+        photos.identity = {u"AAAA"_s, u"/dev/sdb1"_s, u"vfat"_s};
+        photos.label = u"Photos 2019"_s;
+        photos.mountPoint = f.root;
+        const Disk::Number number = catalogue.addDisk(photos);
+        catalogue.forEachFolder([&](Folder *folder) {
+            for (const auto &record : folder->records())
+                catalogue.setRecordDisk(record.get(), number);
+        });
+        f.form->document().setModified(false);
+
+        VerifyWindow *window = f.run(action);
+        QVERIFY(Fixture::finished(window));
+        QCOMPARE(f.results(window),
+                 (QStringList{u"offline tree/keep.txt"_s, u"offline tree/nodigest.txt"_s,
+                              u"offline tree/sub/corrupt.txt"_s, u"offline tree/sub/gone.txt"_s,
+                              u"offline tree/sub/modified.txt"_s, u"offline tree/sub/renamed.txt"_s}));
+        QList<ScriptedPrompts::Message> told;
+        if (!information.isEmpty())
+            told.append({Kind::Information, information});
+        QCOMPARE(f.prompts.messages, told);
+        auto *filter = Fixture::inWindow<QToolButton>(window, u"FilterOffline"_s);
+        QCOMPARE(filter->text(), u"未连接 (6)"_s);
+        filter->click();
+        QCOMPARE(Fixture::shown(window)->rowCount(), 6);
+        QCOMPARE(Fixture::shown(window)->index(0, VerifyResultsModel::NoteColumn).data().toString(),
+                 u"磁盘“Photos 2019”未连接"_s);
+        QVERIFY2(Fixture::inWindow<QLabel>(window, u"SummaryLabel"_s)->text().contains(u"请连接磁盘: “Photos 2019” (6 个文件)"_s),
+                 qPrintable(Fixture::inWindow<QLabel>(window, u"SummaryLabel"_s)->text()));
+        for (QPushButton *button : window->findChildren<QPushButton *>()) {
+            if (button->objectName() != u"SaveReportBt"_s && button->objectName() != u"StopBt"_s)
+                QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+        }
+        QCOMPARE(f.catalogueLines(), fixtureLines());
+        QVERIFY(!f.form->document().isModified());
+        QVERIFY(!catalogue.shelf().find(number)->lastVerification.when.isValid());
+    }
+
+    // A verification that read every record of a disk to the end is kept as the disk's last
+    // complete one, with how its records came out; the catalogue then has something to save.
+    void aWholeDiskVerifiedIsNoted()
+    {
+        Fixture f;
+        f.workspace.setDiskSystem(std::make_unique<TableDiskSystem>(std::vector<Mounted>{
+            {u"/"_s, u"/dev/vda1"_s, u"ext4"_s, u"root-uuid"_s, QString()},
+            {f.root, u"/dev/sdb1"_s, u"vfat"_s, u"AAAA"_s, u"Photos 2019"_s}}));
+        Catalogue &catalogue = f.form->catalogue();
+        Disk photos;
+        photos.identity = {u"AAAA"_s, u"/dev/sdb1"_s, u"vfat"_s};
+        photos.mountPoint = f.root;
+        const Disk::Number number = catalogue.addDisk(photos);
+        catalogue.forEachFolder([&](Folder *folder) {
+            for (const auto &record : folder->records()) {
+                if (!record->realPath.isEmpty())
+                    catalogue.setRecordDisk(record.get(), number);
+            }
+        });
+        f.form->document().setModified(false);
+
+        VerifyWindow *window = f.run(u"MorVerify"_s);
+        QVERIFY(Fixture::finished(window));
+        QCOMPARE(f.results(window), FullResults);
+        const DiskVerification &verified = catalogue.shelf().find(number)->lastVerification;
+        QVERIFY(verified.when.isValid());
+        QCOMPARE(verified.ok, 2);        // ok and digested
+        QCOMPARE(verified.corrupted, 1);
+        QCOMPARE(verified.modified, 1);
+        QCOMPARE(verified.missing, 2);   // gone, and moved away from its place
+        QVERIFY(f.form->document().isModified());
     }
 
     // A quick check that finds nothing to change says so.

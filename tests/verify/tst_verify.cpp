@@ -14,6 +14,7 @@
 #include "workspace/jobrunner.h"
 
 #include "filetimes.h"
+#include "tablediskssystem.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -214,6 +215,44 @@ Run verify(const Catalogue &catalogue, VerifyMode mode, const Folder *top = null
     Run run = runToEnd(verification);
     run.skipped = verification.skipped();
     return run;
+}
+
+const Mounted systemDisk{u"/"_s, u"/dev/vda1"_s, u"ext4"_s, u"root-uuid"_s, QString()};
+
+// Puts every record of the fixture on a disk of the shelf last seen mounted at lastSeen: their
+// real paths lie below it as they lay below the tree.
+Disk::Number putOnDisk(Fixture &f, const QString &uuid, const QString &lastSeen)
+{
+    Disk disk;
+    disk.identity = {uuid, u"/dev/sdx1"_s, u"ext4"_s};
+    disk.label = u"STICK"_s;
+    disk.mountPoint = lastSeen;
+    const Disk::Number number = f.catalogue.addDisk(disk);
+    for (FileDat *record : f.records()) {
+        f.catalogue.setRecordRealPath(record, lastSeen + record->realPath.mid(f.root.size()));
+        f.catalogue.setRecordDisk(record, number);
+    }
+    return number;
+}
+
+// Runs the session's reading to its end and returns what it found.
+std::vector<VerifyResult> readToEnd(VerificationSession &session)
+{
+    QSignalSpy finished(&session.runner(), &JobRunner::finished);
+    session.runner().start();
+    if (!finished.wait(60000) || !finished.first().first().toBool())
+        qFatal("the reading did not end");
+    return session.takeFound();
+}
+
+// "outcome path", the path relative to the tree: where the file was looked at.
+QStringList whereLookedAt(const Fixture &f, const std::vector<VerifyResult> &results)
+{
+    QStringList lines;
+    for (const VerifyResult &result : results)
+        lines << verifyOutcomeName(result.outcome) + u' ' + QDir(f.root).relativeFilePath(result.path);
+    lines.sort();
+    return lines;
 }
 
 std::vector<VerifyResult> takeAll(JobRunner &job, std::vector<VerifyResult> results = {})
@@ -766,6 +805,138 @@ private Q_SLOTS:
         QCOMPARE(check.takeFound().size(), size_t(2));
         QVERIFY(check.results().empty());
         QCOMPARE(check.pending(VerifyOutcome::Catalogued), 0);
+    }
+
+    // A record whose disk is known and not connected is not looked at, whatever its disk's mount
+    // point holds now (nothing, or another disk with the same label): never missing, no new files
+    // found there, nothing applied to it, and no complete verification noted for its disk.
+    void offlineRecordsAreNeverMissing_data()
+    {
+        QTest::addColumn<VerifyMode>("mode");
+        QTest::addColumn<bool>("otherDiskThere");
+        QTest::newRow("full, nothing mounted") << VerifyMode::Full << false;
+        QTest::newRow("full, another disk at its mount point") << VerifyMode::Full << true;
+        QTest::newRow("quick, nothing mounted") << VerifyMode::Quick << false;
+        QTest::newRow("quick, another disk at its mount point") << VerifyMode::Quick << true;
+    }
+    void offlineRecordsAreNeverMissing()
+    {
+        QFETCH(VerifyMode, mode);
+        QFETCH(bool, otherDiskThere);
+        Fixture f;
+        const Disk::Number stick = putOnDisk(f, u"AAAA"_s, f.root);
+        f.change(Change::Delete);
+        f.change(Change::AddFile);
+        std::vector<Mounted> table{systemDisk};
+        if (otherDiskThere)
+            table.push_back({f.root, u"/dev/sdy1"_s, u"ext4"_s, u"BBBB"_s, u"STICK"_s});
+        const TableDiskSystem system(table);
+        const DiskLocator locator(system);
+
+        VerificationSession session(f.catalogue, snapshotRecords(f.catalogue, nullptr, &locator), mode);
+        const std::vector<VerifyResult> found = readToEnd(session);
+        QCOMPARE(whereLookedAt(f, found).join(u"|"_s),
+                 (QStringList{u"offline keep.txt"_s, u"offline other/x.txt"_s, u"offline sub/target.txt"_s}).join(u"|"_s));
+        const DiskTally &tally = session.verification()->disks().at(stick);
+        QCOMPARE(tally.offline, 3);
+        QCOMPARE(tally.disk.disk.displayName(), u"STICK"_s);
+        QCOMPARE(session.runner().progress().filesTotal, 0); // nothing to read
+
+        NoQueue queue;
+        QCOMPARE(session.markMissing().changed, 0);
+        QCOMPARE(session.updateModified(queue).changed, 0);
+        QCOMPARE(session.moveMoved(queue).changed, 0);
+        QCOMPARE(session.addNew(queue).changed, 0);
+        QCOMPARE(session.pending(VerifyOutcome::Offline), 3); // kept, but no command takes them
+        for (FileDat *record : f.records())
+            QCOMPARE(record->state, quint8(StateDone));
+        QCOMPARE(f.records().size(), size_t(3));
+        QCOMPARE(session.noteCompleteDiskVerifications(QDateTime::currentDateTimeUtc()), 0);
+        QVERIFY(!f.catalogue.shelf().find(stick)->lastVerification.when.isValid());
+
+        const QString report = QString::fromUtf8(verificationReport({reportRowOf(found.front(), session.storedOf(found.front().record), {})}));
+        QVERIFY2(report.contains(u"disk \"\"STICK\"\" is not connected"_s), qPrintable(report));
+    }
+
+    // A disk mounted at another place than its records' real paths say is read there: its files,
+    // its new and moved files; new files join the catalogue folders of their neighbours; a full
+    // run over every record of the disk is noted as its last complete verification.
+    void aDiskMountedElsewhereIsReadThere_data()
+    {
+        QTest::addColumn<VerifyMode>("mode");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("full") << VerifyMode::Full
+                              << QStringList{u"moved sub/renamed.txt"_s, u"new sub/fresh.txt"_s, u"ok keep.txt"_s,
+                                             u"ok other/x.txt"_s};
+        QTest::newRow("quick") << VerifyMode::Quick
+                               << QStringList{u"moved sub/renamed.txt"_s, u"new sub/fresh.txt"_s,
+                                              u"unchanged keep.txt"_s, u"unchanged other/x.txt"_s};
+    }
+    void aDiskMountedElsewhereIsReadThere()
+    {
+        QFETCH(VerifyMode, mode);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        const QString lastSeen = u"/media/sumvane-test-stick-gone"_s;
+        const Disk::Number stick = putOnDisk(f, u"AAAA"_s, lastSeen);
+        f.change(Change::Rename);
+        f.change(Change::AddFile);
+        const TableDiskSystem system({systemDisk, {f.root, u"/dev/sdx1"_s, u"ext4"_s, u"AAAA"_s, u"STICK"_s}});
+        const DiskLocator locator(system);
+
+        VerificationSession session(f.catalogue, snapshotRecords(f.catalogue, nullptr, &locator), mode);
+        const std::vector<VerifyResult> found = readToEnd(session);
+        QCOMPARE(whereLookedAt(f, found).join(u"|"_s), expected.join(u"|"_s));
+        const DiskTally &tally = session.verification()->disks().at(stick);
+        QCOMPARE(tally.elsewhere, 3);
+        QCOMPARE(tally.offline, 0);
+        QCOMPARE(tally.disk.mountPoint, f.root);
+        const auto ok = std::find_if(found.begin(), found.end(),
+                                     [](const VerifyResult &r) { return r.path.endsWith(u"/keep.txt"_s); });
+        const ReportRow row = reportRowOf(*ok, session.storedOf(ok->record), {});
+        QCOMPARE(row.realFile, lastSeen + u"/keep.txt"_s); // what the record says
+        QVERIFY(QString::fromUtf8(verificationReport({row})).contains(u"read on disk \"\"STICK\"\" at "_s + f.root));
+
+        const int noted = session.noteCompleteDiskVerifications(QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC));
+        const DiskVerification &verified = f.catalogue.shelf().find(stick)->lastVerification;
+        if (mode == VerifyMode::Full) {
+            QCOMPARE(noted, 1);
+            QCOMPARE(verified.when, QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC));
+            QCOMPARE(verified.ok, 2);
+            QCOMPARE(verified.missing, 1); // not at its place: it moved
+            QCOMPARE(verified.corrupted + verified.modified, 0);
+        } else {
+            QCOMPARE(noted, 0); // a quick check reads no content
+            QVERIFY(!verified.when.isValid());
+        }
+
+        NoQueue queue;
+        QCOMPARE(session.moveMoved(queue).changed, 1);
+        QCOMPARE(f.record(u"renamed.txt"_s)->filePath(), f.root + u"/sub/renamed.txt"_s);
+        QCOMPARE(session.addNew(queue).changed, 1);
+        QCOMPARE(Catalogue::folderPath(f.record(u"fresh.txt"_s)->folder), u"tree\\sub\\"_s);
+    }
+
+    // Only a run over every record of a disk is its complete verification.
+    void aPartOfADiskIsNoCompleteVerification()
+    {
+        Fixture f;
+        const Disk::Number stick = putOnDisk(f, u"AAAA"_s, f.root);
+        const TableDiskSystem system({systemDisk, {f.root, u"/dev/sdx1"_s, u"ext4"_s, u"AAAA"_s, u"STICK"_s}});
+        const DiskLocator locator(system);
+        const Folder *sub = f.record(u"target.txt"_s)->folder;
+        VerificationSession part(f.catalogue, snapshotRecords(f.catalogue, sub, &locator), VerifyMode::Full);
+        QCOMPARE(whereLookedAt(f, readToEnd(part)), QStringList{u"ok sub/target.txt"_s});
+        QCOMPARE(part.noteCompleteDiskVerifications(QDateTime::currentDateTimeUtc()), 0);
+        QVERIFY(!f.catalogue.shelf().find(stick)->lastVerification.when.isValid());
+
+        const SharedSnapshot whole = snapshotRecords(f.catalogue, nullptr, &locator);
+        QCOMPARE(recordsOnDisk(whole, stick)->size(), size_t(3));
+        QVERIFY(recordsOnDisk(whole, Disk::Number(stick + 1))->empty());
+        VerificationSession all(f.catalogue, recordsOnDisk(whole, stick), VerifyMode::Full);
+        QCOMPARE(readToEnd(all).size(), size_t(3));
+        QCOMPARE(all.noteCompleteDiskVerifications(QDateTime::currentDateTimeUtc()), 1);
+        QCOMPARE(f.catalogue.shelf().find(stick)->lastVerification.ok, 3);
     }
 
     void relocating()
