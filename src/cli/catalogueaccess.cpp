@@ -5,6 +5,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "disks/shelfrows.h"
 #include "storage/cataloguedocument.h"
 #include "workspace/workspace.h"
 
@@ -56,6 +57,19 @@ Folder *existingFolder(const Catalogue &catalogue, const QString &path)
     if (!folder)
         throw UsageError(u"the catalogue has no folder \"%1\""_s.arg(path));
     return folder;
+}
+
+const Disk &namedDisk(const Catalogue &catalogue, const QString &text)
+{
+    std::vector<const Disk *> matches;
+    if (const Disk *disk = diskNamed(catalogue.shelf(), text, &matches))
+        return *disk;
+    if (matches.empty())
+        throw UsageError(u"no disk of the catalogue is called \"%1\""_s.arg(text));
+    QStringList numbers;
+    for (const Disk *disk : matches)
+        numbers << QString::number(disk->number);
+    throw UsageError(u"\"%1\" names several disks (%2): give the number"_s.arg(text, numbers.join(u", "_s)));
 }
 
 void saveCatalogue(CatalogueDocument &document, const QString &catalogueFile, Console &console)

@@ -68,19 +68,6 @@ QString diskLine(const ShelfRow &row)
         .join(u'\t');
 }
 
-const Disk &namedDisk(const Catalogue &catalogue, const QString &text)
-{
-    std::vector<const Disk *> matches;
-    if (const Disk *disk = diskNamed(catalogue.shelf(), text, &matches))
-        return *disk;
-    if (matches.empty())
-        throw UsageError(u"no disk of the catalogue is called \"%1\""_s.arg(text));
-    QStringList numbers;
-    for (const Disk *disk : matches)
-        numbers << QString::number(disk->number);
-    throw UsageError(u"\"%1\" names several disks (%2): give the number"_s.arg(text, numbers.join(u", "_s)));
-}
-
 // The records without a disk get the one their real file is on now.
 qint64 assignDisks(Workspace &workspace, const Interruption &interruption)
 {
