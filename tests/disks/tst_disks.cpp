@@ -1,9 +1,11 @@
 #include "disks/diskassignment.h"
 #include "disks/diskcapture.h"
 #include "disks/disklocator.h"
+#include "disks/diskstoconnect.h"
 #include "disks/mounttable.h"
 #include "disks/mountwatcher.h"
 #include "mounts.h"
+#include "tablediskssystem.h"
 #include "storage/cataloguedocument.h"
 #include "workspace/jobrunner.h"
 
@@ -19,47 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A mount situation given as a table: each mount with the volume facts of its filesystem.
-struct Mounted
-{
-    QString point;
-    QString source;
-    QString fileSystem;
-    QString uuid;
-    QString label;
-    QString root = u"/"_s;
-};
-
-class TableDiskSystem final : public DiskSystem
-{
-public:
-    explicit TableDiskSystem(std::vector<Mounted> table)
-        : m_table(std::move(table))
-    {}
-
-    MountTable mounts() const override
-    {
-        MountTable table;
-        for (size_t i = 0; i < m_table.size(); ++i) {
-            const Mounted &row = m_table[i];
-            table.entries.push_back({int(i), quint64(i), row.root, row.point, row.fileSystem, row.source, {}});
-        }
-        return table;
-    }
-    VolumeFacts volumeOf(const MountEntry &mount) const override
-    {
-        ++probes;
-        const Mounted &row = m_table[size_t(mount.device)];
-        return {row.uuid, row.label};
-    }
-    SpaceFacts spaceOf(const QString &) const override { return {100, 40}; }
-
-    mutable int probes = 0;
-
-private:
-    std::vector<Mounted> m_table;
-};
 
 const Mounted systemDisk{u"/"_s, u"/dev/vda1"_s, u"ext4"_s, u"root-uuid"_s, QString()};
 
@@ -151,6 +112,35 @@ private Q_SLOTS:
             QVERIFY(locator.diskOf(u"/home/f%1"_s.arg(i)));
         }
         QCOMPARE(system.probes, 2);
+    }
+
+    // Of the disks files were looked for on, those to connect: known to the shelf and offline,
+    // each once, in the shelf's order.
+    void disksToConnect_data()
+    {
+        QTest::addColumn<std::vector<Disk::Number>>("asked");
+        QTest::addColumn<QString>("toConnect");
+        QTest::newRow("none asked") << std::vector<Disk::Number>{} << QString();
+        QTest::newRow("an offline disk") << std::vector<Disk::Number>{2} << u"2"_s;
+        QTest::newRow("a connected disk") << std::vector<Disk::Number>{1} << QString();
+        QTest::newRow("each once, in the shelf's order") << std::vector<Disk::Number>{3, 2, 3, 1} << u"2 3"_s;
+        QTest::newRow("no disk, and a number the shelf lost") << std::vector<Disk::Number>{Disk::None, 9} << QString();
+    }
+    void disksToConnect()
+    {
+        QFETCH(std::vector<Disk::Number>, asked);
+        QFETCH(QString, toConnect);
+        DiskShelf shelf;
+        for (const QString &uuid : {u"AAAA"_s, u"BBBB"_s, u"CCCC"_s}) {
+            Disk disk;
+            disk.identity = {uuid, QString(), u"vfat"_s};
+            shelf.add(disk);
+        }
+        const TableDiskSystem system({systemDisk, {u"/media/A"_s, u"/dev/sdb1"_s, u"vfat"_s, u"AAAA"_s, u"A"_s}});
+        QStringList numbers;
+        for (const Disk *disk : ::disksToConnect(asked, shelf, DiskLocator(system)))
+            numbers << QString::number(disk->number);
+        QCOMPARE(numbers.join(u' '), toConnect);
     }
 
     // Where a file that a disk held is now: the same folder of the filesystem under its current
