@@ -203,6 +203,13 @@ Continue?</numerusform></translation>
     </message>
 </context>
 <context>
+    <name>DiskCaptions</name>
+    <message>
+        <source>%1 (未连接)</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+</context>
+<context>
     <name>DupFilesForm</name>
     <message>
         <source>Please select the file(s) and try again.</source>
@@ -580,6 +587,10 @@ Continue?</numerusform></translation>
         <source>真实文件</source>
         <translation>Real file</translation>
     </message>
+    <message>
+        <source>磁盘</source>
+        <translation>Disk</translation>
+    </message>
 </context>
 <context>
     <name>SearchWindow</name>
@@ -666,6 +677,10 @@ Continue?</numerusform></translation>
     <message>
         <source>文件缺失</source>
         <translation>File missing</translation>
+    </message>
+    <message>
+        <source>所有磁盘</source>
+        <translation>All disks</translation>
     </message>
     <message>
         <source>MD5 码:</source>
@@ -1014,6 +1029,10 @@ Continue?</numerusform></translation>
     <message>
         <source>操作完成</source>
         <translation>Done</translation>
+    </message>
+    <message>
+        <source>磁盘“%1”未连接</source>
+        <translation>Disk "%1" is not connected</translation>
     </message>
     <message>
         <source>无文件继续进行</source>

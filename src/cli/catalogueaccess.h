@@ -10,6 +10,7 @@ class Catalogue;
 struct Disk;
 class CatalogueDocument;
 class Console;
+struct Disk;
 class Folder;
 class Workspace;
 struct CommandInput;
@@ -30,9 +31,8 @@ void refuseToReplaceCatalogue(const Workspace &workspace, const QString &output,
 
 // The folder a catalogue folder path names; UsageError when there is none.
 Folder *existingFolder(const Catalogue &catalogue, const QString &path);
-
-// The disk of the catalogue's shelf that text names (number, UUID, name or label); UsageError
-// when it names none or several.
+// The disk of the shelf that text names (number, UUID, name or label); UsageError when none
+// does, or when it names several, which are listed by number.
 const Disk &namedDisk(const Catalogue &catalogue, const QString &text);
 
 // Saves the catalogue with the backup rule and tells what became of the backup.

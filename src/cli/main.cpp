@@ -177,6 +177,7 @@ const QList<Command> &commands()
           {u"--comment"_s, u"TEXT"_s, u"a text"_s},
           {u"--md5"_s, u"CODE"_s, u"an MD5 code"_s},
           {u"--state"_s, u"done|pending|missing"_s, u"a state: done, pending or missing"_s},
+          {u"--disk"_s, u"NAME|UUID|NUMBER"_s, u"a disk of the catalogue"_s},
           {u"--folder"_s, u"PATH"_s, CatalogueFolderPath}},
          1, 1,
          u"Shows, as record lines in catalogue order, every record of PATH and the folders below\n"
@@ -189,6 +190,9 @@ const QList<Command> &commands()
          u"date (2024-05-01) means that whole day, a date and time (2024-05-01T13:45:00) that\n"
          u"moment. Both ends of a range belong to it. --comment finds TEXT anywhere in the comment,\n"
          u"case ignored; --md5 finds every record with the code (blanks dropped, case ignored).\n"
+         u"--disk finds the records whose files are on that disk of the catalogue's shelf, named as\n"
+         u"'disks' lists it: its number, UUID, name or label (a name that fits several disks is\n"
+         u"refused; give the number).\n"
          u"A catalogue file keeps only whether a record has a digest: its records are done or\n"
          u"pending, none missing. Exit 1 when no record matches. A pattern that backtracks past\n"
          u"the matcher's limit on a name is too complex: the search stops, names that record and\n"

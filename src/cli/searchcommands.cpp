@@ -1,4 +1,4 @@
-// sumvane-cli search: the catalogue's records by name, size, date, comment, code and state.
+// sumvane-cli search: the catalogue's records by name, size, date, comment, code, state and disk.
 
 #include "cli/catalogueaccess.h"
 #include "cli/commandline.h"
@@ -31,11 +31,12 @@ SearchTerms searchTerms(const CommandInput &input)
     return terms;
 }
 
-// Checked before the catalogue is read, so that a mistyped term fails at once.
-RecordSearch recordSearch(const CommandInput &input)
+// Checked before the catalogue is read, so that a mistyped term fails at once; the disk, which
+// only the catalogue's shelf can name, is left to be added.
+SearchCriteria checkedCriteria(const CommandInput &input)
 {
     try {
-        return RecordSearch(parseSearchTerms(searchTerms(input)));
+        return parseSearchTerms(searchTerms(input));
     } catch (const SearchTermsError &failure) {
         throw UsageError(failure.message());
     }
@@ -45,12 +46,15 @@ RecordSearch recordSearch(const CommandInput &input)
 
 ExitStatus searchCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
-    const RecordSearch search = recordSearch(input);
+    SearchCriteria criteria = checkedCriteria(input);
     CatalogueDocument &document = workspace.document();
     loadCatalogue(input.operands[0], document);
     const Catalogue &catalogue = document.catalogue();
     const std::optional<QString> folder = input.option(u"--folder"_s);
     const Folder *top = folder ? existingFolder(catalogue, *folder) : nullptr;
+    if (const std::optional<QString> disk = input.option(u"--disk"_s))
+        criteria.disk = namedDisk(catalogue, *disk).number;
+    const RecordSearch search(std::move(criteria));
 
     qint64 found = 0;
     const std::atomic<bool> endless{false}; // Ctrl-C ends the program: nothing is left to save

@@ -40,7 +40,7 @@ std::vector<SearchedRecord> searchedRecords(const Catalogue &catalogue, const Fo
         const QString folderPath = Catalogue::folderPath(folder);
         for (const auto &record : folder->records()) {
             records.push_back({record.get(), folderPath, record->name, record->comment, record->size,
-                               record->fileDate, record->md5, record->state});
+                               record->fileDate, record->md5, record->state, record->disk});
         }
     });
     return records;
@@ -74,6 +74,8 @@ std::optional<bool> RecordSearch::factsMatch(const Facts &record) const
 {
     // The cheap comparisons first: most records fail one of them before any text is looked at.
     if (m_criteria.state && !stateMatches(record.state, *m_criteria.state))
+        return false;
+    if (m_criteria.disk && record.disk != *m_criteria.disk)
         return false;
     if ((m_criteria.minSize || m_criteria.maxSize) && record.size < 0)
         return false;

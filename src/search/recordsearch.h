@@ -37,6 +37,7 @@ struct SearchedRecord
     double fileDate = 0;
     Md5Code md5;
     quint8 state = StatePending;
+    Disk::Number disk = Disk::None;
 };
 
 // The records of top and every folder below it (of the whole catalogue for none), in catalogue

@@ -133,5 +133,6 @@ SearchCriteria parseSearchTerms(const SearchTerms &terms)
     }
     if (!terms.state.isEmpty())
         criteria.state = parseStateGroup(terms.state.trimmed());
+    criteria.disk = terms.disk;
     return criteria;
 }

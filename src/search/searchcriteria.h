@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/diskshelf.h"
 #include "catalogue/errors.h"
 #include "search/namepattern.h"
 
@@ -39,6 +40,7 @@ struct SearchTerms
     QString comment; // anywhere in the comment, case ignored
     QString md5;     // blanks dropped, case ignored
     QString state;   // done, pending or missing
+    std::optional<Disk::Number> disk; // a disk of the shelf: the records on it
 };
 
 // The checked terms, ready for matching: a record must meet every criterion that is set. Records
@@ -55,6 +57,7 @@ struct SearchCriteria
     QString comment;
     QString md5; // 32 lower-case hexadecimal digits
     std::optional<StateGroup> state;
+    std::optional<Disk::Number> disk;
 };
 
 // Terms that cannot be searched for; the message names the term and what it should look like.

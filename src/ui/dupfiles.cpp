@@ -8,6 +8,7 @@
 #include "controls/pictures.h"
 #include "storage/cataloguedocument.h"
 #include "ui/borderlesswindow.h"
+#include "ui/diskcaptions.h"
 #include "ui/duplicatemodels.h"
 #include "ui/focusmarkdelegate.h"
 #include "ui/hottracking.h"
@@ -170,6 +171,8 @@ DupFilesForm::DupFilesForm(Prompts &prompts, Workspace &workspace, const QString
     m_progressTimer->setInterval(ProgressIntervalMs);
     connect(m_progressTimer, &QTimer::timeout, this, &DupFilesForm::showRemovalProgress);
     m_workspace.catalogue().addObserver(this);
+    connect(&m_workspace, &Workspace::mountsChanged, this, &DupFilesForm::showDisks);
+    showDisks();
 }
 
 DupFilesForm::~DupFilesForm()
@@ -217,7 +220,7 @@ void DupFilesForm::buildLists()
     m_filesList->setShowGrid(true);
     m_filesList->setContextMenuPolicy(Qt::CustomContextMenu);
     setColumnWidths(m_filesList->horizontalHeader(),
-                    {{160, 160}, {160, PathColumnMinimum}, {90, 90}, {100, 100}, {250, 0}, {80, 0}, {80, 0}});
+                    {{160, 160}, {160, PathColumnMinimum}, {90, 90}, {100, 100}, {250, 0}, {80, 0}, {80, 0}, {120, 0}});
     RecordColumns::fitCaptionIfTranslated(m_filesList->horizontalHeader(), DuplicateFilesModel::DateColumn);
     m_filesList->viewport()->installEventFilter(this);
     // Resting the pointer on a row selects it, as long as that throws away no selection but that
@@ -899,6 +902,11 @@ bool DupFilesForm::eventFilter(QObject *watched, QEvent *event)
 }
 
 // ---- The catalogue
+
+void DupFilesForm::showDisks()
+{
+    m_filesModel->setDiskCaptions(DiskCaptions(m_workspace.catalogue().shelf(), m_workspace.diskLocator()));
+}
 
 void DupFilesForm::recordsAboutToBeRemoved(const std::vector<FileDat *> &records)
 {

@@ -148,8 +148,12 @@ private:
     void setCommandsEnabled(bool enabled);
     QString removalSummary(const Removal &removal, const std::vector<RemovalResult> &results) const;
 
+    // The files list names the disks as the shelf and the mounts are now.
+    void showDisks();
+
     // Records disposed of by others leave the sets at once; the catalogue has them no more.
     void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
+    void shelfChanged() override { showDisks(); }
 
     Prompts &m_prompts;
     Workspace &m_workspace;

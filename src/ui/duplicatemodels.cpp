@@ -176,7 +176,7 @@ bool ListedSetsModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 DuplicateFilesModel::DuplicateFilesModel(const QString &dateCaption, QObject *parent)
     : RecordListModel({RecordColumns::Field::Name, RecordColumns::Field::FolderPath, RecordColumns::Field::Size,
                        RecordColumns::Field::Date, RecordColumns::Field::Comment, RecordColumns::Field::Md5,
-                       RecordColumns::Field::RealPath},
+                       RecordColumns::Field::RealPath, RecordColumns::Field::Disk},
                       dateCaption, parent)
 {
 }

@@ -84,12 +84,12 @@ private:
     DuplicateSetsModel *m_sets;
 };
 
-// The records of the selected set. A record whose file a delete did not find shows the
-// missing picture until another set is shown.
+// The records of the selected set, each with the disk it is on. A record whose file a delete did
+// not find shows the missing picture until another set is shown.
 class DuplicateFilesModel : public RecordListModel
 {
 public:
-    enum Column { NameColumn, PathColumn, SizeColumn, DateColumn, CommentColumn, Md5Column, RealPathColumn, ColumnCount };
+    enum Column { NameColumn, PathColumn, SizeColumn, DateColumn, CommentColumn, Md5Column, RealPathColumn, DiskColumn, ColumnCount };
 
     DuplicateFilesModel(const QString &dateCaption, QObject *parent);
 

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 void openFirstRealFile(const std::vector<FileDat *> &records, Prompts &prompts, const RealFileTexts &texts,
-                       const UrlOpener &open)
+                       const UrlOpener &open, const std::function<void(const FileDat &)> &notFound)
 {
     if (records.empty()) {
         prompts.information(texts.nothingSelected);
@@ -20,8 +20,11 @@ void openFirstRealFile(const std::vector<FileDat *> &records, Prompts &prompts, 
         return;
     }
     const QString path = record->filePath();
-    if (fileExists(path))
+    if (fileExists(path)) {
         open(localFileUrl(path));
-    else
-        prompts.error(texts.missing.arg(readablePath(path)));
+        return;
+    }
+    if (notFound)
+        notFound(*record);
+    prompts.error(texts.missing.arg(readablePath(path)));
 }

@@ -20,6 +20,7 @@ struct RealFileTexts
     QString missing; // %1: the file
 };
 
-// Opens the real file of the first record, or tells why it cannot.
+// Opens the real file of the first record, or tells why it cannot. notFound, when given, hears
+// of the record whose file is not there before the user is told.
 void openFirstRealFile(const std::vector<FileDat *> &records, Prompts &prompts, const RealFileTexts &texts,
-                       const UrlOpener &open);
+                       const UrlOpener &open, const std::function<void(const FileDat &)> &notFound = {});

@@ -32,6 +32,8 @@ QString caption(Field field, const QString &dateCaption)
         return QCoreApplication::translate("RecordColumns", "真实文件路径");
     case Field::RealFile:
         return QCoreApplication::translate("RecordColumns", "真实文件");
+    case Field::Disk:
+        return QCoreApplication::translate("RecordColumns", "磁盘");
     }
     return {};
 }
@@ -55,6 +57,8 @@ QString text(const FileDat &record, Field field, const DateTimeFormatter &dates)
         return record.realPath;
     case Field::RealFile:
         return record.realPath.isEmpty() ? QString() : readablePath(record.filePath());
+    case Field::Disk:
+        break;
     }
     return {};
 }

@@ -12,8 +12,9 @@ class QHeaderView;
 // own order, and takes their captions, texts and alignment from here.
 namespace RecordColumns {
 
-// RealPath: the real file's disk folder; RealFile: the real file itself.
-enum class Field { Name, FolderPath, Size, Date, Comment, Md5, RealPath, RealFile };
+// RealPath: the real file's disk folder; RealFile: the real file itself; Disk: the disk of the
+// shelf it is on, which only a list that knows the shelf names (RecordListModel).
+enum class Field { Name, FolderPath, Size, Date, Comment, Md5, RealPath, RealFile, Disk };
 
 // The caption of a field's column; the date column's names the user's formats.
 QString caption(Field field, const QString &dateCaption);

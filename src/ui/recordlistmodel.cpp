@@ -17,11 +17,24 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        if (field(index.column()) == RecordColumns::Field::Disk)
+            return m_disks.text(recordAt(index.row())->disk);
         return RecordColumns::text(*recordAt(index.row()), field(index.column()), m_dates);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(RecordColumns::alignment(field(index.column())));
     default:
         return {};
+    }
+}
+
+void RecordListModel::setDiskCaptions(DiskCaptions captions)
+{
+    m_disks = std::move(captions);
+    if (m_rows.empty())
+        return;
+    for (int column = 0; column < columnCount(); ++column) {
+        if (field(column) == RecordColumns::Field::Disk)
+            Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
     }
 }
 

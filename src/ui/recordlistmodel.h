@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/support.h"
+#include "ui/diskcaptions.h"
 #include "ui/recordcolumns.h"
 
 #include <QAbstractTableModel>
@@ -18,6 +19,8 @@ public:
     FileDat *recordAt(int row) const { return m_rows[size_t(row)]; }
     const std::vector<FileDat *> &records() const { return m_rows; }
     RecordColumns::Field field(int column) const { return m_fields[size_t(column)]; }
+    // How the disk column names the disks, from now on.
+    void setDiskCaptions(DiskCaptions captions);
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     int columnCount(const QModelIndex &parent = {}) const override
@@ -37,4 +40,5 @@ private:
     std::vector<RecordColumns::Field> m_fields;
     QString m_dateCaption;
     DateTimeFormatter m_dates;
+    DiskCaptions m_disks;
 };

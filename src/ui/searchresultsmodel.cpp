@@ -5,7 +5,7 @@
 using RecordColumns::Field;
 
 SearchResultsModel::SearchResultsModel(const QString &dateCaption, QObject *parent)
-    : RecordListModel({Field::Name, Field::FolderPath, Field::Size, Field::Date, Field::Md5, Field::RealFile},
+    : RecordListModel({Field::Name, Field::FolderPath, Field::Size, Field::Date, Field::Md5, Field::Disk, Field::RealFile},
                       dateCaption, parent)
 {
 }

@@ -6,12 +6,12 @@
 #include <vector>
 
 // The records a search found, one row each, in the order they were found: name, catalogue
-// folder, size, date, MD5 code and real file. The window that shows them takes away those the
+// folder, size, date, MD5 code, disk and real file. The window that shows them takes away those the
 // catalogue disposes of.
 class SearchResultsModel : public RecordListModel
 {
 public:
-    enum Column { NameColumn, FolderColumn, SizeColumn, DateColumn, Md5Column, RealFileColumn, ColumnCount };
+    enum Column { NameColumn, FolderColumn, SizeColumn, DateColumn, Md5Column, DiskColumn, RealFileColumn, ColumnCount };
     // Sizes and dates as numbers, the rest as text: what sorting compares.
     static constexpr int SortRole = Qt::UserRole;
 

@@ -9,6 +9,7 @@
 #include "storage/utf8csv.h"
 #include "ui/borderlesswindow.h"
 #include "ui/cataloguetarget.h"
+#include "ui/diskcaptions.h"
 #include "ui/look.h"
 #include "ui/prompts.h"
 #include "ui/searchresultsmodel.h"
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +92,8 @@ SearchWindow::SearchWindow(Workspace &workspace, Prompts &prompts, const QString
     layout->addWidget(content, 1);
 
     m_workspace.catalogue().addObserver(this);
+    connect(&m_workspace, &Workspace::mountsChanged, this, &SearchWindow::showDisks);
+    showDisks();
     m_nameEdit->setFocus();
 }
 
@@ -133,8 +137,12 @@ QWidget *SearchWindow::buildCriteria()
     grid->addWidget(m_beforeEdit, 2, 3);
 
     m_commentEdit = newEdit("CommentEdit", tr("备注中的文字"), area);
+    m_diskBox = new QComboBox(area);
+    m_diskBox->setObjectName(u"DiskBox"_s);
+    m_diskBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     label(tr("备注:"), 3, 0);
     grid->addWidget(m_commentEdit, 3, 1, 1, 3);
+    grid->addWidget(m_diskBox, 3, 4);
 
     m_md5Edit = newEdit("Md5Edit", tr("32 位十六进制代码"), area);
     m_stateBox = new QComboBox(area);
@@ -181,6 +189,7 @@ QTableView *SearchWindow::buildTable()
     header->resizeSection(SearchResultsModel::SizeColumn, 80);
     header->resizeSection(SearchResultsModel::DateColumn, 120);
     header->resizeSection(SearchResultsModel::Md5Column, 230);
+    header->resizeSection(SearchResultsModel::DiskColumn, 120);
     connect(m_table, &QTableView::doubleClicked, this, &SearchWindow::showRecordClick);
     return m_table;
 }
@@ -222,6 +231,8 @@ SearchTerms SearchWindow::terms() const
     terms.comment = m_commentEdit->text().trimmed();
     terms.md5 = m_md5Edit->text().trimmed();
     terms.state = StateNames[qBound(0, m_stateBox->currentIndex(), int(std::size(StateNames)) - 1)];
+    if (const QVariant disk = m_diskBox->currentData(); disk.isValid())
+        terms.disk = Disk::Number(disk.toUInt());
     return terms;
 }
 
@@ -236,6 +247,29 @@ void SearchWindow::setTerms(const SearchTerms &terms)
     m_commentEdit->setText(terms.comment);
     m_md5Edit->setText(terms.md5);
     m_stateBox->setCurrentIndex(int(std::find(std::begin(StateNames), std::end(StateNames), terms.state) - std::begin(StateNames)));
+    m_diskBox->setCurrentIndex(terms.disk ? std::max(0, m_diskBox->findData(uint(*terms.disk))) : 0);
+}
+
+void SearchWindow::showDisk(Disk::Number disk)
+{
+    SearchTerms terms;
+    terms.disk = disk;
+    setTerms(terms);
+    m_currentFolderBox->setChecked(false);
+    search();
+}
+
+void SearchWindow::showDisks()
+{
+    const DiskShelf &shelf = m_workspace.catalogue().shelf();
+    const DiskCaptions captions(shelf, m_workspace.diskLocator());
+    const QVariant chosen = m_diskBox->currentData();
+    m_diskBox->clear();
+    m_diskBox->addItem(tr("所有磁盘"));
+    for (const Disk &disk : shelf.disks())
+        m_diskBox->addItem(captions.text(disk.number), uint(disk.number));
+    m_diskBox->setCurrentIndex(chosen.isValid() ? std::max(0, m_diskBox->findData(chosen)) : 0);
+    m_model->setDiskCaptions(captions);
 }
 
 void SearchWindow::search()
@@ -430,4 +464,14 @@ void SearchWindow::catalogueAboutToBeReset()
     dropSearch();
     m_model->clear();
     showCount();
+}
+
+void SearchWindow::catalogueReset()
+{
+    showDisks();
+}
+
+void SearchWindow::shelfChanged()
+{
+    showDisks();
 }

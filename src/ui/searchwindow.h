@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "catalogue/diskshelf.h"
 #include "search/searchjob.h"
 #include "workspace/jobrunner.h"
 
@@ -24,8 +25,9 @@ class Workspace;
 struct SearchTerms;
 
 // The find-files window: criteria (name as text, wildcard or regular expression, size and date
-// ranges, comment, MD5 code, state, the current folder or the whole catalogue) and the records
-// that meet them all, sortable. A result leads to its record in the main window, and the file
+// ranges, comment, MD5 code, state, disk, the current folder or the whole catalogue) and the
+// records that meet them all, sortable, each with the disk it is on and whether that disk is
+// connected. A result leads to its record in the main window, and the file
 // list's commands work on the selected results. It stays open beside the main window; records
 // the catalogue disposes of leave its list. The search runs off the window's thread: results
 // come in as they are found, and Stop or Escape ends it.
@@ -49,6 +51,8 @@ public:
     SearchTerms terms() const;
     // Fills the fields from terms.
     void setTerms(const SearchTerms &terms);
+    // Searches the whole catalogue for every record on the disk, the other criteria cleared.
+    void showDisk(Disk::Number disk);
     SearchResultsModel &results() { return *m_model; }
 
 protected:
@@ -69,6 +73,9 @@ private:
     // Lets go of the search without waiting for what it still tells.
     void dropSearch();
     void showSearching(bool searching);
+    // The disk criterion's choices and the disk column's names, as the shelf and the mounts are
+    // now; the disk chosen stays chosen while the shelf holds it.
+    void showDisks();
 
     void showRecordClick();
     void openClick();
@@ -79,6 +86,8 @@ private:
 
     void recordsAboutToBeRemoved(const std::vector<FileDat *> &records) override;
     void catalogueAboutToBeReset() override;
+    void catalogueReset() override;
+    void shelfChanged() override;
 
     Workspace &m_workspace;
     Prompts &m_prompts;
@@ -94,6 +103,7 @@ private:
     QLineEdit *m_commentEdit;
     QLineEdit *m_md5Edit;
     QComboBox *m_stateBox;
+    QComboBox *m_diskBox; // its entries' data: the disk's number, none for any disk
     QCheckBox *m_currentFolderBox;
     QTableView *m_table;
     QLabel *m_countLabel;

@@ -856,6 +856,7 @@ void SumvaneForm::clearCatalogue()
     m_foldersTree->clearSelection(); // the current folder goes with the catalogue
     if (currentFolder())
         foldersTreeChange(nullptr);
+    m_disksOfMissedDigests.clear(); // their numbers are the shelf's that goes
     m_document->clear();
 }
 

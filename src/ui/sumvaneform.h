@@ -250,7 +250,14 @@ private:
     // Scrolls the list to a record's row a moment later: a stream of digests scrolls once.
     void scrollToRecordSoon(const FileDat *record);
     void scrollToShownRecord();
+    // A record whose file is missing names its disk for the end of the digests.
     void queueForDigest(FileDat *record, int &withoutPath, int &missing);
+    // The digests missed a file of a record that is on a disk of the shelf.
+    void noteDiskOfMissedDigest(const FileDat *record);
+    // What the status line adds when files were missed on disks of the shelf that are not
+    // connected: which disks to connect; empty when none is offline.
+    QString disksToConnectNote(const std::vector<Disk::Number> &disks);
+    void showDisksToConnect(const std::vector<Disk::Number> &disks);
     // Starts the digest queue unless it is working already.
     void startDigestsIfIdle();
     QString analysisReport(int analysed, int withoutPath, int missing) const;
@@ -309,6 +316,9 @@ private:
 
     QString m_operationStatus; // the running long operation's status text
     QString m_noticeAfterDigests; // what adding folders left out, told again when its digests end
+    // The disks of records whose files the digest commands and the queue missed since the queue
+    // last drained, each once: those not connected are named when it drains.
+    std::vector<Disk::Number> m_disksOfMissedDigests;
     bool m_shown = false;
     bool m_stopRequested = false; // Esc during a stoppable long operation
     QShortcut *m_stopShortcut;

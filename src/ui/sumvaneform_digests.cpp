@@ -6,6 +6,7 @@
 #include "catalogue/support.h"
 #include "controls/progresscyl.h"
 #include "digest/digestqueue.h"
+#include "disks/diskstoconnect.h"
 #include "storage/cataloguedocument.h"
 #include "ui/filelistmodel.h"
 #include "ui/folderstreeview.h"
@@ -43,6 +44,28 @@ void SumvaneForm::connectDigestQueue()
     connect(m_digestQueue, &DigestQueue::done, this, &SumvaneForm::digestDone);
     connect(m_digestQueue, &DigestQueue::drained, this, &SumvaneForm::digestDrained);
     connect(m_digestQueue, &DigestQueue::corrupted, this, &SumvaneForm::digestFoundDamage);
+    connect(m_digestQueue, &DigestQueue::failed, this, &SumvaneForm::noteDiskOfMissedDigest);
+}
+
+void SumvaneForm::noteDiskOfMissedDigest(const FileDat *record)
+{
+    if (record->disk != Disk::None && std::find(m_disksOfMissedDigests.begin(), m_disksOfMissedDigests.end(), record->disk)
+                                          == m_disksOfMissedDigests.end())
+        m_disksOfMissedDigests.push_back(record->disk);
+}
+
+QString SumvaneForm::disksToConnectNote(const std::vector<Disk::Number> &disks)
+{
+    QStringList notes;
+    for (const Disk *disk : disksToConnect(disks, catalogue().shelf(), m_workspace.diskLocator()))
+        notes << tr("磁盘“%1”未连接").arg(disk->displayName());
+    return notes.join(u"; "_s);
+}
+
+void SumvaneForm::showDisksToConnect(const std::vector<Disk::Number> &disks)
+{
+    if (const QString note = disksToConnectNote(disks); !note.isEmpty())
+        showStatus(note, true);
 }
 
 void SumvaneForm::startDigestsIfIdle()
@@ -129,11 +152,13 @@ void SumvaneForm::digestDrained()
         followCurrentDigest(); // the last digests may not have been followed yet
     }
     m_document->markChanged(CatalogueDocument::MarkedAnyway::DigestsEnded);
-    const QString notice = std::exchange(m_noticeAfterDigests, QString());
-    if (notice.isEmpty())
-        showStatus(tr("操作完成"), false);
-    else
-        showStatus(tr("操作完成") + u"; "_s + notice, true);
+    QStringList notices{tr("操作完成")};
+    for (const QString &notice : {std::exchange(m_noticeAfterDigests, QString()),
+                                  disksToConnectNote(std::exchange(m_disksOfMissedDigests, {}))}) {
+        if (!notice.isEmpty())
+            notices << notice;
+    }
+    showStatus(notices.join(u"; "_s), notices.size() > 1);
     showQueueProgress();
     tellDamageFound();
 }
@@ -231,6 +256,7 @@ void SumvaneForm::queueForDigest(FileDat *record, int &withoutPath, int &missing
         m_digestQueue->enqueue(record);
     } else {
         catalogue().setRecordState(record, StateMissing);
+        noteDiskOfMissedDigest(record);
         ++missing;
     }
 }
@@ -264,6 +290,8 @@ void SumvaneForm::morRestartallmd5Click()
         return;
     }
     if (m_digestQueue->isEmpty()) {
+        // No digest runs whose end would name the disks of the files missed: they are named now.
+        showDisksToConnect(std::exchange(m_disksOfMissedDigests, {}));
         m_prompts.information(tr("MD5 代码一直在所有文件中计算 (%n) 于效验值中.", nullptr, total));
         return;
     }

@@ -8,6 +8,7 @@
 #include "catalogue/realfiles.h"
 #include "catalogue/support.h"
 #include "digest/digestqueue.h"
+#include "disks/diskstoconnect.h"
 #include "storage/cataloguedocument.h"
 #include "ui/filelistmodel.h"
 #include "ui/folderstreeview.h"
@@ -246,6 +247,7 @@ void SumvaneForm::checkRecordsExistence(const std::vector<FileDat *> &records, b
     const ResultLines lines{tr("结果为%n 分析文件:", nullptr, checked),
                             tr("%n 由于没有真实的文件路径，文件无法检查", nullptr, sorting.withoutPath),
                             tr("%n 文件不存在，被标上红色标记", nullptr, missing), tr("所有被检查文件存在")};
+    showDisksToConnect(disksOf(sorting.missing));
     m_prompts.information(resultReport(lines, checked, sorting.withoutPath, missing));
 }
 
@@ -257,7 +259,8 @@ void SumvaneForm::filShellopenClick()
 void SumvaneForm::openRealFile(const std::vector<FileDat *> &records)
 {
     openFirstRealFile(records, m_prompts,
-                      {tr("请选择文件夹并重试"), tr("已选文件无真实路径"), tr("错误, 文件不存在。\n\"%1\"")}, m_openUrl);
+                      {tr("请选择文件夹并重试"), tr("已选文件无真实路径"), tr("错误, 文件不存在。\n\"%1\"")}, m_openUrl,
+                      [this](const FileDat &missing) { showDisksToConnect({missing.disk}); });
 }
 
 void SumvaneForm::filOpenfolderClick()
@@ -276,10 +279,12 @@ void SumvaneForm::openRealFolder(const std::vector<FileDat *> &records)
         m_prompts.information(tr("已选文件无真实路径"));
         return;
     }
-    if (QFileInfo(record->realPath).isDir())
+    if (QFileInfo(record->realPath).isDir()) {
         m_openUrl(QUrl::fromLocalFile(record->realPath));
-    else
-        m_prompts.error(tr("错误, 文件夹不存在\n\"%1\"").arg(record->realPath));
+        return;
+    }
+    showDisksToConnect({record->disk});
+    m_prompts.error(tr("错误, 文件夹不存在\n\"%1\"").arg(record->realPath));
 }
 
 void SumvaneForm::filRemoverealpathClick()
@@ -330,6 +335,7 @@ void SumvaneForm::filDeletefilesClick()
     const ResultLines lines{tr("结果 %n 分析文件:", nullptr, count),
                             tr("%n 由于没有真实路径，文件无法删除", nullptr, sorting.withoutPath),
                             tr("%n 由于不存在无法删除的文件，做红色标记", nullptr, missing), tr("所有已选文件已删除")};
+    showDisksToConnect(disksOf(sorting.missing));
     m_prompts.information(resultReport(lines, count, sorting.withoutPath, missing, int(sorting.shared.size())));
 }
 

@@ -249,6 +249,8 @@ private Q_SLOTS:
     void searchRefusesBadTerms_data();
     void searchRefusesBadTerms();
     void searchNamesTheRecordAPatternGivesUpOn();
+    void searchTakesTheDiskAsTheShelfNamesIt_data();
+    void searchTakesTheDiskAsTheShelfNamesIt();
     void searchEndsAtTheFirstOfManyNamesAPatternGivesUpOn();
 };
 
@@ -1284,6 +1286,8 @@ QStringList searchWords(const QString &catalogueFile, const SearchTerms &terms, 
     add(u"--comment"_s, terms.comment);
     add(u"--md5"_s, terms.md5);
     add(u"--state"_s, terms.state);
+    if (terms.disk)
+        add(u"--disk"_s, QString::number(*terms.disk));
     add(u"--folder"_s, folder);
     return words;
 }
@@ -1385,6 +1389,55 @@ void TestCli::searchRefusesBadTerms()
         QCOMPARE(missing.exitCode, 2);
         QVERIFY2(missing.err.contains(message), missing.err.constData());
     }
+}
+
+void TestCli::searchTakesTheDiskAsTheShelfNamesIt_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QStringList>("places");
+    const QStringList scans{u"照片\\旧照片\\scan_001.tif"_s, u"照片\\旧照片\\scan_002.tif"_s};
+    const QStringList photos{u"照片\\cover.jpg"_s, u"照片\\2024年5月\\海边.JPG"_s, u"照片\\2024年5月\\海边 (2).jpg"_s,
+                             u"照片\\2024年5月\\山顶.png"_s, u"照片\\2024年5月\\日落.jpeg"_s};
+    QTest::newRow("number") << u"2"_s << 0 << u"2 records found"_s << scans;
+    QTest::newRow("UUID, case ignored") << u"2222-bbbb"_s << 0 << u"2 records found"_s << scans;
+    QTest::newRow("the user's name") << u"照片盘"_s << 0 << u"5 records found"_s << photos;
+    QTest::newRow("a disk that holds nothing") << u"3"_s << 1 << u"no record matches"_s << QStringList();
+    QTest::newRow("no such disk") << u"Nowhere"_s << 2 << u"no disk of the catalogue is called \"Nowhere\""_s
+                                  << QStringList();
+    QTest::newRow("a number not on the shelf") << u"9"_s << 2 << u"no disk of the catalogue is called \"9\""_s
+                                               << QStringList();
+    QTest::newRow("a label two disks carry") << u"Scans"_s << 2
+                                             << u"\"Scans\" names several disks (2, 4): give the number"_s << QStringList();
+}
+
+// --disk takes what the shelf names a disk by; a text that names no disk, or several, is bad
+// usage, and nothing is printed as found.
+void TestCli::searchTakesTheDiskAsTheShelfNamesIt()
+{
+    QFETCH(QString, disk);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QFETCH(QStringList, places);
+    QTemporaryDir dir;
+    Catalogue catalogue;
+    searchcases::buildCatalogue(catalogue);
+    Disk photos = *catalogue.shelf().find(searchcases::PhotosDisk);
+    photos.name = u"照片盘"_s;
+    catalogue.updateDisk(photos);
+    catalogue.addDisk(searchcases::shelfDisk(u"4444-DDDD"_s, u"Scans"_s, u"/media/scans"_s));
+    const QString catalogueFile = dir.filePath(u"disks.dat"_s);
+    CatalogueTotals totals;
+    saveCatalogueFile(catalogue, catalogueFile, totals);
+
+    const CliRun run = runCli({u"search"_s, catalogueFile, u"--disk"_s, disk});
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.err).section(u'\n', 0, 0), u"sumvane-cli: %1"_s.arg(err));
+    QStringList shown;
+    for (const QString &line : QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts))
+        shown << line.section(u'\t', 0, 0);
+    QCOMPARE(shown, places);
 }
 
 // A name the pattern backtracks on past the limit is no miss: the search stops with status 2 and

@@ -1,6 +1,7 @@
 #include "disks/diskassignment.h"
 #include "disks/diskcapture.h"
 #include "disks/disklocator.h"
+#include "disks/diskstoconnect.h"
 #include "disks/mounttable.h"
 #include "disks/mountwatcher.h"
 #include "disks/shelfrows.h"
@@ -112,6 +113,35 @@ private Q_SLOTS:
             QVERIFY(locator.diskOf(u"/home/f%1"_s.arg(i)));
         }
         QCOMPARE(system.probes, 2);
+    }
+
+    // Of the disks files were looked for on, those to connect: known to the shelf and offline,
+    // each once, in the shelf's order.
+    void disksToConnect_data()
+    {
+        QTest::addColumn<std::vector<Disk::Number>>("asked");
+        QTest::addColumn<QString>("toConnect");
+        QTest::newRow("none asked") << std::vector<Disk::Number>{} << QString();
+        QTest::newRow("an offline disk") << std::vector<Disk::Number>{2} << u"2"_s;
+        QTest::newRow("a connected disk") << std::vector<Disk::Number>{1} << QString();
+        QTest::newRow("each once, in the shelf's order") << std::vector<Disk::Number>{3, 2, 3, 1} << u"2 3"_s;
+        QTest::newRow("no disk, and a number the shelf lost") << std::vector<Disk::Number>{Disk::None, 9} << QString();
+    }
+    void disksToConnect()
+    {
+        QFETCH(std::vector<Disk::Number>, asked);
+        QFETCH(QString, toConnect);
+        DiskShelf shelf;
+        for (const QString &uuid : {u"AAAA"_s, u"BBBB"_s, u"CCCC"_s}) {
+            Disk disk;
+            disk.identity = {uuid, QString(), u"vfat"_s};
+            shelf.add(disk);
+        }
+        const TableDiskSystem system({systemDisk, {u"/media/A"_s, u"/dev/sdb1"_s, u"vfat"_s, u"AAAA"_s, u"A"_s}});
+        QStringList numbers;
+        for (const Disk *disk : ::disksToConnect(asked, shelf, DiskLocator(system)))
+            numbers << QString::number(disk->number);
+        QCOMPARE(numbers.join(u' '), toConnect);
     }
 
     // Where a file that a disk held is now: the same folder of the filesystem under its current

@@ -43,7 +43,8 @@ struct Entry
     QString comment = QString();
 };
 
-inline void addEntries(Catalogue &catalogue, Folder *folder, const QString &realPath, const std::vector<Entry> &entries)
+inline void addEntries(Catalogue &catalogue, Folder *folder, const QString &realPath, const std::vector<Entry> &entries,
+                       Disk::Number disk = Disk::None)
 {
     for (const Entry &entry : entries) {
         auto record = std::make_unique<FileDat>();
@@ -54,28 +55,47 @@ inline void addEntries(Catalogue &catalogue, Folder *folder, const QString &real
         record->md5 = entry.md5;
         record->state = entry.state;
         record->comment = entry.comment;
+        record->disk = disk;
         catalogue.appendRecord(folder, std::move(record));
     }
+}
+
+// The disks of the shelf, by number: the photos' stick, the old scans' disc, and a disk that
+// holds no record. The documents lie on no known disk.
+enum SearchDisk : Disk::Number { PhotosDisk = 1, ScansDisk, EmptyDisk };
+
+inline Disk shelfDisk(const QString &uuid, const QString &label, const QString &mountPoint)
+{
+    Disk disk;
+    disk.identity = {uuid, QString(), u"vfat"_s};
+    disk.label = label;
+    disk.mountPoint = mountPoint;
+    return disk;
 }
 
 // Sizes and dates sit on both sides of the bounds the table asks for. Catalogue order:
 // 照片\ first, then its subfolders, then 文档\.
 inline void buildCatalogue(Catalogue &catalogue)
 {
+    catalogue.addDisk(shelfDisk(u"1111-AAAA"_s, u"Photos"_s, u"/media/photos"_s));
+    catalogue.addDisk(shelfDisk(u"2222-BBBB"_s, u"Scans"_s, u"/media/old"_s));
+    catalogue.addDisk(shelfDisk(u"3333-CCCC"_s, u"Spare"_s, u"/media/spare"_s));
     Folder *photos = catalogue.addFolder(nullptr, u"照片"_s);
     Folder *may = catalogue.addFolder(photos, u"2024年5月"_s);
     Folder *old = catalogue.addFolder(photos, u"旧照片"_s);
     Folder *documents = catalogue.addFolder(nullptr, u"文档"_s);
     addEntries(catalogue, photos, u"/media/photos/"_s,
-               {{u"cover.jpg"_s, 2048, localDays(2023, 1, 1), codeC, StateDone}});
+               {{u"cover.jpg"_s, 2048, localDays(2023, 1, 1), codeC, StateDone}}, PhotosDisk);
     addEntries(catalogue, may, u"/media/photos/2024-05/"_s,
                {{u"海边.JPG"_s, 1023, localDays(2024, 4, 30, 23, 59, 59), codeA, StateDone, u"给妈妈的"_s},
                 {u"海边 (2).jpg"_s, 1024, localDays(2024, 5, 1), codeA, StateDone},
                 {u"山顶.png"_s, 1025, localDays(2024, 5, 1, 23, 59, 59), codeB, StateDone, u"Print THIS one"_s},
-                {u"日落.jpeg"_s, 1'048'576, localDays(2024, 5, 2), QString(), StatePending}});
+                {u"日落.jpeg"_s, 1'048'576, localDays(2024, 5, 2), QString(), StatePending}},
+               PhotosDisk);
     addEntries(catalogue, old, u"/media/old/"_s,
                {{u"scan_001.tif"_s, qint64(1) << 30, localDays(1899, 12, 29, 6), codeA, StateDone},
-                {u"scan_002.tif"_s, -1, -1, QString(), StateMissing}}); // not found when it was added
+                {u"scan_002.tif"_s, -1, -1, QString(), StateMissing}}, // not found when it was added
+               ScansDisk);
     addEntries(catalogue, documents, u"/home/docs"_s,
                {{u"report.final.DOCX"_s, 0, localDays(2024, 5, 1, 12), codeC, StateDone},
                 {u"report-final.docx"_s, 4096, localDays(2024, 5, 1, 12, 0, 1), QString(), StateComputing},
@@ -147,6 +167,13 @@ inline SearchTerms inState(const QString &state)
     return terms;
 }
 
+inline SearchTerms onDisk(Disk::Number disk)
+{
+    SearchTerms terms;
+    terms.disk = disk;
+    return terms;
+}
+
 inline std::vector<Case> cases()
 {
     const QString cover = u"照片\\cover.jpg"_s;
@@ -164,6 +191,8 @@ inline std::vector<Case> cases()
     combined.state = u"done"_s;
     combined.maxSize = u"0"_s;
     SearchTerms codeInFolder = coded(codeA);
+    SearchTerms codeOnDisk = coded(codeA);
+    codeOnDisk.disk = ScansDisk;
 
     return {
         {"everything", SearchTerms(), QString(), {cover, sea, sea2, peak, sunset, scan1, scan2, report, report2, sum}},
@@ -205,6 +234,11 @@ inline std::vector<Case> cases()
         {"done", inState(u"done"_s), QString(), {cover, sea, sea2, peak, scan1, report, sum}},
         {"pending takes in computing", inState(u"pending"_s), QString(), {sunset, report2}},
         {"missing", inState(u"missing"_s), QString(), {scan2}},
+        // Disks: the records on one disk of the shelf
+        {"on a disk", onDisk(PhotosDisk), QString(), {cover, sea, sea2, peak, sunset}},
+        {"on a disk, in a folder", onDisk(PhotosDisk), u"照片\\2024年5月\\"_s, {sea, sea2, peak, sunset}},
+        {"on a disk that holds nothing", onDisk(EmptyDisk), QString(), {}},
+        {"a code on a disk", codeOnDisk, QString(), {scan1}},
         // Folders: the folder and every folder below it
         {"a folder with its subfolders", named(u"*.t?f"_s, NameSyntax::Wildcard), u"照片\\"_s, {scan1, scan2}},
         {"a folder without subfolders", SearchTerms(), u"照片\\旧照片\\"_s, {scan1, scan2}},

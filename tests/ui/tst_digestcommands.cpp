@@ -1,4 +1,5 @@
 #include "formfixture.h"
+#include "tablediskssystem.h"
 #include "ui/filelistmodel.h"
 
 #include <QFile>
@@ -35,6 +36,20 @@ struct Fixture : FormFixture
         return form->addRecordAtPath(folderPath, record)->records().back().get();
     }
     void answerSearch(std::optional<QString> code) { prompts.answerInput(std::move(code)); }
+
+    // A disk of the shelf, and whether it is connected: then it is mounted where the files are.
+    Disk::Number shelve(const QString &name, bool connected)
+    {
+        Disk disk;
+        disk.identity = {name + u"-UUID"_s, QString(), u"vfat"_s};
+        disk.name = name;
+        disk.mountPoint = dir.path();
+        if (connected)
+            mounted.push_back({dir.path(), u"/dev/sdb1"_s, u"vfat"_s, disk.identity.uuid, QString()});
+        workspace.setDiskSystem(std::make_unique<TableDiskSystem>(mounted));
+        return form->catalogue().addDisk(disk);
+    }
+    std::vector<Mounted> mounted;
 };
 
 } // namespace
@@ -161,6 +176,60 @@ private Q_SLOTS:
         QCOMPARE(pathless->state, quint8(StatePending));
         QTRY_COMPARE(pending->state, quint8(StateDone));
         QCOMPARE(pending->md5.toString(), u"900150983cd24fb0d6963f7d28e17f72"_s);
+    }
+
+    // Files the digest commands miss on disks that are not connected are told once, when the
+    // digests end: which disks to connect, each once, after what the commands always say. A disk
+    // that is connected is not named.
+    void theDigestCommandsNameTheDisksToConnectOnce()
+    {
+        Fixture f;
+        const Disk::Number photos = f.shelve(u"Photos 2019"_s, false);
+        const Disk::Number scans = f.shelve(u"Scans"_s, false);
+        const Disk::Number stick = f.shelve(u"Stick"_s, true);
+        f.addRecord(u"A\\"_s, u"p1"_s, QString())->disk = photos;
+        f.addRecord(u"A\\"_s, u"p2"_s, QString())->disk = photos;
+        f.addRecord(u"A\\"_s, u"s1"_s, QString())->disk = scans;
+        f.addRecord(u"A\\"_s, u"lost"_s, QString())->disk = stick;
+        FileDat *here = f.addRecord(u"A\\"_s, u"here"_s, QString(), QByteArray("abc"));
+        here->disk = stick;
+        f.form->digestQueue().stop(); // nothing runs yet: the queue empties
+        f.form->morRestartallmd5Click();
+        QCOMPARE(f.prompts.texts(), QStringList{u"结果5 分析文件:\n\n4 由于不存在而无法运行的文件做红色标记"_s});
+        QTRY_COMPARE(here->state, quint8(StateDone));
+        QTRY_COMPARE(f.status(), u"操作完成; 磁盘“Photos 2019”未连接; 磁盘“Scans”未连接"_s);
+
+        // Told once: the next digests that miss nothing say only that they are done.
+        f.selectFolder(here->folder);
+        f.selectRows({4});
+        f.form->morRecalculatemd5Click();
+        QTRY_COMPARE(f.status(), u"操作完成"_s);
+    }
+
+    // When every file left to digest is missed, no digest runs to tell the disks at its end: they
+    // are told at once.
+    void restartingAllWithNothingToDigestNamesTheDisksAtOnce()
+    {
+        Fixture f;
+        const Disk::Number photos = f.shelve(u"Photos 2019"_s, false);
+        f.addRecord(u"A\\"_s, u"p1"_s, QString())->disk = photos;
+        f.form->digestQueue().stop();
+        f.form->morRestartallmd5Click();
+        QCOMPARE(f.prompts.texts(), QStringList{u"MD5 代码一直在所有文件中计算 (1) 于效验值中."_s});
+        QCOMPARE(f.status(), u"磁盘“Photos 2019”未连接"_s);
+    }
+
+    // A pending record whose file the queue finds missing names its disk when the digests end.
+    void theQueueNamesTheDiskOfAFileItMissed()
+    {
+        Fixture f;
+        const Disk::Number photos = f.shelve(u"Photos 2019"_s, false);
+        FileDat *gone = f.addRecord(u"A\\"_s, u"gone"_s, QString());
+        gone->disk = photos;
+        f.form->digestQueue().start();
+        QTRY_COMPARE(gone->state, quint8(StateMissing));
+        QTRY_COMPARE(f.status(), u"操作完成; 磁盘“Photos 2019”未连接"_s);
+        QCOMPARE(f.prompts.texts(), QStringList());
     }
 
     void recalculateNeedsFolderAndSelection()

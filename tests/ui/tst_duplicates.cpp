@@ -3,6 +3,7 @@
 #include "controls/pictures.h"
 #include "controls/progresscyl.h"
 #include "formfixture.h"
+#include "tablediskssystem.h"
 #include "testfiles.h"
 #include "storage/cataloguedocument.h"
 #include "ui/dupfiles.h"
@@ -185,6 +186,22 @@ Sets setNames(const DupFilesForm &window)
     return sets;
 }
 
+
+// A disk of the shelf, last seen at /media/LABEL.
+Disk shelfDisk(const QString &uuid, const QString &label)
+{
+    Disk disk;
+    disk.identity = {uuid, QString(), u"vfat"_s};
+    disk.label = label;
+    disk.mountPoint = u"/media/"_s + label;
+    return disk;
+}
+
+// The filesystem of that UUID mounted at /media/LABEL.
+Mounted mountedDisk(const QString &uuid, const QString &label)
+{
+    return {u"/media/"_s + label, u"/dev/sdb1"_s, u"vfat"_s, uuid, label};
+}
 
 // ---- For the commands that act on every set and on the disk
 
@@ -537,7 +554,7 @@ private Q_SLOTS:
             const QString dateCaption =
                 f.listModel()->headerData(FileListModel::DateColumn, Qt::Horizontal).toString();
             QCOMPARE(captions, (QStringList{u"文件名"_s, u"路径"_s, u"大小"_s, dateCaption, u"备注"_s,
-                                            u"MD5 码"_s, u"真实文件路径"_s}));
+                                            u"MD5 码"_s, u"真实文件路径"_s, u"磁盘"_s}));
             QCOMPARE(filesList(window)->selectionMode(), QAbstractItemView::ExtendedSelection);
 
             QStringList items;
@@ -572,7 +589,7 @@ private Q_SLOTS:
             for (int col = 0; col < files->model()->columnCount(); ++col)
                 row << files->model()->index(0, col).data().toString();
             QCOMPARE(row, (QStringList{u"a"_s, u"A\\B\\"_s, QString::number(a->size), mainDateText,
-                                       u"note a"_s, M, u"/disk/photos/"_s}));
+                                       u"note a"_s, M, u"/disk/photos/"_s, QString()}));
             QCOMPARE(column(files), (QStringList{u"a"_s, u"b"_s}));
             QCOMPARE(files->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
                      Qt::AlignRight);
@@ -585,6 +602,33 @@ private Q_SLOTS:
             QTest::mouseClick(sets->viewport(), Qt::LeftButton, {}, QPoint(20, sets->viewport()->height() - 5));
             QVERIFY(!sets->selectionModel()->hasSelection());
             QCOMPARE(files->model()->rowCount(), 0);
+        });
+    }
+
+    // Each member names the disk it is on, and says while that disk is not connected; the names
+    // follow the mounts and the shelf while the window is open.
+    void eachMemberShowsItsDisk()
+    {
+        Fixture f;
+        const Disk::Number stick = f.form->catalogue().addDisk(shelfDisk(u"AAAA-1111"_s, u"STICK"_s));
+        const Disk::Number archive = f.form->catalogue().addDisk(shelfDisk(u"BBBB-2222"_s, u"ARCHIVE"_s));
+        f.workspace.setDiskSystem(std::make_unique<TableDiskSystem>(std::vector{mountedDisk(u"AAAA-1111"_s, u"STICK"_s)}));
+        f.add(u"A\\"_s, u"a"_s, M)->disk = stick;
+        f.add(u"A\\"_s, u"b"_s, M)->disk = archive;
+        f.add(u"A\\"_s, u"c"_s, M);
+        f.inWindow(true, [&](DupFilesForm &window) {
+            clickRow(setsList(window), 0);
+            QTableView *files = filesList(window);
+            const int disks = files->model()->columnCount() - 1;
+            QCOMPARE(column(files, disks), (QStringList{u"STICK"_s, u"ARCHIVE (未连接)"_s, QString()}));
+
+            f.workspace.setDiskSystem(std::make_unique<TableDiskSystem>(std::vector{mountedDisk(u"BBBB-2222"_s, u"ARCHIVE"_s)}));
+            QCOMPARE(column(files, disks), (QStringList{u"STICK (未连接)"_s, u"ARCHIVE"_s, QString()}));
+
+            Disk renamed = *f.form->catalogue().shelf().find(stick);
+            renamed.name = u"Photos 2019"_s;
+            f.form->catalogue().updateDisk(renamed);
+            QCOMPARE(column(files, disks), (QStringList{u"Photos 2019 (未连接)"_s, u"ARCHIVE"_s, QString()}));
         });
     }
 

@@ -2,6 +2,7 @@
 #include "digest/md5thread.h"
 #include "formfixture.h"
 #include "jobhold.h"
+#include "tablediskssystem.h"
 #include "testfiles.h"
 #include "ui/filelistmodel.h"
 
@@ -277,6 +278,83 @@ private Q_SLOTS:
                                  {Kind::Error, u"错误, 文件不存在。\n\""_s + f.disk.filePath(u"gone"_s) + u'"'},
                                  {Kind::Information, u"已选文件无真实路径"_s},
                                  {Kind::Error, u"错误, 文件夹不存在\n\""_s + f.disk.filePath(u"nowhere/"_s) + u'"'}}));
+    }
+
+    // A command that misses the file of a record whose disk is known and not connected does what
+    // it always does, and the status line says which disk to connect; a disk that is connected, or
+    // none known, adds nothing.
+    void aMissedFileOnADiskNotConnectedNamesTheDisk_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("disk"); // where the record's file is: offline, online or none
+        for (const char *command : {"check existence", "open", "open folder", "delete"}) {
+            for (const char *disk : {"offline", "online", "none"})
+                QTest::addRow("%s, disk %s", command, disk) << QString::fromLatin1(command) << QString::fromLatin1(disk);
+        }
+    }
+    void aMissedFileOnADiskNotConnectedNamesTheDisk()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, disk);
+        Fixture f;
+        Disk photos;
+        photos.identity = {u"AAAA-1111"_s, QString(), u"vfat"_s};
+        photos.label = u"PHOTOS"_s;
+        photos.name = u"Photos 2019"_s;
+        photos.mountPoint = u"/media/photos"_s;
+        const Disk::Number number = f.form->catalogue().addDisk(photos);
+        std::vector<Mounted> mounted;
+        if (disk == u"online")
+            mounted.push_back({u"/media/photos"_s, u"/dev/sdb1"_s, u"vfat"_s, u"AAAA-1111"_s, u"PHOTOS"_s});
+        f.workspace.setDiskSystem(std::make_unique<TableDiskSystem>(mounted));
+        const QString folder = f.disk.filePath(u"photos/"_s); // not there, as on a disk not connected
+        FileDat *gone = f.record(u"gone"_s, folder);
+        if (disk != u"none")
+            gone->disk = number;
+        f.selectRows({0});
+
+        const QString file = folder + u"gone"_s;
+        QList<Message> told;
+        if (command == u"check existence") {
+            f.form->filCheckexistenceClick();
+            told = {{Kind::Information, u"结果为1 分析文件:\n\n1 文件不存在，被标上红色标记"_s}};
+        } else if (command == u"open") {
+            f.form->filShellopenClick();
+            told = {{Kind::Error, u"错误, 文件不存在。\n\""_s + file + u'"'}};
+        } else if (command == u"open folder") {
+            f.form->filOpenfolderClick();
+            told = {{Kind::Error, u"错误, 文件夹不存在\n\""_s + folder + u'"'}};
+        } else {
+            f.prompts.answer(Prompts::Answer::Yes);
+            f.form->filDeletefilesClick();
+            told = {{Kind::Confirm, u"警告: 文件 \"gone\" 将从硬盘删除，是否继续?"_s},
+                    {Kind::Information, u"结果 1 分析文件:\n\n1 由于不存在无法删除的文件，做红色标记"_s}};
+        }
+        QCOMPARE(f.prompts.messages, told);
+        QVERIFY(f.opened.isEmpty());
+        if (disk == u"offline")
+            QCOMPARE(f.status(), u"磁盘“Photos 2019”未连接"_s);
+        else
+            QVERIFY2(!f.status().contains(u"磁盘"_s), qPrintable(f.status()));
+    }
+
+    // Files missed on several disks name each disk once.
+    void filesMissedOnSeveralDisksNameEachDiskOnce()
+    {
+        Fixture f;
+        f.workspace.setDiskSystem(std::make_unique<TableDiskSystem>(std::vector<Mounted>{}));
+        const QString folder = f.disk.filePath(u"gone/"_s);
+        for (const QString &label : {u"A"_s, u"B"_s}) {
+            Disk disk;
+            disk.identity = {label + u"-UUID"_s, QString(), u"vfat"_s};
+            disk.label = label;
+            const Disk::Number number = f.form->catalogue().addDisk(disk);
+            f.record(label + u'1', folder)->disk = number;
+            f.record(label + u'2', folder)->disk = number;
+        }
+        f.selectRows({0, 1, 2, 3});
+        f.form->filCheckexistenceClick();
+        QCOMPARE(f.status(), u"磁盘“A”未连接; 磁盘“B”未连接"_s);
     }
 
     void removeRealPaths()

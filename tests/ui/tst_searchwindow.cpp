@@ -3,6 +3,7 @@
 
 #include "../search/searchcases.h"
 #include "formfixture.h"
+#include "tablediskssystem.h"
 #include "storage/utf8csv.h"
 #include "ui/filelistmodel.h"
 #include "ui/searchresultsmodel.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QThread>
@@ -76,6 +78,32 @@ struct Fixture : FormFixture
     {
         startSearch(terms, folder);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isSearching(), 60000);
+    }
+
+    // The texts of a column, in the table's order.
+    QStringList column(int column) const
+    {
+        QStringList texts;
+        QAbstractItemModel *model = table()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, column).data().toString();
+        return texts;
+    }
+
+    QComboBox *diskBox() const { return window->findChild<QComboBox *>(u"DiskBox"_s); }
+    QStringList diskChoices() const
+    {
+        QStringList texts;
+        for (int entry = 0; entry < diskBox()->count(); ++entry)
+            texts << diskBox()->itemText(entry);
+        return texts;
+    }
+
+    // Only the disk that holds the photos is connected.
+    void mountPhotos()
+    {
+        workspace.setDiskSystem(std::make_unique<TableDiskSystem>(
+            std::vector<Mounted>{{u"/media/photos"_s, u"/dev/sdb1"_s, u"vfat"_s, u"1111-AAAA"_s, u"Photos"_s}}));
     }
 
     std::vector<FileDat *> recordsInOrder() const
@@ -149,9 +177,75 @@ private Q_SLOTS:
         QCOMPARE(read.name, terms.name);
         QCOMPARE(read.nameSyntax, terms.nameSyntax);
         QCOMPARE(read.state, terms.state);
+        QCOMPARE(read.disk, terms.disk);
         f.search(terms, folder);
         QCOMPARE(f.prompts.messages, {});
         QCOMPARE(f.shown(), expected);
+    }
+
+    // Each result names the disk it is on, and says while that disk is not connected; a record on
+    // no known disk names none.
+    void resultsNameTheirDisks()
+    {
+        Fixture f;
+        f.mountPhotos();
+        f.search(SearchTerms());
+        const QString scans = u"Scans (未连接)"_s;
+        QCOMPARE(f.table()->model()->headerData(SearchResultsModel::DiskColumn, Qt::Horizontal).toString(), u"磁盘"_s);
+        QCOMPARE(f.column(SearchResultsModel::DiskColumn),
+                 (QStringList{u"Photos"_s, u"Photos"_s, u"Photos"_s, u"Photos"_s, u"Photos"_s, scans, scans, QString(),
+                              QString(), QString()}));
+        QCOMPARE(f.diskChoices(), (QStringList{u"所有磁盘"_s, u"Photos"_s, scans, u"Spare (未连接)"_s}));
+    }
+
+    // The disk criterion chooses among the shelf's disks; its choices and the disk column follow
+    // the disks connected, renamed and forgotten while the window is open.
+    void theDiskCriterionFollowsTheShelfAndTheMounts()
+    {
+        Fixture f;
+        f.mountPhotos();
+        f.diskBox()->setCurrentIndex(2);
+        f.click("FindBt");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->isSearching(), 60000);
+        QCOMPARE(f.window->terms().disk, std::optional<Disk::Number>(searchcases::ScansDisk));
+        QCOMPARE(f.shown(), (QStringList{u"照片\\旧照片\\scan_001.tif"_s, u"照片\\旧照片\\scan_002.tif"_s}));
+        QCOMPARE(f.column(SearchResultsModel::DiskColumn), (QStringList{u"Scans (未连接)"_s, u"Scans (未连接)"_s}));
+
+        f.workspace.setDiskSystem(std::make_unique<TableDiskSystem>(
+            std::vector<Mounted>{{u"/mnt/old"_s, u"/dev/sdc1"_s, u"vfat"_s, u"2222-BBBB"_s, u"Scans"_s}}));
+        QCOMPARE(f.column(SearchResultsModel::DiskColumn), (QStringList{u"Scans"_s, u"Scans"_s}));
+        QCOMPARE(f.diskChoices(), (QStringList{u"所有磁盘"_s, u"Photos (未连接)"_s, u"Scans"_s, u"Spare (未连接)"_s}));
+        QCOMPARE(f.diskBox()->currentIndex(), 2);
+
+        Catalogue &catalogue = f.form->catalogue();
+        Disk renamed = *catalogue.shelf().find(searchcases::ScansDisk);
+        renamed.name = u"旧扫描"_s;
+        catalogue.updateDisk(renamed);
+        QCOMPARE(f.column(SearchResultsModel::DiskColumn), (QStringList{u"旧扫描"_s, u"旧扫描"_s}));
+        QCOMPARE(f.diskBox()->currentText(), u"旧扫描"_s);
+
+        catalogue.forgetDisk(searchcases::ScansDisk);
+        QCOMPARE(f.column(SearchResultsModel::DiskColumn), (QStringList{QString(), QString()}));
+        QCOMPARE(f.diskChoices(), (QStringList{u"所有磁盘"_s, u"Photos (未连接)"_s, u"Spare (未连接)"_s}));
+        QCOMPARE(f.window->terms().disk, std::nullopt);
+    }
+
+    // Showing a disk's files finds every record on it, in the whole catalogue, whatever the other
+    // fields held.
+    void showDiskFindsEveryRecordOnIt()
+    {
+        Fixture f;
+        f.workspace.setDiskSystem(std::make_unique<TableDiskSystem>(std::vector<Mounted>{}));
+        f.window->setTerms(searchcases::named(u"cover"_s));
+        f.window->findChild<QCheckBox *>(u"CurrentFolderBox"_s)->setChecked(true);
+        f.window->showDisk(searchcases::PhotosDisk);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->isSearching(), 60000);
+        QCOMPARE(f.prompts.messages, {});
+        QCOMPARE(f.shown(), (QStringList{u"照片\\cover.jpg"_s, u"照片\\2024年5月\\海边.JPG"_s, u"照片\\2024年5月\\海边 (2).jpg"_s,
+                                         u"照片\\2024年5月\\山顶.png"_s, u"照片\\2024年5月\\日落.jpeg"_s}));
+        QCOMPARE(f.window->terms().name, QString());
+        QCOMPARE(f.diskBox()->currentText(), u"Photos (未连接)"_s);
+        QVERIFY(!f.window->findChild<QCheckBox *>(u"CurrentFolderBox"_s)->isChecked());
     }
 
     void badTermsAreToldAndKeepTheResults_data()
