@@ -432,7 +432,8 @@ private Q_SLOTS:
         QCOMPARE(root->mountPoint, u"/"_s);
     }
 
-    // Mounting and unmounting are heard, without reading the table in between.
+    // Mounting and unmounting are heard, without reading the table in between. (Other tests may
+    // mount things meanwhile: only that ours are heard is certain.)
     void aWatcherHearsMounts()
     {
         if (!Mounts::canMount())
@@ -442,8 +443,6 @@ private Q_SLOTS:
         QSignalSpy changed(&watcher, &MountWatcher::mountsChanged);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QTest::qWait(50);
-        QCOMPARE(changed.count(), 0);
         Mounts mounts;
         QVERIFY(mounts.mount({u"-t"_s, u"tmpfs"_s, u"tmpfs"_s, dir.filePath(u"m"_s)}));
         QVERIFY(changed.wait(10000));
