@@ -82,10 +82,8 @@ SumvaneForm::SumvaneForm(Workspace &workspace, Prompts &prompts, QWidget *parent
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_workspace(workspace),
       m_prompts(prompts),
-      m_document(&workspace.document()),
-      m_digestQueue(&workspace.digestQueue()),
-      m_folderTreeModel(new FolderTreeModel(m_document->catalogue(), this)),
-      m_fileListModel(new FileListModel(m_document->catalogue(), this)),
+      m_folderTreeModel(new FolderTreeModel(document().catalogue(), this)),
+      m_fileListModel(new FileListModel(document().catalogue(), this)),
       m_borderless(new BorderlessWindow(this, ClientSize, {{2, 2, 200, 28}, {8, 9}, windowTitleText()})),
       m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
       m_scrollTimer(new QTimer(this)),
@@ -131,7 +129,7 @@ SumvaneForm::SumvaneForm(Workspace &workspace, Prompts &prompts, QWidget *parent
     layout->addWidget(m_splitter, 1);
     layout->addWidget(m_bottomPanel);
 
-    connect(m_document, &CatalogueDocument::modifiedChanged, this, &SumvaneForm::updateSaveCommand);
+    connect(&document(), &CatalogueDocument::modifiedChanged, this, &SumvaneForm::updateSaveCommand);
 
 }
 
@@ -151,17 +149,17 @@ SumvaneForm::~SumvaneForm()
 
 Catalogue &SumvaneForm::catalogue()
 {
-    return m_document->catalogue();
+    return document().catalogue();
 }
 
 const Catalogue &SumvaneForm::catalogue() const
 {
-    return m_document->catalogue();
+    return m_workspace.catalogue();
 }
 
 const QString &SumvaneForm::fileName() const
 {
-    return m_document->fileName();
+    return m_workspace.document().fileName();
 }
 
 void SumvaneForm::buildTitlePanel()
@@ -566,7 +564,7 @@ bool SumvaneForm::formCloseQuery()
 
 bool SumvaneForm::offerToSave(const QString &question)
 {
-    if (!m_document->isModified())
+    if (!document().isModified())
         return true;
     switch (m_prompts.confirmOrCancel(question)) {
     case Prompts::Answer::Cancel:
@@ -574,9 +572,9 @@ bool SumvaneForm::offerToSave(const QString &question)
     case Prompts::Answer::Yes:
         // What is saved must be what stays: digests still to come would miss the file. The
         // records waiting keep their place as pending records, digested after the next load.
-        m_digestQueue->stop();
+        digestQueue().stop();
         saveCatalogue();
-        return !m_document->isModified(); // a failed or cancelled save keeps the catalogue
+        return !document().isModified(); // a failed or cancelled save keeps the catalogue
     case Prompts::Answer::No:
         return true;
     }
@@ -587,9 +585,9 @@ void SumvaneForm::formClose()
 {
     closeVerifyWindows();
     // Shut down first, so a digest step still waiting in the event queue finds nothing to do.
-    m_digestQueue->shutDown();
+    digestQueue().shutDown();
     clearCatalogue();
-    m_document->releaseFile(); // sumvane-cli may change it now
+    document().releaseFile(); // sumvane-cli may change it now
 }
 
 void SumvaneForm::exitBtClick()
@@ -704,7 +702,7 @@ void SumvaneForm::setCommandsEnabled(bool enabled)
 // operation runs, a save among them, since the command would be refused.
 void SumvaneForm::updateSaveCommand()
 {
-    m_saveMdBt->setEnabled(m_document->isModified() && !isBusy());
+    m_saveMdBt->setEnabled(document().isModified() && !isBusy());
 }
 
 bool SumvaneForm::isEditingFolderName() const
@@ -821,7 +819,7 @@ void SumvaneForm::showFolderFiles(Folder *folder)
 
 Folder *SumvaneForm::addRecordAtPath(QStringView path, const FileDat &record)
 {
-    return catalogue().addRecordAtPath(path, record, *m_digestQueue);
+    return catalogue().addRecordAtPath(path, record, digestQueue());
 }
 
 Folder *SumvaneForm::currentFolder() const
@@ -857,6 +855,6 @@ void SumvaneForm::clearCatalogue()
     if (currentFolder())
         foldersTreeChange(nullptr);
     m_disksOfMissedDigests.clear(); // their numbers are the shelf's that goes
-    m_document->clear();
+    document().clear();
 }
 

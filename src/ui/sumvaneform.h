@@ -58,11 +58,11 @@ public:
     ~SumvaneForm() override;
 
     Workspace &workspace() override { return m_workspace; }
-    CatalogueDocument &document() { return *m_document; }
+    CatalogueDocument &document() { return m_workspace.document(); }
     Prompts &prompts() { return m_prompts; }
     Catalogue &catalogue();
     const Catalogue &catalogue() const;
-    DigestQueue &digestQueue() { return *m_digestQueue; }
+    DigestQueue &digestQueue() { return m_workspace.digestQueue(); }
     Folder *currentFolder() const;
     // A long operation runs.
     bool isBusy() const { return m_workspace.isBusy(); }
@@ -308,8 +308,6 @@ private:
 
     Workspace &m_workspace;
     Prompts &m_prompts;
-    CatalogueDocument *m_document;
-    DigestQueue *m_digestQueue;
     FolderTreeModel *m_folderTreeModel;
     FileListModel *m_fileListModel;
     BorderlessWindow *m_borderless;

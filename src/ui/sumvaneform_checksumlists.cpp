@@ -252,7 +252,7 @@ void SumvaneForm::importChecksumLists(Folder *under)
         const DiskCapture capture(catalogue(), m_workspace.diskSystem());
         result = importChecksumList(catalogue(), under, *list, operation.progress());
     }
-    m_document->markChanged(CatalogueDocument::MarkedAnyway::ListImported);
+    document().markChanged(CatalogueDocument::MarkedAnyway::ListImported);
     selectFolder(under);
     showStatus(tr("已导入 %n 个文件", nullptr, countText(result.imported)), false);
     QString text = tr("已导入 %n 个文件:", nullptr, countText(result.imported)) + u'\n'

@@ -40,11 +40,11 @@ DigestProgress::Wording queueProgressWording()
 
 void SumvaneForm::connectDigestQueue()
 {
-    connect(m_digestQueue, &DigestQueue::started, this, &SumvaneForm::digestStarted);
-    connect(m_digestQueue, &DigestQueue::done, this, &SumvaneForm::digestDone);
-    connect(m_digestQueue, &DigestQueue::drained, this, &SumvaneForm::digestDrained);
-    connect(m_digestQueue, &DigestQueue::corrupted, this, &SumvaneForm::digestFoundDamage);
-    connect(m_digestQueue, &DigestQueue::failed, this, &SumvaneForm::noteDiskOfMissedDigest);
+    connect(&digestQueue(), &DigestQueue::started, this, &SumvaneForm::digestStarted);
+    connect(&digestQueue(), &DigestQueue::done, this, &SumvaneForm::digestDone);
+    connect(&digestQueue(), &DigestQueue::drained, this, &SumvaneForm::digestDrained);
+    connect(&digestQueue(), &DigestQueue::corrupted, this, &SumvaneForm::digestFoundDamage);
+    connect(&digestQueue(), &DigestQueue::failed, this, &SumvaneForm::noteDiskOfMissedDigest);
 }
 
 void SumvaneForm::noteDiskOfMissedDigest(const FileDat *record)
@@ -70,8 +70,8 @@ void SumvaneForm::showDisksToConnect(const std::vector<Disk::Number> &disks)
 
 void SumvaneForm::startDigestsIfIdle()
 {
-    if (!m_digestQueue->isWorking() && !m_digestQueue->isEmpty())
-        m_digestQueue->start();
+    if (!digestQueue().isWorking() && !digestQueue().isEmpty())
+        digestQueue().start();
 }
 
 // The tree follows the record being digested, once, when its digest starts: its folder is
@@ -98,10 +98,10 @@ void SumvaneForm::followCurrentDigest()
 {
     if (m_digestsFollowed == m_digestsStarted)
         return;
-    if (FileDat *record = m_digestQueue->current()) {
+    if (FileDat *record = digestQueue().current()) {
         followDigest(record);
         m_followTimer->start();
-    } else if (FileDat *last = m_digestQueue->lastStarted()) {
+    } else if (FileDat *last = digestQueue().lastStarted()) {
         followDigest(last);
     }
 }
@@ -151,7 +151,7 @@ void SumvaneForm::digestDrained()
         m_followTimer->stop();
         followCurrentDigest(); // the last digests may not have been followed yet
     }
-    m_document->markChanged(CatalogueDocument::MarkedAnyway::DigestsEnded);
+    document().markChanged(CatalogueDocument::MarkedAnyway::DigestsEnded);
     QStringList notices{tr("操作完成")};
     for (const QString &notice : {std::exchange(m_noticeAfterDigests, QString()),
                                   disksToConnectNote(std::exchange(m_disksOfMissedDigests, {}))}) {
@@ -165,14 +165,14 @@ void SumvaneForm::digestDrained()
 
 void SumvaneForm::showQueueProgress()
 {
-    if (!m_digestQueue->isWorking()) {
+    if (!digestQueue().isWorking()) {
         m_queueProgressTimer->stop();
         Look::setHint(m_progressBar, QString());
         if (!isBusy())
             m_progressBar->setPosition(0);
         return;
     }
-    const DigestProgress::Figures figures = m_digestQueue->progress();
+    const DigestProgress::Figures figures = digestQueue().progress();
     Look::setHint(m_progressBar, DigestProgress::describe(figures, queueProgressWording()));
     if (!isBusy())
         m_progressBar->setPosition(figures.percentDone);
@@ -253,7 +253,7 @@ void SumvaneForm::queueForDigest(FileDat *record, int &withoutPath, int &missing
         ++withoutPath;
     } else if (fileExists(record->filePath())) {
         catalogue().setRecordDigest(record, QString(), StatePending);
-        m_digestQueue->enqueue(record);
+        digestQueue().enqueue(record);
     } else {
         catalogue().setRecordState(record, StateMissing);
         noteDiskOfMissedDigest(record);
@@ -289,7 +289,7 @@ void SumvaneForm::morRestartallmd5Click()
         m_prompts.error(tr("无文件进行"));
         return;
     }
-    if (m_digestQueue->isEmpty()) {
+    if (digestQueue().isEmpty()) {
         // No digest runs whose end would name the disks of the files missed: they are named now.
         showDisksToConnect(std::exchange(m_disksOfMissedDigests, {}));
         m_prompts.information(tr("MD5 代码一直在所有文件中计算 (%n) 于效验值中.", nullptr, total));
@@ -297,7 +297,7 @@ void SumvaneForm::morRestartallmd5Click()
     }
     if (withoutPath > 0 || missing > 0)
         m_prompts.information(analysisReport(total, withoutPath, missing));
-    m_digestQueue->start();
+    digestQueue().start();
 }
 
 void SumvaneForm::morRecalculatemd5Click()
@@ -318,23 +318,23 @@ void SumvaneForm::morRecalculatemd5Click()
     m_filesList->clearSelection();
     if (withoutPath > 0 || missing > 0)
         m_prompts.information(analysisReport(int(selected.size()), withoutPath, missing));
-    m_digestQueue->start();
+    digestQueue().start();
 }
 
 void SumvaneForm::morSkipfilecalculatedClick()
 {
-    if (!m_digestQueue->isWorking()) {
+    if (!digestQueue().isWorking()) {
         m_prompts.information(noDigestRunningText());
         return;
     }
-    m_digestQueue->skipCurrent();
+    digestQueue().skipCurrent();
 }
 
 void SumvaneForm::morStopmd5calculationClick()
 {
-    if (!m_digestQueue->isWorking()) {
+    if (!digestQueue().isWorking()) {
         m_prompts.information(noDigestRunningText());
         return;
     }
-    m_digestQueue->stop();
+    digestQueue().stop();
 }

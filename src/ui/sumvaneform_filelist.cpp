@@ -62,7 +62,7 @@ void SumvaneForm::filesListColumnClick(int column)
     if (refusedWhileBusy()) // sorting reorders the records in the catalogue
         return;
     if (m_fileListModel->sortRows(column))
-        m_document->markChanged(CatalogueDocument::MarkedAnyway::ListSorted);
+        document().markChanged(CatalogueDocument::MarkedAnyway::ListSorted);
     m_filesList->viewport()->update();
 }
 

@@ -107,12 +107,12 @@ void SumvaneForm::addFiles(const QStringList &paths)
         progress.setTotal(candidates.accepted.size());
         for (qsizetype i = 0; i < candidates.accepted.size(); ++i) {
             progress.advance(i + 1);
-            catalogue().addRecord(target, pendingRecordOf(candidates.accepted[i]), *m_digestQueue);
+            catalogue().addRecord(target, pendingRecordOf(candidates.accepted[i]), digestQueue());
         }
         progress.advance(0);
         catalogue().setFolderPicture(target, Folder::PictureWithRecords);
     }
-    m_document->markChanged(CatalogueDocument::MarkedAnyway::FilesAdded);
+    document().markChanged(CatalogueDocument::MarkedAnyway::FilesAdded);
 
     if (candidates.alreadyPresent > 0)
         m_prompts.information(tr("%n 由于一直存在当前文件，文件无法添加 (同样的文件名和大小).", nullptr,
@@ -301,7 +301,7 @@ void SumvaneForm::filRemoverealpathClick()
         return;
     forgetRealPaths(catalogue(), selected);
     m_filesList->clearSelection();
-    m_document->markChanged(CatalogueDocument::MarkedAnyway::RealPathsRemoved);
+    document().markChanged(CatalogueDocument::MarkedAnyway::RealPathsRemoved);
     m_prompts.information(tr("操作完成"));
 }
 
@@ -330,7 +330,7 @@ void SumvaneForm::filDeletefilesClick()
         catalogue().disposeRecords(sorting.present);
     }
     cleTimerTimer();
-    m_document->markChanged(CatalogueDocument::MarkedAnyway::FilesDeleted);
+    document().markChanged(CatalogueDocument::MarkedAnyway::FilesDeleted);
     const int missing = int(sorting.missing.size());
     const ResultLines lines{tr("结果 %n 分析文件:", nullptr, count),
                             tr("%n 由于没有真实路径，文件无法删除", nullptr, sorting.withoutPath),

@@ -176,7 +176,7 @@ void SumvaneForm::removeFolder(Folder *folder)
         // Removing the last folder leaves the catalogue's unsaved state as it was.
         std::optional<CatalogueDocument::UnmarkedChanges> unmarked;
         if (catalogue().rootFolders().size() == 1 && folder->parent() == nullptr)
-            unmarked.emplace(*m_document);
+            unmarked.emplace(document());
         catalogue().removeFolder(folder);
     }
     if (next)
@@ -224,7 +224,7 @@ void SumvaneForm::folRemoverealpathClick()
         }
     }
     showFolderFiles(currentFolder());
-    m_document->markChanged(CatalogueDocument::MarkedAnyway::RealPathsRemoved);
+    document().markChanged(CatalogueDocument::MarkedAnyway::RealPathsRemoved);
     m_prompts.information(tr("操作完成."));
 }
 
@@ -329,13 +329,13 @@ void SumvaneForm::addFoldersBtClick()
             const DiskCapture capture(catalogue(), m_workspace.diskSystem());
             const ProgressReport progress = operation.progress();
             for (const QString &path : chosen) {
-                const DiskReadProblems problems = addDiskFolderRecords(catalogue(), base, path, *m_digestQueue, progress, skip);
+                const DiskReadProblems problems = addDiskFolderRecords(catalogue(), base, path, digestQueue(), progress, skip);
                 skipped += problems.skippedNames;
                 passedOver += problems.passedOver;
                 progress.advance(0);
             }
         }
-        m_document->markChanged(CatalogueDocument::MarkedAnyway::FoldersAdded);
+        document().markChanged(CatalogueDocument::MarkedAnyway::FoldersAdded);
         // What was left out is told: files whose names cannot be reached again, with an example,
         // and how much the skip list passed over.
         QStringList notices;
@@ -348,7 +348,7 @@ void SumvaneForm::addFoldersBtClick()
             showStatus(notices.join(u"; "_s), true);
             startDigestsIfIdle();
             // The end of the digests would hide it: it is told again then.
-            if (!m_digestQueue->isEmpty())
+            if (!digestQueue().isEmpty())
                 m_noticeAfterDigests = notices.join(u"; "_s);
             return;
         }

@@ -106,7 +106,7 @@ void SumvaneForm::saveCatalogue()
     }
     // Another program (another window, sumvane-cli) may have saved there since: keeping its
     // file is the answer a hasty Enter gives.
-    if (m_document->changedOnDisk(fileName)
+    if (document().changedOnDisk(fileName)
         && m_prompts.confirm(tr("效验值文件在加载或保存后已被其他程序修改, 是否仍然替换它?"), Prompts::Answer::No)
             != Prompts::Answer::Yes)
         return;
@@ -120,7 +120,7 @@ void SumvaneForm::saveCatalogue()
         ProgressReport progress = operation.progress();
         progress.written = [this](qint64 bytes) { Look::setHint(m_progressBar, tr("已写入 %1").arg(formatSize(bytes))); };
         try {
-            const SavedCatalogue saved = m_document->save(fileName, progress);
+            const SavedCatalogue saved = document().save(fileName, progress);
             if (writing)
                 done = tr("效验值已保存%1 在 %n 文件", nullptr, int(qMin<qint64>(saved.totals.records, INT_MAX)))
                            .arg(formatSize(saved.totals.size));
@@ -157,7 +157,7 @@ void SumvaneForm::loadMdRegBtClick()
 QString SumvaneForm::holdCatalogueFile(const QString &fileName)
 {
     try {
-        m_document->holdFile(fileName);
+        document().holdFile(fileName);
         return {};
     } catch (const FileError &error) {
         return tr("文件 \"%1\" 正被其他程序使用, 在它结束之前不能保存到此文件.\n%2")
@@ -167,7 +167,7 @@ QString SumvaneForm::holdCatalogueFile(const QString &fileName)
 
 void SumvaneForm::loadCatalogue(const QString &fileName)
 {
-    m_digestQueue->stop();
+    digestQueue().stop();
     clearCatalogue();
     if (QFileInfo(fileName).isDir()) { // named on the command line, say
         m_prompts.error(tr("\"%1\" 是一个文件夹, 不是效验值文件.").arg(QDir::toNativeSeparators(fileName)));
@@ -177,14 +177,14 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
         return;
 
     // A file that a running sumvane-cli command holds is still shown; saving waits for it.
-    m_document->releaseFile();
+    document().releaseFile();
     const QString inUse = holdCatalogueFile(fileName);
     QString done;
     bool stopped = false;
     {
         LongOperation operation(*this, tr("读取效验值, 请等待..."), LongOperation::Stop::ByEscape);
         try {
-            const CatalogueTotals totals = m_document->load(fileName, operation.progress());
+            const CatalogueTotals totals = document().load(fileName, operation.progress());
             done = tr("效验值准备, %1 in %n files.", nullptr, int(qMin<qint64>(totals.records, INT_MAX)))
                        .arg(formatSize(totals.size));
         } catch (const WorkStopped &) {
@@ -194,7 +194,7 @@ void SumvaneForm::loadCatalogue(const QString &fileName)
             m_prompts.error(error.message() + u'\n' + loadFailureCause(fileName, error));
         }
     }
-    m_document->setModified(false);
+    document().setModified(false);
     if (stopped)
         showStatus(tr("已停止读取效验值, 效验值为空."), true);
     if (!done.isEmpty()) {
@@ -225,7 +225,7 @@ void SumvaneForm::exportBtClick()
     {
         LongOperation operation(*this, tr("导出 MD5 效验值, 请等候..."));
         try {
-            const qint64 records = m_document->exportCsv(answer.fileName, operation.progress());
+            const qint64 records = document().exportCsv(answer.fileName, operation.progress());
             done = tr("MD5 效验值已导出, %n 记录", nullptr, int(qMin<qint64>(records, INT_MAX)));
         } catch (const Error &error) {
             clearStatus();
