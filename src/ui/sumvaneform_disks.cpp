@@ -3,6 +3,7 @@
 #include "ui/sumvaneform.h"
 
 #include "ui/diskswindow.h"
+#include "ui/searchwindow.h"
 #include "ui/verifywindow.h"
 #include "verify/verification.h"
 
@@ -42,7 +43,10 @@ void SumvaneForm::showDisksWindow()
 void SumvaneForm::runDiskCommand(Workspace::DiskCommand command, Disk::Number disk)
 {
     switch (command) {
-    case Workspace::DiskCommand::ShowFiles: morFindfilesClick(); break;
+    case Workspace::DiskCommand::ShowFiles:
+        morFindfilesClick();
+        m_searchWindow->showDisk(disk);
+        break;
     case Workspace::DiskCommand::Verify: verifyDisk(disk); break;
     }
 }

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <random>
 
+#include "clirun.h"
 #include "filetimes.h"
 
 #include <sys/stat.h>
@@ -32,44 +33,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-
-    QStringList lines() const
-    {
-        QStringList sorted = out.split(u'\n', Qt::SkipEmptyParts);
-        sorted.sort();
-        return sorted;
-    }
-};
-
-CliRun finished(QProcess &process)
-{
-    CliRun run;
-    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-CliRun runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder)
-{
-    QProcess process;
-    process.setWorkingDirectory(workingFolder);
-    process.start(program, arguments);
-    return finished(process);
-}
-
-CliRun runCli(const QStringList &arguments, const QString &workingFolder)
-{
-    return runProgram(QString::fromUtf8(SUMVANE_CLI_PATH), arguments, workingFolder);
-}
 
 // The command line run in the time zone given.
 CliRun runCliIn(const QString &zone, const QStringList &arguments, const QString &workingFolder)

@@ -7,6 +7,7 @@
 #include "testfiles.h"
 #include "ui/diskshelfmodel.h"
 #include "ui/diskswindow.h"
+#include "ui/searchresultsmodel.h"
 #include "ui/searchwindow.h"
 #include "ui/verifywindow.h"
 
@@ -341,6 +342,8 @@ private Q_SLOTS:
         QTest::keyClick(f.table(), Qt::Key_Return);
         auto *finding = f.form->findChild<SearchWindow *>(u"SearchWindow"_s);
         QVERIFY(finding && finding->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!finding->isSearching(), 60000);
+        QCOMPARE(finding->results().rowCount(), 2); // the files of that disk
     }
 
     // The window comes back at the size it was left at.
