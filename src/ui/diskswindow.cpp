@@ -4,6 +4,7 @@
 #include "controls/panel.h"
 #include "disks/diskcapture.h"
 #include "ui/borderlesswindow.h"
+#include "ui/commandbutton.h"
 #include "ui/diskshelfmodel.h"
 #include "ui/look.h"
 #include "ui/prompts.h"
@@ -156,29 +157,20 @@ QTableView *DisksWindow::buildTable()
     return m_table;
 }
 
-void DisksWindow::addButton(QWidget *row, const char *name, const QString &caption, void (DisksWindow::*handler)())
-{
-    auto *button = new QPushButton(caption, row);
-    button->setObjectName(QLatin1StringView(name));
-    button->setAutoDefault(false);
-    row->layout()->addWidget(button);
-    connect(button, &QPushButton::clicked, this, handler);
-}
-
 QWidget *DisksWindow::buildCommandButtons()
 {
     auto *row = new QWidget(this);
     auto *box = new QHBoxLayout(row);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(4);
-    addButton(row, "RenameBt", tr("重命名 (F2)"), &DisksWindow::renameClick);
-    addButton(row, "NoteBt", tr("备注..."), &DisksWindow::noteClick);
-    addButton(row, "ShowFilesBt", tr("显示文件"), &DisksWindow::showFilesClick);
-    addButton(row, "VerifyBt", tr("校验..."), &DisksWindow::verifyClick);
-    addButton(row, "RelocateBt", tr("更改真实路径..."), &DisksWindow::relocateClick);
+    addCommandButton(row, "RenameBt", tr("重命名 (F2)"), this, &DisksWindow::renameClick);
+    addCommandButton(row, "NoteBt", tr("备注..."), this, &DisksWindow::noteClick);
+    addCommandButton(row, "ShowFilesBt", tr("显示文件"), this, &DisksWindow::showFilesClick);
+    addCommandButton(row, "VerifyBt", tr("校验..."), this, &DisksWindow::verifyClick);
+    addCommandButton(row, "RelocateBt", tr("更改真实路径..."), this, &DisksWindow::relocateClick);
     box->addStretch(1);
-    addButton(row, "MergeBt", tr("合并..."), &DisksWindow::mergeClick);
-    addButton(row, "ForgetBt", tr("忘记 (Del)"), &DisksWindow::forgetClick);
+    addCommandButton(row, "MergeBt", tr("合并..."), this, &DisksWindow::mergeClick);
+    addCommandButton(row, "ForgetBt", tr("忘记 (Del)"), this, &DisksWindow::forgetClick);
     return row;
 }
 

@@ -52,7 +52,6 @@ protected:
 private:
     QTableView *buildTable();
     QWidget *buildCommandButtons();
-    void addButton(QWidget *row, const char *name, const QString &caption, void (DisksWindow::*handler)());
 
     // The row of the table's current disk; none when there is none.
     const ShelfRow *currentRow() const;

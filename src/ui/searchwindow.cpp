@@ -8,6 +8,7 @@
 #include "storage/replacementfile.h"
 #include "storage/utf8csv.h"
 #include "ui/borderlesswindow.h"
+#include "ui/commandbutton.h"
 #include "ui/cataloguetarget.h"
 #include "ui/diskcaptions.h"
 #include "ui/look.h"
@@ -194,28 +195,19 @@ QTableView *SearchWindow::buildTable()
     return m_table;
 }
 
-void SearchWindow::addButton(QWidget *row, const char *name, const QString &caption, void (SearchWindow::*handler)())
-{
-    auto *button = new QPushButton(caption, row);
-    button->setObjectName(QLatin1StringView(name));
-    button->setAutoDefault(false);
-    row->layout()->addWidget(button);
-    connect(button, &QPushButton::clicked, this, handler);
-}
-
 QWidget *SearchWindow::buildCommandButtons()
 {
     auto *row = new QWidget(this);
     auto *box = new QHBoxLayout(row);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(4);
-    addButton(row, "ShowRecordBt", tr("在目录中显示"), &SearchWindow::showRecordClick);
-    addButton(row, "OpenBt", tr("打开文件"), &SearchWindow::openClick);
-    addButton(row, "OpenFolderBt", tr("打开文件夹"), &SearchWindow::openFolderClick);
-    addButton(row, "CopyMd5Bt", tr("复制 MD5 码"), &SearchWindow::copyMd5Click);
-    addButton(row, "CheckExistenceBt", tr("检查文件是否存在"), &SearchWindow::checkExistenceClick);
+    addCommandButton(row, "ShowRecordBt", tr("在目录中显示"), this, &SearchWindow::showRecordClick);
+    addCommandButton(row, "OpenBt", tr("打开文件"), this, &SearchWindow::openClick);
+    addCommandButton(row, "OpenFolderBt", tr("打开文件夹"), this, &SearchWindow::openFolderClick);
+    addCommandButton(row, "CopyMd5Bt", tr("复制 MD5 码"), this, &SearchWindow::copyMd5Click);
+    addCommandButton(row, "CheckExistenceBt", tr("检查文件是否存在"), this, &SearchWindow::checkExistenceClick);
     box->addStretch(1);
-    addButton(row, "ExportBt", tr("导出 CSV..."), &SearchWindow::exportClick);
+    addCommandButton(row, "ExportBt", tr("导出 CSV..."), this, &SearchWindow::exportClick);
     return row;
 }
 

@@ -63,7 +63,6 @@ private:
     QWidget *buildCriteria();
     QTableView *buildTable();
     QWidget *buildCommandButtons();
-    void addButton(QWidget *row, const char *name, const QString &caption, void (SearchWindow::*handler)());
 
     // The selected results in the table's order; the current one when none is selected.
     std::vector<FileDat *> selectedRecords() const;

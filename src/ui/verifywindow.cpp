@@ -7,6 +7,7 @@
 #include "digest/digestqueue.h"
 #include "storage/cataloguedocument.h"
 #include "ui/borderlesswindow.h"
+#include "ui/commandbutton.h"
 #include "ui/look.h"
 #include "ui/prompts.h"
 #include "verify/cataloguecheck.h"
@@ -236,15 +237,6 @@ QTableView *VerifyWindow::buildTable()
     return m_table;
 }
 
-QPushButton *VerifyWindow::addButton(QWidget *row, const char *name, const QString &caption,
-                                     void (VerifyWindow::*handler)())
-{
-    auto *button = new QPushButton(caption, row);
-    button->setObjectName(QLatin1StringView(name));
-    row->layout()->addWidget(button);
-    connect(button, &QPushButton::clicked, this, handler);
-    return button;
-}
 
 QWidget *VerifyWindow::buildCommandButtons()
 {
@@ -271,11 +263,11 @@ QWidget *VerifyWindow::buildCommandButtons()
         const std::vector<VerifyOutcome> found = outcomesOf(m_task);
         for (const Command &command : commands) {
             if (std::find(found.begin(), found.end(), command.outcome) != found.end())
-                m_applyButtons.emplace_back(command.outcome, addButton(row, command.name, command.caption, command.handler));
+                m_applyButtons.emplace_back(command.outcome, addCommandButton(row, command.name, command.caption, this, command.handler));
         }
     }
     box->addStretch(1);
-    m_saveReportBt = addButton(row, "SaveReportBt", tr("保存报告..."), &VerifyWindow::saveReportClick);
+    m_saveReportBt = addCommandButton(row, "SaveReportBt", tr("保存报告..."), this, &VerifyWindow::saveReportClick);
     m_saveReportBt->setIcon(Pictures::commandIcon(Picture::ExportCsv));
     return row;
 }

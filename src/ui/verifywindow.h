@@ -67,7 +67,6 @@ private:
     QWidget *buildFilterButtons();
     QTableView *buildTable();
     QWidget *buildCommandButtons();
-    QPushButton *addButton(QWidget *row, const char *name, const QString &caption, void (VerifyWindow::*handler)());
 
     // The reading takes turns on the disks with the workspace's other readers.
     VerificationSession::Runner sessionRunner();
