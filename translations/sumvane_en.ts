@@ -122,6 +122,10 @@
         <translation>Merge...</translation>
     </message>
     <message>
+        <source>查找磁盘...</source>
+        <translation>Find disks...</translation>
+    </message>
+    <message>
         <source>忘记 (Del)</source>
         <translation>Forget (Del)</translation>
     </message>
@@ -1695,6 +1699,26 @@ Continue?</numerusform></translation>
     <message>
         <source>范围: 磁盘“%1”上的文件</source>
         <translation>Scope: the files on disk "%1"</translation>
+    </message>
+    <message>
+        <source>有真实路径的文件都已记下所在的磁盘。</source>
+        <translation>Every file with a real path already has its disk.</translation>
+    </message>
+    <message>
+        <source>正在查找文件所在的磁盘, 请等待...</source>
+        <translation>Finding the disks the files are on, please wait...</translation>
+    </message>
+    <message>
+        <source>已停止查找文件所在的磁盘, 没有文件改变。</source>
+        <translation>Stopped finding the disks of the files; no file was changed.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件记下了所在的磁盘。</source>
+        <translation><numerusform>%n file now has its disk.</numerusform><numerusform>%n files now have their disk.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件不存在或所在的磁盘未连接, 仍没有磁盘。</source>
+        <translation><numerusform>%n file does not exist or its disk is not connected; it still has no disk.</numerusform><numerusform>%n files do not exist or their disk is not connected; they still have no disk.</numerusform></translation>
     </message>
 </context>
 <context>

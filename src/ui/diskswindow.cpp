@@ -169,6 +169,7 @@ QWidget *DisksWindow::buildCommandButtons()
     addCommandButton(row, "VerifyBt", tr("校验..."), this, &DisksWindow::verifyClick);
     addCommandButton(row, "RelocateBt", tr("更改真实路径..."), this, &DisksWindow::relocateClick);
     box->addStretch(1);
+    addCommandButton(row, "AssignBt", tr("查找磁盘..."), this, &DisksWindow::assignClick);
     addCommandButton(row, "MergeBt", tr("合并..."), this, &DisksWindow::mergeClick);
     addCommandButton(row, "ForgetBt", tr("忘记 (Del)"), this, &DisksWindow::forgetClick);
     return row;
@@ -286,6 +287,14 @@ void DisksWindow::verifyClick()
 {
     if (const ShelfRow *row = currentRow())
         m_workspace.request(Workspace::DiskCommand::Verify, row->disk.number);
+}
+
+// The records without a disk get the one their real file is on now; the main window runs it, as
+// it reads every such file.
+void DisksWindow::assignClick()
+{
+    if (!refusedWhileBusy())
+        m_workspace.request(Workspace::DiskCommand::Assign, Disk::None);
 }
 
 void DisksWindow::forgetClick()

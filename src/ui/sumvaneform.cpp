@@ -112,6 +112,7 @@ SumvaneForm::SumvaneForm(Workspace &workspace, Prompts &prompts, QWidget *parent
     connect(m_followTimer, &QTimer::timeout, this, &SumvaneForm::followCurrentDigest);
     connectDigestQueue();
     connect(&m_workspace, &Workspace::recordCommandRequested, this, &SumvaneForm::runRecordCommand);
+    connect(&m_workspace, &Workspace::showFolderRequested, this, &SumvaneForm::showFolder);
     m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_stopShortcut->setContext(Qt::WindowShortcut);
     m_stopShortcut->setEnabled(false);
@@ -825,6 +826,16 @@ Folder *SumvaneForm::addRecordAtPath(QStringView path, const FileDat &record)
 Folder *SumvaneForm::currentFolder() const
 {
     return m_workspace.currentFolder();
+}
+
+void SumvaneForm::showFolder(Folder *folder)
+{
+    if (!folder || isBusy()) // a long operation holds the tree where it is
+        return;
+    revealFolder(folder);
+    selectFolder(folder);
+    activateWindow();
+    raise();
 }
 
 void SumvaneForm::runRecordCommand(Workspace::RecordCommand command, const std::vector<FileDat *> &records)

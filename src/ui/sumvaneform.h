@@ -212,6 +212,7 @@ private:
     void connectDigestQueue();
     // Runs what another window asks of this one on records it lists.
     void runRecordCommand(Workspace::RecordCommand command, const std::vector<FileDat *> &records);
+    void showFolder(Folder *folder);
     // Asks whether to save unsaved changes first; false when the catalogue must stay: the user
     // cancelled, or the save failed or was cancelled.
     bool offerToSave(const QString &question);
@@ -299,6 +300,8 @@ private:
     void runDiskCommand(Workspace::DiskCommand command, Disk::Number disk);
     // Verifies the records on a disk of the shelf.
     void verifyDisk(Disk::Number disk);
+    // Gives the records without a disk the disk their real file is on now.
+    void assignDisks();
 
     // Duplicate search.
     void collectDuplicates(const std::vector<FileDat *> &candidates, DupFilesForm &window);

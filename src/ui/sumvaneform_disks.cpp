@@ -2,7 +2,9 @@
 
 #include "ui/sumvaneform.h"
 
+#include "disks/diskassignment.h"
 #include "ui/diskswindow.h"
+#include "ui/longoperation.h"
 #include "ui/searchwindow.h"
 #include "ui/verifywindow.h"
 #include "verify/verification.h"
@@ -48,6 +50,7 @@ void SumvaneForm::runDiskCommand(Workspace::DiskCommand command, Disk::Number di
         m_searchWindow->showDisk(disk);
         break;
     case Workspace::DiskCommand::Verify: verifyDisk(disk); break;
+    case Workspace::DiskCommand::Assign: assignDisks(); break;
     }
 }
 
@@ -58,4 +61,31 @@ void SumvaneForm::verifyDisk(Disk::Number number)
         return;
     const SharedSnapshot all = snapshotRecords(catalogue(), nullptr, &m_workspace.diskLocator());
     verifySnapshot(VerifyTask::Verify, recordsOnDisk(all, number), tr("范围: 磁盘“%1”上的文件").arg(disk->displayName()));
+}
+
+void SumvaneForm::assignDisks()
+{
+    std::vector<DiskAssignmentJob::Candidate> candidates = DiskAssignmentJob::candidatesOf(catalogue());
+    if (candidates.empty()) {
+        m_prompts.information(tr("有真实路径的文件都已记下所在的磁盘。"));
+        return;
+    }
+    const qint64 looked = qint64(candidates.size());
+    qint64 assigned = 0;
+    {
+        LongOperation operation(*this, tr("正在查找文件所在的磁盘, 请等待..."), LongOperation::Stop::ByEscape);
+        auto job = std::make_unique<DiskAssignmentJob>(std::move(candidates), m_workspace.diskSystem());
+        const DiskAssignmentJob &assignment = *job;
+        JobRunner runner(std::move(job), &m_workspace.diskArbiter(), this);
+        if (!runJob(runner)) {
+            showStatus(tr("已停止查找文件所在的磁盘, 没有文件改变。"), false);
+            return;
+        }
+        // The long operation kept every command that disposes of records waiting.
+        assigned = assignFoundDisks(catalogue(), assignment, {});
+    }
+    QString report = tr("%n 个文件记下了所在的磁盘。", nullptr, int(assigned));
+    if (looked > assigned)
+        report += u'\n' + tr("%n 个文件不存在或所在的磁盘未连接, 仍没有磁盘。", nullptr, int(looked - assigned));
+    m_prompts.information(report);
 }

@@ -67,15 +67,20 @@ public:
     }
 
     // What the window showing the catalogue does for a disk of the shelf that another window
-    // lists: show its files in the find-files window, verify its records.
-    enum class DiskCommand { ShowFiles, Verify };
+    // lists: show its files in the find-files window, verify its records; or for every record
+    // without a disk: find the disk its file is on now.
+    enum class DiskCommand { ShowFiles, Verify, Assign };
     void request(DiskCommand command, Disk::Number disk) { Q_EMIT diskCommandRequested(command, disk); }
+
+    // The window showing the catalogue chooses the folder, opened in the tree, and comes forward.
+    void requestShowFolder(Folder *folder) { Q_EMIT showFolderRequested(folder); }
 
 Q_SIGNALS:
     // A filesystem was mounted or unmounted: disks may have come or gone.
     void mountsChanged();
     void recordCommandRequested(Workspace::RecordCommand command, const std::vector<FileDat *> &records);
     void diskCommandRequested(Workspace::DiskCommand command, Disk::Number disk);
+    void showFolderRequested(Folder *folder);
 
 private:
     void foldersAboutToBeRemoved(Folder *parent, int first, int last) override;

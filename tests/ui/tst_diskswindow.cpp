@@ -325,6 +325,34 @@ private Q_SLOTS:
         QCOMPARE(f.record(u"a.jpg"_s)->realPath, f.place + u"/photos/"_s);
     }
 
+    // Records without a disk get the one their file is on now; a file that is not there keeps
+    // none. Once all have theirs, there is nothing to look for.
+    void assignDisksToRecordsWithout()
+    {
+        Fixture f;
+        Catalogue &catalogue = f.form->catalogue();
+        Folder *folder = catalogue.addFolder(nullptr, u"G"_s);
+        for (const QString &name : {u"d.jpg"_s, u"gone.jpg"_s}) {
+            auto record = std::make_unique<FileDat>();
+            record->name = name;
+            record->realPath = f.place + u"/later/"_s;
+            catalogue.appendRecord(folder, std::move(record));
+        }
+        writeTestFile(f.place + u"/later/d.jpg"_s, "x");
+        f.form->document().setModified(false);
+
+        f.button("AssignBt")->click();
+        QCOMPARE(f.prompts.messages.constLast().text, u"1 个文件记下了所在的磁盘。\n1 个文件不存在或所在的磁盘未连接, 仍没有磁盘。"_s);
+        QCOMPARE(f.record(u"d.jpg"_s)->disk, f.photos);
+        QCOMPARE(f.record(u"gone.jpg"_s)->disk, Disk::None);
+        QVERIFY(f.form->document().isModified());
+        QTRY_COMPARE(f.shown(0, {DiskShelfModel::FilesColumn}), u"3"_s);
+
+        catalogue.disposeRecords({f.record(u"gone.jpg"_s)});
+        f.button("AssignBt")->click();
+        QCOMPARE(f.prompts.messages.constLast().text, u"有真实路径的文件都已记下所在的磁盘。"_s);
+    }
+
     // Verifying a disk reads its records only; showing its files opens the find-files window.
     void verifyAndShowFiles()
     {

@@ -236,6 +236,25 @@ private Q_SLOTS:
         QCOMPARE(f.form->currentFolder(), moving);
     }
 
+    // Another window asks for a folder: it opens in the tree and becomes current, unless a long
+    // operation holds the tree where it is.
+    void anotherWindowShowsAFolder()
+    {
+        Fixture f;
+        f.record(u"A\\B\\C\\"_s, u"x"_s);
+        f.record(u"M\\"_s, u"y"_s);
+        Folder *deep = f.folder(u"A\\B\\C\\"_s);
+        f.tree()->collapseAll();
+        f.selectFolder(f.folder(u"M\\"_s));
+        f.workspace.beginLongOperation();
+        f.workspace.requestShowFolder(deep);
+        f.workspace.endLongOperation();
+        QCOMPARE(f.form->currentFolder(), f.folder(u"M\\"_s));
+        f.workspace.requestShowFolder(deep);
+        QCOMPARE(f.form->currentFolder(), deep);
+        QVERIFY(f.tree()->isExpanded(f.treeModel()->indexOf(deep->parent())));
+    }
+
     void createFolders()
     {
         Fixture f;
