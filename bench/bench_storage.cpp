@@ -5,6 +5,8 @@
 //   bench_storage load CAT.dat          load CAT.dat (timed)
 //   bench_storage xml CAT.dat OUT.xml   load CAT.dat and write its uncompressed document
 //   bench_storage import LIST           read a checksum list and import it into an empty catalogue (timed)
+//   bench_storage shelve CAT.dat OUT.dat  give each root folder of CAT.dat a disk of its own and
+//                                       make records that share a digest true copies (equal sizes)
 //
 // Each prints the records and folders it handled and "seconds N", the wall time of the timed
 // operation alone.
@@ -14,6 +16,7 @@
 #include "storage/csvexport.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <chrono>
 #include <cmath>
@@ -108,6 +111,35 @@ private:
     int m_serial = 0;
 };
 
+// A drawer of disks: each root folder is a disk, and a record whose digest an earlier record has
+// is a copy of it, size included, so that the copies' figures have work to do.
+void shelveRootFolders(Catalogue &catalogue)
+{
+    int serial = 0;
+    for (const auto &root : catalogue.rootFolders()) {
+        Disk disk;
+        disk.identity = {u"bench-%1"_s.arg(++serial), u"/dev/sd%1"_s.arg(serial), u"ext4"_s};
+        disk.label = root->name();
+        const Disk::Number number = catalogue.addDisk(disk);
+        catalogue.forEachFolderFrom(root.get(), [&](Folder *folder) {
+            for (const auto &record : folder->records())
+                catalogue.setRecordDisk(record.get(), number);
+        });
+    }
+    QHash<QString, qint64> firstSizes;
+    catalogue.forEachFolder([&](Folder *folder) {
+        for (const auto &record : folder->records()) {
+            if (record->md5.isEmpty())
+                continue;
+            const QString digest = record->md5.toString();
+            if (const auto first = firstSizes.constFind(digest); first != firstSizes.cend())
+                record->size = *first;
+            else
+                firstSizes.insert(digest, record->size);
+        }
+    });
+}
+
 void printCounts(const Catalogue &catalogue, const CatalogueTotals &totals)
 {
     std::printf("records %lld folders %lld size %lld\n", qlonglong(totals.records),
@@ -157,6 +189,12 @@ int run(int argc, char *argv[])
         std::printf("records %lld folders %lld problems %lld\n", qlonglong(imported.imported),
                     qlonglong(catalogue.folderCount()), qlonglong(list.problems.size()));
         std::printf("seconds %.3f\n", seconds);
+    } else if (mode == "shelve" && argc == 4) {
+        load(argv[2], catalogue, totals);
+        shelveRootFolders(catalogue);
+        CatalogueTotals saved;
+        writeCatalogueFile(catalogue, QFile::decodeName(argv[3]), saved);
+        printCounts(catalogue, saved);
     } else if (mode == "xml" && argc == 4) {
         load(argv[2], catalogue, totals);
         QFile out(QFile::decodeName(argv[3]));
@@ -169,7 +207,7 @@ int run(int argc, char *argv[])
     } else {
         std::fprintf(stderr,
                      "usage: %s make CAT.dat | save CAT.dat OUT.dat | load CAT.dat | "
-                     "export CAT.dat OUT.csv | xml CAT.dat OUT.xml | import LIST\n",
+                     "export CAT.dat OUT.csv | xml CAT.dat OUT.xml | import LIST | shelve CAT.dat OUT.dat\n",
                      argv[0]);
         return 2;
     }
