@@ -127,11 +127,13 @@ public:
 
     DuplicateFolders run()
     {
-        m_progress.setTotal(qint64(m_tree.records.size()));
         groupContents();
+        m_progress.setTotal(2 * qint64(m_byContent.size())); // two passes over the contents
         sumContents();
         classify();
         std::vector<FolderMatch> candidates = identicalPairs();
+        findRarestContents();
+        findContainmentCandidates();
         countSharedContent();
         addPartialMatches(candidates);
         return DuplicateFolders{collapsed(std::move(candidates)), m_pairVisits};
@@ -286,37 +288,126 @@ private:
         return (quint64(quint32(std::min(a, b))) << 32) | quint32(std::max(a, b));
     }
 
-    // For every pair of class leaders that share content: how many files and bytes they share,
-    // from one list per content of the leaders holding it and how often.
-    void countSharedContent()
+    // The class leaders holding the content of the records [begin, end) of m_byContent, each
+    // counted in held as often as it holds it.
+    void collectHolders(size_t begin, size_t end, std::vector<qint32> &held, std::vector<qint32> &holders)
+    {
+        for (size_t i = begin; i < end; ++i) {
+            if (m_done++ % ProgressStride == 0)
+                m_progress.advance(m_done);
+            const ContentRecord &record = m_tree.records[size_t(m_byContent[i])];
+            for (qint32 f = record.folder; f >= 0; f = m_tree.parents[size_t(f)]) {
+                if (m_leader[size_t(f)] != f)
+                    continue;
+                if (held[size_t(f)]++ == 0)
+                    holders.push_back(f);
+            }
+        }
+    }
+
+    template <typename Visit>
+    void forEachContentHeld(Visit visit)
     {
         std::vector<qint32> held(m_tree.parents.size(), 0); // by leader: copies of the content
         std::vector<qint32> holders;
-        m_common.resize(m_tree.parents.size());
-        qint64 done = 0;
         forEachContent([&](qint32 content, size_t begin, size_t end) {
+            collectHolders(begin, end, held, holders);
+            visit(content, m_tree.records[size_t(m_byContent[begin])], holders, held);
+            for (qint32 f : holders)
+                held[size_t(f)] = 0;
+            holders.clear();
+        });
+    }
+
+    // Of each folder: its content held by the fewest records in all (the first such content),
+    // none for a folder that holds a file without a digest, which no folder can contain.
+    void findRarestContents()
+    {
+        std::vector<qint64> copies;
+        m_rarest.assign(m_tree.parents.size(), -1);
+        const auto rarer = [&](qint32 content, qint32 than) {
+            return than < 0 || std::pair(copies[size_t(content)], content) < std::pair(copies[size_t(than)], than);
+        };
+        forEachContent([&](qint32 content, size_t begin, size_t end) {
+            copies.push_back(qint64(end - begin));
             for (size_t i = begin; i < end; ++i) {
-                if (done++ % ProgressStride == 0)
-                    m_progress.advance(done);
-                const ContentRecord &record = m_tree.records[size_t(m_byContent[i])];
-                for (qint32 f = record.folder; f >= 0; f = m_tree.parents[size_t(f)]) {
-                    if (m_leader[size_t(f)] != f)
-                        continue;
-                    if (held[size_t(f)]++ == 0)
-                        holders.push_back(f);
+                qint32 &rarest = m_rarest[size_t(m_tree.records[size_t(m_byContent[i])].folder)];
+                if (rarer(content, rarest))
+                    rarest = content;
+            }
+        });
+        std::vector<bool> unknown(m_tree.parents.size(), false);
+        for (const ContentRecord &record : m_tree.records)
+            unknown[size_t(record.folder)] = unknown[size_t(record.folder)] || (!record.hasDigest && counts(record));
+        for (auto it = m_forest.order.rbegin(); it != m_forest.order.rend(); ++it) {
+            const qint32 parent = m_tree.parents[size_t(*it)];
+            if (parent < 0)
+                continue;
+            if (unknown[size_t(*it)])
+                unknown[size_t(parent)] = true;
+            if (m_rarest[size_t(*it)] >= 0 && rarer(m_rarest[size_t(*it)], m_rarest[size_t(parent)]))
+                m_rarest[size_t(parent)] = m_rarest[size_t(*it)];
+        }
+        for (size_t f = 0; f < unknown.size(); ++f) {
+            if (unknown[f])
+                m_rarest[f] = -1;
+        }
+    }
+
+    // The folders that may contain each leader: those that hold its rarest content, as every
+    // folder containing it must, and at least as many files. Few, for that content is rare.
+    void findContainmentCandidates()
+    {
+        std::vector<std::pair<qint32, qint32>> rarestOfLeaders; // (content, leader)
+        for (qint32 folder : m_byClass) {
+            if (m_leader[size_t(folder)] == folder && m_rarest[size_t(folder)] >= 0)
+                rarestOfLeaders.emplace_back(m_rarest[size_t(folder)], folder);
+        }
+        std::sort(rarestOfLeaders.begin(), rarestOfLeaders.end());
+        m_candidates.resize(m_tree.parents.size());
+        size_t next = 0;
+        forEachContentHeld([&](qint32 content, const ContentRecord &, const std::vector<qint32> &holders, const std::vector<qint32> &) {
+            for (; next < rarestOfLeaders.size() && rarestOfLeaders[next].first == content; ++next) {
+                const qint32 leader = rarestOfLeaders[next].second;
+                if (holders.size() > MaxFoldersPerContent)
+                    continue; // pairs by common content are not counted
+                for (qint32 holder : holders) {
+                    if (!m_forest.related(leader, holder)
+                        && m_contents.files[size_t(holder)] >= m_contents.files[size_t(leader)])
+                        m_candidates[size_t(leader)].push_back(holder);
                 }
             }
-            const qint64 size = std::max<qint64>(m_tree.records[size_t(m_byContent[begin])].size, 0);
+        });
+    }
+
+    // For every pair of class leaders that may be reported: how many files and bytes they share,
+    // from one list per content of the leaders holding it and how often.
+    void countSharedContent()
+    {
+        m_common.resize(m_tree.parents.size());
+        forEachContentHeld([&](qint32 content, const ContentRecord &first, const std::vector<qint32> &holders,
+                               const std::vector<qint32> &held) {
+            const qint64 size = std::max<qint64>(first.size, 0);
             if (holders.size() > MaxFoldersPerContent) {
                 for (qint32 f : holders)
                     m_common[size_t(f)].push_back(Common{content, held[size_t(f)], size});
             } else {
                 pairHolders(holders, held, size);
             }
-            for (qint32 f : holders)
-                held[size_t(f)] = 0;
-            holders.clear();
         });
+    }
+
+    // Whether two folders are near enough in size to share the least share of the larger.
+    bool mayOverlap(qint32 a, qint32 b) const
+    {
+        const qint64 smaller = std::min(m_contents.bytes[size_t(a)], m_contents.bytes[size_t(b)]);
+        const qint64 larger = std::max(m_contents.bytes[size_t(a)], m_contents.bytes[size_t(b)]);
+        return larger > 0 && double(smaller) * 100 >= double(m_options.minSharePercent) * double(larger);
+    }
+    bool mayContain(qint32 folder, qint32 container) const
+    {
+        const std::vector<qint32> &candidates = m_candidates[size_t(folder)];
+        return std::find(candidates.begin(), candidates.end(), container) != candidates.end();
     }
 
     // What two folders share of the contents too common to pair folders by; both lists are in
@@ -348,7 +439,7 @@ private:
             for (size_t j = i + 1; j < holders.size(); ++j) {
                 const qint32 a = holders[i];
                 const qint32 b = holders[j];
-                if (m_forest.related(a, b))
+                if (m_forest.related(a, b) || !(mayOverlap(a, b) || mayContain(a, b) || mayContain(b, a)))
                     continue;
                 ++m_pairVisits;
                 const qint64 copies = std::min(held[size_t(a)], held[size_t(b)]);
@@ -396,9 +487,10 @@ private:
     std::vector<FolderMatch> collapsed(std::vector<FolderMatch> candidates) const
     {
         // A pair inside another shares no more than it, and comes later in the tree's order when
-        // it shares as much: sorted so, the outer pair is met first.
+        // it shares as much: sorted so, the outer pair is met first. Of the folders that contain
+        // one folder, the smallest comes first: those above it are implied.
         const auto order = [&](const FolderMatch &m) {
-            return std::tuple(-m.sharedBytes, int(m.kind), -m.sharedFiles,
+            return std::tuple(-m.sharedBytes, int(m.kind), -m.sharedFiles, m.secondBytes + m.firstBytes,
                               m_forest.enter[size_t(m.first)] + qint64(m_forest.enter[size_t(m.second)]),
                               m_forest.enter[size_t(m.first)]);
         };
@@ -446,6 +538,9 @@ private:
     std::vector<qint32> m_leader;  // by folder: the first folder of its class; -1 when not searched
     std::unordered_map<quint64, Shared> m_shared; // by pair of leaders
     std::vector<std::vector<Common>> m_common;   // by leader
+    std::vector<qint32> m_rarest;                // by folder: a content, -1 for none
+    std::vector<std::vector<qint32>> m_candidates; // by leader: folders that may contain it
+    qint64 m_done = 0;                           // records gone through, twice
     qint64 m_pairVisits = 0;
 };
 

@@ -90,6 +90,7 @@ struct DuplicateFolders
 };
 
 // Finds the folders of the tree that hold the same content, in time about linear in the records
-// times the depth of the tree. The progress counts records; its step may throw WorkStopped.
+// times the depth of the tree. The progress counts the records with a digest, twice over; its step
+// may throw WorkStopped.
 DuplicateFolders findDuplicateFolders(const ContentTree &tree, const DuplicateFolderOptions &options,
                                       const ProgressReport &progress = {});

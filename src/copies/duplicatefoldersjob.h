@@ -5,7 +5,7 @@
 
 // The search for duplicate folders, run by a JobRunner on a tree taken beforehand on the
 // catalogue's thread: it holds folder numbers only, which whoever started it maps back to what it
-// took them from. The progress counts records. It reads no disk, so it needs no turn on one.
+// took them from. The progress counts records (see findDuplicateFolders). It reads no disk, so it needs no turn on one.
 class DuplicateFoldersJob : public Job
 {
 public:

@@ -141,6 +141,9 @@ void TestDuplicateFolders::catalogueFolders_data()
     QTest::newRow("pairs inside a containment collapsed")
         << QStringList{u"A\\s\\|x|10"_s, u"A\\|y|20"_s, u"B\\s\\|x|10"_s, u"B\\|y|20"_s, u"B\\|z|30"_s} << true << 80
         << QStringList{u"contained\tA\\\tB\\"_s};
+    QTest::newRow("the smallest folder that contains it")
+        << QStringList{u"A\\|x|10"_s, u"B\\C\\D\\|x|10"_s, u"B\\C\\D\\|y|20"_s, u"B\\C\\|z|30"_s, u"B\\|w|40"_s}
+        << true << 80 << QStringList{u"contained\tA\\\tB\\C\\D\\"_s};
     QTest::newRow("a containment that an identical pair implies")
         << QStringList{u"A\\|x|10"_s, u"A\\|y|20"_s, u"B\\C\\|x|10"_s, u"B\\C\\|y|20"_s, u"B\\|z|30"_s} << true << 80
         << QStringList{u"identical\tA\\\tB\\C\\"_s};

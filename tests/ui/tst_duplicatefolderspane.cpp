@@ -248,7 +248,8 @@ void TestDuplicateFoldersPane::searchStops()
     QTRY_VERIFY_WITH_TIMEOUT(hold.reached, 60'000);
     QVERIFY(fixture.child<QPushButton>("StopBt")->isEnabled());
     QVERIFY(!fixture.child<QPushButton>("SearchBt")->isEnabled());
-    QTRY_COMPARE(fixture.child<QProgressBar>("ProgressBar")->maximum(), Records.size()); // records to go through
+    // The records with a digest and a size, gone through twice.
+    QTRY_COMPARE(fixture.child<QProgressBar>("ProgressBar")->maximum(), 2 * (Records.size() - 1));
     QCOMPARE(fixture.child<QProgressBar>("ProgressBar")->value(), 1);
 
     if (how == u"destroy") {
