@@ -77,28 +77,33 @@ void TestDupFoldersCli::folders_data()
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("lines"); // of standard output; on bad usage, the message
 
     QTest::newRow("identical folders")
-        << u"folders"_s << QStringList{} << 0
+        << u"folders"_s << QStringList{u"--folders"_s} << 0
         << QStringList{u"identical\t30\t30\tA\\\tB\\"_s, u"identical\t7\t7\tE\\\tF\\"_s};
     QTest::newRow("a smaller share")
-        << u"folders"_s << QStringList{u"--min-share"_s, u"60"_s} << 0
+        << u"folders"_s << QStringList{u"--folders"_s, u"--min-share"_s, u"60"_s} << 0
         << QStringList{u"share 66%\t150\t150\tC\\\tD\\"_s, u"identical\t30\t30\tA\\\tB\\"_s, u"identical\t7\t7\tE\\\tF\\"_s};
     QTest::newRow("empty files kept")
-        << u"folders"_s << QStringList{u"--keep-empty"_s} << 0
+        << u"folders"_s << QStringList{u"--folders"_s, u"--keep-empty"_s} << 0
         << QStringList{u"identical\t30\t30\tA\\\tB\\"_s, u"contained\t7\t7\tF\\\tE\\"_s};
     QTest::newRow("catalogue folders alike none")
-        << u"realpaths"_s << QStringList{} << 1 << QStringList{};
+        << u"realpaths"_s << QStringList{u"--folders"_s} << 1 << QStringList{};
     QTest::newRow("disk folders")
-        << u"realpaths"_s << QStringList{u"--real-paths"_s} << 0
+        << u"realpaths"_s << QStringList{u"--folders"_s, u"--real-paths"_s} << 0
         << QStringList{u"contained\t10\t30\t/data/one/\t/data/two/"_s};
     QTest::newRow("all files in one disk folder")
-        << u"folders"_s << QStringList{u"--real-paths"_s} << 1 << QStringList{};
-    QTest::newRow("share out of range") << u"folders"_s << QStringList{u"--min-share"_s, u"0"_s} << 2 << QStringList{};
-    QTest::newRow("share not a number") << u"folders"_s << QStringList{u"--min-share=most"_s} << 2 << QStringList{};
+        << u"folders"_s << QStringList{u"--folders"_s, u"--real-paths"_s} << 1 << QStringList{};
+    QTest::newRow("share out of range") << u"folders"_s << QStringList{u"--folders"_s, u"--min-share"_s, u"0"_s} << 2
+                                        << QStringList{u"\"0\" is no share in percent from 1 to 100"_s};
+    QTest::newRow("share not a number") << u"folders"_s << QStringList{u"--folders"_s, u"--min-share=most"_s} << 2
+                                        << QStringList{u"\"most\" is no share in percent from 1 to 100"_s};
     QTest::newRow("an option of duplicate files")
-        << u"folders"_s << QStringList{u"--summary"_s} << 2 << QStringList{};
+        << u"folders"_s << QStringList{u"--folders"_s, u"--summary"_s} << 2
+        << QStringList{u"--summary cannot be given with --folders"_s};
+    QTest::newRow("an option of duplicate folders without --folders")
+        << u"folders"_s << QStringList{u"--keep-empty"_s} << 2 << QStringList{u"--keep-empty goes with --folders only"_s};
 }
 
 void TestDupFoldersCli::folders()
@@ -107,8 +112,13 @@ void TestDupFoldersCli::folders()
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
     QFETCH(QStringList, lines);
-    const CliRun run = runCli(QStringList{u"dups"_s, m_dir.filePath(catalogue + u".dat"_s), u"--folders"_s} + options);
+    const CliRun run = runCli(QStringList{u"dups"_s, m_dir.filePath(catalogue + u".dat"_s)} + options);
     QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 2) {
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err.section(u'\n', 0, 0), u"sumvane-cli: "_s + lines.value(0));
+        return;
+    }
     QCOMPARE(run.outLines(), lines);
     if (exitCode == 1)
         QCOMPARE(run.err.trimmed(), u"sumvane-cli: no duplicate folders found"_s);

@@ -190,6 +190,20 @@ void TestDuplicateFoldersPane::showsCatalogueFolder()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0][0].value<Folder *>(), fixture.folder(u"D"_s));
     QCOMPARE(shown[1][0].value<Folder *>(), fixture.folder(u"C"_s));
+
+    // A double click shows the folder of the column clicked.
+    fixture.pane->resize(1000, 400);
+    fixture.pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.pane.get()));
+    QTableView *table = fixture.table();
+    for (int column : {4, 1}) {
+        const QPoint centre = table->visualRect(table->model()->index(0, column)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre); // a press, then the second
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+    }
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown[2][0].value<Folder *>(), fixture.folder(u"B"_s));
+    QCOMPARE(shown[3][0].value<Folder *>(), fixture.folder(u"A"_s));
     QVERIFY(fixture.prompts.messages.isEmpty());
 }
 
