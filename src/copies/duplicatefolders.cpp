@@ -214,7 +214,9 @@ private:
         return std::tuple(m_contents.signatureA[f], m_contents.signatureB[f], m_contents.files[f], m_contents.bytes[f]);
     }
 
-    // Folders of equal content form a class, led by its first folder in the tree's order.
+    // Folders of equal content form a class, led by its first folder in the tree's order. Equal
+    // signatures, files and bytes are taken for equal content: two sums of 64-bit mixes agree by
+    // chance with odds of about 2^-128 for a pair of folders.
     void classify()
     {
         for (qint32 folder : m_forest.order) {
@@ -397,12 +399,16 @@ private:
         });
     }
 
-    // Whether two folders are near enough in size to share the least share of the larger.
+    // Whether shared bytes are at least the least share of the larger folder's bytes.
+    bool reachesShare(qint64 shared, qint64 larger) const
+    {
+        return larger > 0 && double(shared) * 100 >= double(m_options.minSharePercent) * double(larger);
+    }
+    // Whether two folders are near enough in size for that: they share the smaller one at most.
     bool mayOverlap(qint32 a, qint32 b) const
     {
         const qint64 smaller = std::min(m_contents.bytes[size_t(a)], m_contents.bytes[size_t(b)]);
-        const qint64 larger = std::max(m_contents.bytes[size_t(a)], m_contents.bytes[size_t(b)]);
-        return larger > 0 && double(smaller) * 100 >= double(m_options.minSharePercent) * double(larger);
+        return reachesShare(smaller, std::max(m_contents.bytes[size_t(a)], m_contents.bytes[size_t(b)]));
     }
     bool mayContain(qint32 folder, qint32 container) const
     {
@@ -469,7 +475,7 @@ private:
                 continue;
             }
             const qint64 larger = std::max(m_contents.bytes[size_t(a)], m_contents.bytes[size_t(b)]);
-            if (larger > 0 && double(shared.bytes) * 100 >= double(m_options.minSharePercent) * double(larger))
+            if (reachesShare(shared.bytes, larger))
                 matches.push_back(matchOf(FolderMatch::Kind::Overlapping, a, b, shared.files, shared.bytes));
         }
     }
