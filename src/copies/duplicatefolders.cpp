@@ -146,16 +146,27 @@ private:
     // The records with a digest, grouped by content; each group gets a number.
     void groupContents()
     {
+        // Sorted with their keys beside them: a sort that reached into the records for every
+        // comparison would wait on memory most of its time.
+        struct Keyed
+        {
+            quint64 high;
+            quint64 low;
+            qint64 size;
+            qint32 record;
+        };
+        std::vector<Keyed> keyed;
         for (size_t r = 0; r < m_tree.records.size(); ++r) {
             const ContentRecord &record = m_tree.records[r];
             if (record.hasDigest && counts(record))
-                m_byContent.push_back(qint32(r));
+                keyed.push_back(Keyed{record.digestHigh, record.digestLow, record.size, qint32(r)});
         }
-        std::sort(m_byContent.begin(), m_byContent.end(), [&](qint32 a, qint32 b) {
-            const ContentRecord &x = m_tree.records[size_t(a)];
-            const ContentRecord &y = m_tree.records[size_t(b)];
-            return std::tie(x.digestHigh, x.digestLow, x.size) < std::tie(y.digestHigh, y.digestLow, y.size);
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
+            return std::tie(x.high, x.low, x.size, x.record) < std::tie(y.high, y.low, y.size, y.record);
         });
+        m_byContent.reserve(keyed.size());
+        for (const Keyed &entry : keyed)
+            m_byContent.push_back(entry.record);
     }
 
     template <typename Visit>
@@ -295,8 +306,6 @@ private:
     void collectHolders(size_t begin, size_t end, std::vector<qint32> &held, std::vector<qint32> &holders)
     {
         for (size_t i = begin; i < end; ++i) {
-            if (m_done++ % ProgressStride == 0)
-                m_progress.advance(m_done);
             const ContentRecord &record = m_tree.records[size_t(m_byContent[i])];
             for (qint32 f = record.folder; f >= 0; f = m_tree.parents[size_t(f)]) {
                 if (m_leader[size_t(f)] != f)
@@ -307,12 +316,25 @@ private:
         }
     }
 
-    template <typename Visit>
-    void forEachContentHeld(Visit visit)
+    // Tells the progress that records were gone through.
+    void passOver(size_t records)
+    {
+        const qint64 before = m_done;
+        m_done += qint64(records);
+        if (before == 0 || before / ProgressStride != m_done / ProgressStride)
+            m_progress.advance(m_done);
+    }
+
+    // Visits the contents that wanted tells of, with their holders.
+    template <typename Wanted, typename Visit>
+    void forEachContentHeld(Wanted wanted, Visit visit)
     {
         std::vector<qint32> held(m_tree.parents.size(), 0); // by leader: copies of the content
         std::vector<qint32> holders;
         forEachContent([&](qint32 content, size_t begin, size_t end) {
+            passOver(end - begin);
+            if (!wanted(content))
+                return;
             collectHolders(begin, end, held, holders);
             visit(content, m_tree.records[size_t(m_byContent[begin])], holders, held);
             for (qint32 f : holders)
@@ -368,7 +390,11 @@ private:
         std::sort(rarestOfLeaders.begin(), rarestOfLeaders.end());
         m_candidates.resize(m_tree.parents.size());
         size_t next = 0;
-        forEachContentHeld([&](qint32 content, const ContentRecord &, const std::vector<qint32> &holders, const std::vector<qint32> &) {
+        const auto isRarestOfSome = [&](qint32 content) {
+            return next < rarestOfLeaders.size() && rarestOfLeaders[next].first == content;
+        };
+        forEachContentHeld(isRarestOfSome, [&](qint32 content, const ContentRecord &, const std::vector<qint32> &holders,
+                                               const std::vector<qint32> &) {
             for (; next < rarestOfLeaders.size() && rarestOfLeaders[next].first == content; ++next) {
                 const qint32 leader = rarestOfLeaders[next].second;
                 if (holders.size() > MaxFoldersPerContent)
@@ -387,8 +413,9 @@ private:
     void countSharedContent()
     {
         m_common.resize(m_tree.parents.size());
-        forEachContentHeld([&](qint32 content, const ContentRecord &first, const std::vector<qint32> &holders,
-                               const std::vector<qint32> &held) {
+        const auto every = [](qint32) { return true; };
+        forEachContentHeld(every, [&](qint32 content, const ContentRecord &first, const std::vector<qint32> &holders,
+                                      const std::vector<qint32> &held) {
             const qint64 size = std::max<qint64>(first.size, 0);
             if (holders.size() > MaxFoldersPerContent) {
                 for (qint32 f : holders)
@@ -546,7 +573,7 @@ private:
     std::vector<std::vector<Common>> m_common;   // by leader
     std::vector<qint32> m_rarest;                // by folder: a content, -1 for none
     std::vector<std::vector<qint32>> m_candidates; // by leader: folders that may contain it
-    qint64 m_done = 0;                           // records gone through, twice
+    qint64 m_done = 0;                           // records passed over, in both passes
     qint64 m_pairVisits = 0;
 };
 
