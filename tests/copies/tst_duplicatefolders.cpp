@@ -13,10 +13,10 @@ namespace {
 
 // A record as "catalogue folder path|content|size|real path|disk": the content a word whose MD5
 // the record gets ("?" for none, empty for no record, only the folders), the last two optional.
-void addRecords(Catalogue &catalogue, const QStringList &specs)
+void addRecords(Catalogue &catalogue, const QStringList &entries)
 {
-    for (const QString &spec : specs) {
-        const QStringList fields = spec.split(u'|');
+    for (const QString &entry : entries) {
+        const QStringList fields = entry.split(u'|');
         Folder *folder = nullptr;
         for (const QString &name : fields[0].split(u'\\', Qt::SkipEmptyParts))
             folder = catalogue.findOrAddFolder(folder, name);

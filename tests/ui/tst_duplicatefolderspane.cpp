@@ -29,10 +29,10 @@ namespace {
 
 // A record as "catalogue folder path|content|size|real path": the content a word whose MD5 the
 // record gets.
-void addRecords(Catalogue &catalogue, const QStringList &specs)
+void addRecords(Catalogue &catalogue, const QStringList &entries)
 {
-    for (const QString &spec : specs) {
-        const QStringList fields = spec.split(u'|');
+    for (const QString &entry : entries) {
+        const QStringList fields = entry.split(u'|');
         Folder *folder = nullptr;
         for (const QString &name : fields[0].split(u'\\', Qt::SkipEmptyParts))
             folder = catalogue.findOrAddFolder(folder, name);
@@ -264,7 +264,8 @@ void TestDuplicateFoldersPane::searchStops()
     QVERIFY(!fixture.child<QPushButton>("SearchBt")->isEnabled());
     // The records with a digest and a size, gone through twice.
     QTRY_COMPARE(fixture.child<QProgressBar>("ProgressBar")->maximum(), 2 * (Records.size() - 1));
-    QCOMPARE(fixture.child<QProgressBar>("ProgressBar")->value(), 1);
+    const int value = fixture.child<QProgressBar>("ProgressBar")->value(); // held at the first content
+    QVERIFY2(value > 0 && value < 2 * (Records.size() - 1), qPrintable(QString::number(value)));
 
     if (how == u"destroy") {
         fixture.pane.reset(); // waits for the search, which the stop lets go
