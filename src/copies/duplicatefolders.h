@@ -82,15 +82,20 @@ struct FolderMatch
 
 struct DuplicateFolders
 {
-    // Largest shared bytes first. A pair of folders inside an identical or contained pair already
-    // listed (each below or equal to one of its folders) is left out: it tells nothing new.
+    // Largest shared bytes first. A folder is never paired with one above or below it. Of equal
+    // folders, the first in the tree's order is paired with each other one; a folder whose only
+    // content is one subfolder's is not listed beside it. A pair of folders inside an identical or
+    // contained pair already listed (each below or equal to one of its folders) is left out: it
+    // tells nothing new; so is a containment that one listed implies (the folder lies in one that
+    // a smaller container holds all of).
     std::vector<FolderMatch> matches;
     // The work spent on counting shared content, one per folder pair met per content.
     qint64 pairVisits = 0;
 };
 
 // Finds the folders of the tree that hold the same content, in time about linear in the records
-// times the depth of the tree. The progress counts the records with a digest, twice over; its step
-// may throw WorkStopped.
+// times the depth of the tree. Folders that only a content found in very many folders links (a
+// file that is everywhere) are not paired; see the source. The progress counts the records with a
+// digest, twice over; its step may throw WorkStopped.
 DuplicateFolders findDuplicateFolders(const ContentTree &tree, const DuplicateFolderOptions &options,
                                       const ProgressReport &progress = {});
