@@ -439,6 +439,117 @@ Continue?</numerusform></translation>
     </message>
 </context>
 <context>
+    <name>DuplicateFoldersPane</name>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>文件夹 1</source>
+        <translation>Folder 1</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>文件数</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>文件夹 2</source>
+        <translation>Folder 2</translation>
+    </message>
+    <message>
+        <source>相同</source>
+        <translation>Identical</translation>
+    </message>
+    <message>
+        <source>包含</source>
+        <translation>Contained</translation>
+    </message>
+    <message>
+        <source>部分重叠 %1%</source>
+        <translation>Overlapping %1%</translation>
+    </message>
+    <message>
+        <source>两个文件夹的文件内容完全相同</source>
+        <translation>The two folders hold exactly the same files</translation>
+    </message>
+    <message>
+        <source>文件夹 1 的文件全部在文件夹 2 中</source>
+        <translation>Every file of folder 1 is in folder 2</translation>
+    </message>
+    <message>
+        <source>两个文件夹共有 %1, 占较大文件夹的 %2%</source>
+        <translation>The two folders share %1, %2% of the larger one</translation>
+    </message>
+    <message>
+        <source>目录中的文件夹</source>
+        <translation>Catalogue folders</translation>
+    </message>
+    <message>
+        <source>磁盘上的文件夹 (文件的实际路径)</source>
+        <translation>Disk folders (the files' real paths)</translation>
+    </message>
+    <message>
+        <source>比较:</source>
+        <translation>Compare:</translation>
+    </message>
+    <message>
+        <source>忽略空文件和空文件夹</source>
+        <translation>Ignore empty files and folders</translation>
+    </message>
+    <message>
+        <source>部分重叠至少:</source>
+        <translation>Overlapping at least:</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>在目录中显示文件夹 1</source>
+        <translation>Show folder 1 in the catalogue</translation>
+    </message>
+    <message>
+        <source>在目录中显示文件夹 2</source>
+        <translation>Show folder 2 in the catalogue</translation>
+    </message>
+    <message>
+        <source>主窗口正在进行其他操作, 请等它完成后再试。</source>
+        <translation>The main window is busy with another operation. Please try again when it has finished.</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>正在查找...</source>
+        <translation>Searching...</translation>
+    </message>
+    <message>
+        <source>没有发现重复的文件夹</source>
+        <translation>No duplicate folders found</translation>
+    </message>
+    <message>
+        <source>请选择一对文件夹并重试</source>
+        <translation>Select a pair of folders and try again</translation>
+    </message>
+    <message>
+        <source>目录中已没有这个文件夹的文件</source>
+        <translation>The catalogue no longer holds files of this folder</translation>
+    </message>
+    <message numerus="yes">
+        <source>找到 %n 对文件夹</source>
+        <translation><numerusform>Found %n pair of folders</numerusform><numerusform>Found %n pairs of folders</numerusform></translation>
+    </message>
+</context>
+<context>
     <name>DuplicateSetsModel</name>
     <message>
         <source>设置</source>

@@ -8,6 +8,7 @@
 #include "catalogue/duplicates.h"
 #include "catalogue/realfiles.h"
 #include "catalogue/support.h"
+#include "copies/duplicatefolders.h"
 #include "cli/catalogueaccess.h"
 #include "cli/commandline.h"
 #include "cli/console.h"
@@ -84,8 +85,82 @@ std::optional<KeepRule> keepRule(const std::optional<QString> &option)
 
 } // namespace
 
+namespace {
+
+// Options that go with one way of dups only.
+void refuseOptionsOfTheOtherWay(const CommandInput &input)
+{
+    const bool folders = input.has(u"--folders"_s);
+    const QStringList ofFiles{u"--folder"_s, u"--min-size"_s, u"--summary"_s, u"--keep"_s};
+    const QStringList ofFolders{u"--real-paths"_s, u"--keep-empty"_s, u"--min-share"_s};
+    for (const QString &option : folders ? ofFiles : ofFolders) {
+        if (input.has(option))
+            throw UsageError(folders ? u"%1 cannot be given with --folders"_s.arg(option)
+                                     : u"%1 goes with --folders only"_s.arg(option));
+    }
+}
+
+int minSharePercent(const std::optional<QString> &option)
+{
+    if (!option)
+        return DuplicateFolderOptions().minSharePercent;
+    bool ok = false;
+    const int percent = QString(*option).remove(u'%').toInt(&ok);
+    if (!ok || percent < 1 || percent > 100)
+        throw UsageError(u"\"%1\" is no share in percent from 1 to 100"_s.arg(*option));
+    return percent;
+}
+
+QString matchKindText(const FolderMatch &match)
+{
+    switch (match.kind) {
+    case FolderMatch::Kind::Identical: return u"identical"_s;
+    case FolderMatch::Kind::Contained: return u"contained"_s;
+    case FolderMatch::Kind::Overlapping: break;
+    }
+    return u"share %1%"_s.arg(match.sharePercent());
+}
+
+ExitStatus duplicateFoldersCommand(const CommandInput &input, Workspace &workspace, Console &console)
+{
+    DuplicateFolderOptions options;
+    options.ignoreEmpty = !input.has(u"--keep-empty"_s);
+    options.minSharePercent = minSharePercent(input.option(u"--min-share"_s));
+    loadCatalogue(input.operands[0], workspace.document());
+    const Catalogue &catalogue = workspace.catalogue();
+    std::vector<QString> paths;
+    ContentTree tree;
+    if (input.has(u"--real-paths"_s)) {
+        std::vector<RealPathFolder> folders;
+        tree = realPathContentTree(catalogue, folders);
+        for (const RealPathFolder &folder : folders)
+            paths.push_back(readablePath(folder.path));
+    } else {
+        std::vector<Folder *> folders;
+        tree = catalogueContentTree(catalogue, folders);
+        for (const Folder *folder : folders)
+            paths.push_back(Catalogue::folderPath(folder));
+    }
+    const DuplicateFolders found = findDuplicateFolders(tree, options);
+    if (found.matches.empty()) {
+        console.complain(u"no duplicate folders found"_s);
+        return ExitNothingFound;
+    }
+    for (const FolderMatch &match : found.matches) {
+        console.print(matchKindText(match) + u'\t' + QString::number(match.firstBytes) + u'\t'
+                      + QString::number(match.secondBytes) + u'\t' + paths[size_t(match.first)] + u'\t'
+                      + paths[size_t(match.second)]);
+    }
+    return ExitSuccess;
+}
+
+} // namespace
+
 ExitStatus dupsCommand(const CommandInput &input, Workspace &workspace, Console &console)
 {
+    refuseOptionsOfTheOtherWay(input);
+    if (input.has(u"--folders"_s))
+        return duplicateFoldersCommand(input, workspace, console);
     const std::optional<QString> minSizeText = input.option(u"--min-size"_s);
     const qint64 minSize = minSizeText ? parseSize(*minSizeText) : 0;
     const std::optional<KeepRule> keep = keepRule(input.option(u"--keep"_s));

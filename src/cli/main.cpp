@@ -149,7 +149,11 @@ const QList<Command> &commands()
          {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath},
           {u"--min-size"_s, u"N"_s, u"a size in bytes, or with K, M or G"_s},
           {u"--summary"_s, {}, {}},
-          {u"--keep"_s, u"RULE"_s, u"first, newest, oldest or shortest"_s, true}},
+          {u"--keep"_s, u"RULE"_s, u"first, newest, oldest or shortest"_s, true},
+          {u"--folders"_s, {}, {}},
+          {u"--real-paths"_s, {}, {}},
+          {u"--keep-empty"_s, {}, {}},
+          {u"--min-share"_s, u"PERCENT"_s, u"a share in percent, 1 to 100"_s}},
          1, 1,
          u"Lists the sets of records with equal MD5 codes, in the whole catalogue or among the\n"
          u"records of one folder (not its subfolders), in the window's order: the code, then one\n"
@@ -160,7 +164,16 @@ const QList<Command> &commands()
          u"files and the bytes the extra copies take, a line each. --keep prints the record lines of\n"
          u"the members that keeping one per set would remove: every member with a real file but\n"
          u"the first in catalogue order, the newest, the oldest, or the one with the shortest real\n"
-         u"path (ties go to the first); it deletes nothing."_s,
+         u"path (ties go to the first); it deletes nothing.\n"
+         u"--folders lists folders that hold the same files instead, by content (digest and size),\n"
+         u"whatever the names, with everything below them: a line per pair, largest first, of the\n"
+         u"kind (identical; contained, the first folder's files all in the second; or share NN%,\n"
+         u"the share of the larger folder's bytes they hold alike, at least PERCENT, 80 by\n"
+         u"default), the two folders' sizes in bytes and their paths. A pair inside an identical\n"
+         u"or contained pair listed before is left out. A file without a digest matches nothing.\n"
+         u"The folders are the catalogue's, or with --real-paths the disk folders of the real files\n"
+         u"and the folders above them. Empty files, and folders without other files, are left out\n"
+         u"but with --keep-empty."_s,
          dupsCommand},
         {u"find"_s, u"CATALOGUE CODE"_s, {}, 2, 2,
          u"Shows the first record, in catalogue order, with the MD5 code; blanks in CODE are\n"
