@@ -232,6 +232,28 @@ const QList<Command> &commands()
          u"           file exists.\n"
          u"Exit 1 when there is no disk to list or no record got a disk."_s,
          disksCommand},
+        {u"compare"_s, u"CATALOGUE [OTHER]"_s,
+         {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}, {u"--other-folder"_s, u"PATH"_s, CatalogueFolderPath}},
+         1, 2,
+         u"Compares two catalogues by content (MD5 code and size), or the folders PATH of CATALOGUE\n"
+         u"and --other-folder PATH of OTHER (of CATALOGUE itself without OTHER), each with every\n"
+         u"folder below it. Prints a line for each record whose content the other side lacks\n"
+         u"(only-a, only-b), for each place (folder path below the compared folder and name) that\n"
+         u"holds another content on each side (differs; the line ends with a tab and B's code),\n"
+         u"and for each record without a digest, whose content is not known (unknown-a, unknown-b):\n"
+         u"the kind, a tab, then for the first three a line as md5sum writes it (\"MD5  place\"),\n"
+         u"for the others the place. The counts follow on standard error. Exit 0 when no line is\n"
+         u"printed: the two hold the same contents, wherever they are; 1 when they differ."_s,
+         compareCommand},
+        {u"merge"_s, u"CATALOGUE OTHER"_s, {}, 2, 2,
+         u"Merges the catalogue OTHER into CATALOGUE as a new root folder named like OTHER's file\n"
+         u"(\"name (2)\" and so on when a root folder has that name): a copy of every folder and\n"
+         u"record of it, with digests, comments, dates and real files. Its disks join CATALOGUE's:\n"
+         u"a disk known there (by UUID, or by source and type) is that disk; the others are added\n"
+         u"with new numbers. Saves CATALOGUE as add does and prints what was merged. A catalogue is\n"
+         u"not merged into itself, under any name. Exit 1 when the shelf of disks is full: the\n"
+         u"disks that found no number are left out, and their records keep no disk."_s,
+         mergeCommand},
         {u"md5"_s, u"FILE..."_s, {}, 1, -1,
          u"Prints the MD5 code of each file in md5sum's format; - is standard input."_s, md5Command},
     };

@@ -3,6 +3,8 @@
 #include "copies/cataloguemerge.h"
 #include "storage/cataloguefile.h"
 
+#include "catalogueentries.h"
+
 #include <QTest>
 
 #include <algorithm>
@@ -10,54 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct NoQueue : RecordQueue
-{
-    void enqueue(FileDat *) override {}
-};
-
-// A record written as "Folder\Sub\name=c:size@disk": c stands for the MD5 code of 32 such
-// letters, none for a record without a digest; "@disk" is optional.
-FileDat *addEntry(Catalogue &catalogue, const QString &entry)
-{
-    const qsizetype equals = entry.indexOf(u'=');
-    const QString place = entry.left(equals);
-    const qsizetype nameStart = place.lastIndexOf(u'\\') + 1;
-    QString rest = entry.mid(equals + 1);
-    Disk::Number disk = Disk::None;
-    if (const qsizetype at = rest.indexOf(u'@'); at >= 0) {
-        disk = Disk::Number(rest.mid(at + 1).toUInt());
-        rest.truncate(at);
-    }
-    const QString code = rest.section(u':', 0, 0);
-    FileDat record;
-    record.name = place.mid(nameStart);
-    record.size = rest.section(u':', 1, 1).toLongLong();
-    record.md5 = code.isEmpty() ? QString() : QString(32, code[0]);
-    record.state = code.isEmpty() ? StatePending : StateDone;
-    record.disk = disk;
-    NoQueue queue;
-    Folder *folder = catalogue.addRecordAtPath(place.left(nameStart), record, queue);
-    return folder->records().back().get();
-}
-
-void addEntries(Catalogue &catalogue, const QStringList &entries)
-{
-    for (const QString &entry : entries)
-        addEntry(catalogue, entry);
-}
-
-// The folder at a catalogue path such as "Top\R\"; none for an empty path.
-const Folder *folderAt(const Catalogue &catalogue, const QString &path)
-{
-    const Folder *folder = nullptr;
-    for (const QString &name : path.split(u'\\', Qt::SkipEmptyParts)) {
-        folder = folder ? Catalogue::findChildFolder(folder, name) : catalogue.findRootFolder(name);
-        if (!folder)
-            return nullptr;
-    }
-    return folder;
-}
 
 // The comparison's lists as "kind place" lines, sorted.
 QStringList lines(const CatalogueComparison &result, const Folder *topA, const Folder *topB)
@@ -77,15 +31,6 @@ QStringList lines(const CatalogueComparison &result, const Folder *topA, const F
         lines << u"unknown-b "_s + comparedPlace(*record, topB);
     lines.sort();
     return lines;
-}
-
-Disk diskOfUuid(const QString &uuid, const QString &name)
-{
-    Disk disk;
-    disk.identity.uuid = uuid;
-    disk.identity.fileSystem = u"ext4"_s;
-    disk.name = name;
-    return disk;
 }
 
 } // namespace
@@ -285,7 +230,7 @@ private Q_SLOTS:
         addEntry(expected, u"backup (2)\\Top\\deep\\nowhere=r:13"_s);
         Folder *empty = expected.addFolder(expected.findRootFolder(u"backup (2)"_s), u"Empty"_s);
         expected.setFolderPicture(empty, Folder::PictureWithRecords);
-        QCOMPARE(QString::fromLatin1(catalogueDocument(into)), QString::fromLatin1(catalogueDocument(expected)));
+        QCOMPARE(documentLines(catalogueDocument(into)), documentLines(catalogueDocument(expected)));
 
         const FileDat *pending = folderAt(into, u"backup (2)\\Top\\deep\\"_s)->records()[1].get();
         QCOMPARE(pending->state, StatePending);
