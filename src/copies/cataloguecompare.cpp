@@ -40,11 +40,6 @@ ContentKey contentOf(const FileDat &record)
     return {record.md5.view(), record.size};
 }
 
-QString topPath(const Folder *top)
-{
-    return top ? Catalogue::folderPath(top) : QString();
-}
-
 // The folder's path below top, in the form comparedPlace gives it.
 QString placeBelow(const Folder *folder, qsizetype topPathLength)
 {
@@ -92,13 +87,13 @@ void collectOnlyHere(const ComparedSide &side, const ContentTable &contents, std
 // by their place, and within a folder pair the records by name (the first of a name counts).
 void collectDiffering(const ComparedSide &a, const ComparedSide &b, std::vector<DifferingPair> &differing)
 {
-    const qsizetype aTopLength = topPath(a.top).size();
+    const qsizetype aTopLength = comparedTopPath(a.top).size();
     QHash<QString, const Folder *> foldersOfA;
     a.catalogue->forEachFolderFrom(a.top, [&](Folder *folder) {
         if (folder->hasRecords())
             foldersOfA.insert(placeBelow(folder, aTopLength), folder);
     });
-    const qsizetype bTopLength = topPath(b.top).size();
+    const qsizetype bTopLength = comparedTopPath(b.top).size();
     b.catalogue->forEachFolderFrom(b.top, [&](Folder *folder) {
         if (!folder->hasRecords())
             return;
@@ -136,5 +131,15 @@ CatalogueComparison compareCatalogues(const ComparedSide &a, const ComparedSide 
 
 QString comparedPlace(const FileDat &record, const Folder *top)
 {
-    return placeBelow(record.folder, topPath(top).size()) + record.name;
+    return comparedPlace(record, comparedTopPath(top));
+}
+
+QString comparedPlace(const FileDat &record, const QString &topPath)
+{
+    return placeBelow(record.folder, topPath.size()) + record.name;
+}
+
+QString comparedTopPath(const Folder *top)
+{
+    return top ? Catalogue::folderPath(top) : QString();
 }

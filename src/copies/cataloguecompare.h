@@ -53,3 +53,7 @@ CatalogueComparison compareCatalogues(const ComparedSide &a, const ComparedSide 
 // The record's place on its side: its folder's path below top (a catalogue path, each name
 // followed by a backslash), then its name.
 QString comparedPlace(const FileDat &record, const Folder *top);
+// The same below the folder of that path, for whoever keeps the path rather than the folder,
+// which may go meanwhile: empty for the whole catalogue.
+QString comparedPlace(const FileDat &record, const QString &topPath);
+QString comparedTopPath(const Folder *top);
