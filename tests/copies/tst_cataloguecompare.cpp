@@ -179,6 +179,9 @@ private Q_SLOTS:
         Catalogue into;
         QCOMPARE(into.addDisk(diskOfUuid(u"uuid-1"_s, u"Mine"_s)), 1);
         QCOMPARE(into.addDisk(diskOfUuid(u"uuid-2"_s, u"Second"_s)), 2);
+        Disk local; // told by nothing, as the other's last disk
+        local.name = u"Local"_s;
+        QCOMPARE(into.addDisk(local), 3);
         addEntries(into, {u"Old\\x=a:1@1"_s, u"Old\\sub\\y=b:2@2"_s, u"backup\\z=c:3"_s});
 
         Catalogue from;
@@ -187,7 +190,7 @@ private Q_SLOTS:
         Disk unknown = diskOfUuid(u"uuid-9"_s, u"Ninth"_s);
         unknown.number = 7;
         unknown.note = u"drawer"_s;
-        Disk noIdentity; // never one of the target's, whatever it lacks alike
+        Disk noIdentity; // lacking an identity alike is no identity: not the target's third disk
         noIdentity.number = 8;
         noIdentity.name = u"Unknown"_s;
         QVERIFY(from.insertDisk(sameAsSecond) && from.insertDisk(unknown) && from.insertDisk(noIdentity));
@@ -216,8 +219,9 @@ private Q_SLOTS:
         Catalogue expected;
         expected.addDisk(diskOfUuid(u"uuid-1"_s, u"Mine"_s));
         expected.addDisk(diskOfUuid(u"uuid-2"_s, u"Second"_s));
-        unknown.number = 3;
-        noIdentity.number = 4;
+        expected.addDisk(local);
+        unknown.number = 4;
+        noIdentity.number = 5;
         QVERIFY(expected.insertDisk(unknown) && expected.insertDisk(noIdentity));
         addEntries(expected, {u"Old\\x=a:1@1"_s, u"Old\\sub\\y=b:2@2"_s, u"backup\\z=c:3"_s});
         FileDat *copy = addEntry(expected, u"backup (2)\\Top\\p=p:10@2"_s);
@@ -225,8 +229,8 @@ private Q_SLOTS:
         copy->realPath = kept->realPath;
         copy->fileDate = kept->fileDate;
         copy->exactTime = kept->exactTime;
-        addEntry(expected, u"backup (2)\\Top\\deep\\q=q:11@3"_s);
-        addEntry(expected, u"backup (2)\\Top\\deep\\pending=:12@4"_s);
+        addEntry(expected, u"backup (2)\\Top\\deep\\q=q:11@4"_s);
+        addEntry(expected, u"backup (2)\\Top\\deep\\pending=:12@5"_s);
         addEntry(expected, u"backup (2)\\Top\\deep\\nowhere=r:13"_s);
         Folder *empty = expected.addFolder(expected.findRootFolder(u"backup (2)"_s), u"Empty"_s);
         expected.setFolderPicture(empty, Folder::PictureWithRecords);
