@@ -5,6 +5,7 @@
 #include "formfixture.h"
 #include "storage/cataloguedocument.h"
 #include "storage/cataloguefile.h"
+#include "controls/progresscyl.h"
 #include "ui/comparewindow.h"
 
 #include <QAction>
@@ -15,6 +16,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using Kind = ScriptedPrompts::Kind;
@@ -40,6 +44,16 @@ struct Fixture : FormFixture
                 return each.get();
         }
         qFatal("no record %s", qPrintable(name));
+    }
+    // Runs work once a long operation shows its progress.
+    void duringProgress(std::function<void()> work)
+    {
+        QTimer::singleShot(0, form.get(), [this, work] {
+            if (form->isBusy() && child<ProgressCyl>(u"ProgressBar"_s)->tag() > 0)
+                work();
+            else
+                duringProgress(work);
+        });
     }
     CompareWindow *window() const { return form->findChild<CompareWindow *>(u"CompareWindow"_s); }
 
@@ -229,6 +243,34 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.messages, QList<ScriptedPrompts::Message>());
         QCOMPARE(f.status(), u"请等待当前操作完成"_s);
         QCOMPARE(f.form->catalogue().rootFolders().size(), size_t(2));
+    }
+
+    // Esc stops reading the catalogue to merge: nothing is asked or merged, and the window is
+    // usable again.
+    void escapeStopsReadingTheOther()
+    {
+        Fixture f;
+        Catalogue big;
+        for (int i = 0; i < 3000; ++i)
+            big.addFolder(nullptr, u"F%1"_s.arg(i));
+        const QString file = f.dir.filePath(u"big.dat"_s);
+        CatalogueTotals totals;
+        writeCatalogueFile(big, file, totals);
+        f.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        bool pressed = false;
+        f.duringProgress([&] {
+            QTest::keyClick(f.form.get(), Qt::Key_Escape);
+            pressed = true;
+        });
+        f.prompts.answerFile({file});
+        f.child<QAction>(u"MorMergecatalogue"_s)->trigger();
+        QVERIFY(pressed);
+        QCOMPARE(f.prompts.messages.size(), 1); // the file dialog
+        QCOMPARE(f.status(), u"已停止读取效验值."_s);
+        QCOMPARE(f.form->catalogue().rootFolders().size(), size_t(2));
+        QVERIFY(!f.form->isBusy());
+        QVERIFY(!f.form->document().isModified());
     }
 
     // A file that is no catalogue is told, and nothing is compared.
