@@ -4,8 +4,6 @@
 
 #include <QHash>
 
-#include <unordered_map>
-
 namespace {
 
 // A content as a record knows it. The code is viewed in the record, not copied.
@@ -17,10 +15,10 @@ struct ContentKey
     bool operator==(const ContentKey &other) const { return size == other.size && md5 == other.md5; }
 };
 
-struct ContentKeyHash
+size_t qHash(const ContentKey &key, size_t seed = 0)
 {
-    size_t operator()(const ContentKey &key) const { return qHash(key.md5, size_t(key.size)); }
-};
+    return ::qHash(key.md5, seed) ^ ::qHash(key.size, seed);
+}
 
 struct Presence
 {
@@ -28,7 +26,7 @@ struct Presence
     bool inB = false;
 };
 
-using ContentTable = std::unordered_map<ContentKey, Presence, ContentKeyHash>;
+using ContentTable = QHash<ContentKey, Presence>;
 
 bool hasDigest(const FileDat &record)
 {
@@ -44,6 +42,13 @@ ContentKey contentOf(const FileDat &record)
 QString placeBelow(const Folder *folder, qsizetype topPathLength)
 {
     return Catalogue::folderPath(folder).mid(topPathLength);
+}
+
+qsizetype recordCount(const ComparedSide &side)
+{
+    qsizetype count = 0;
+    side.catalogue->forEachFolderFrom(side.top, [&](Folder *folder) { count += qsizetype(folder->records().size()); });
+    return count;
 }
 
 template <typename Visit>
@@ -75,7 +80,7 @@ void collectOnlyHere(const ComparedSide &side, const ContentTable &contents, std
     forEachRecord(side, [&](FileDat *record) {
         if (!hasDigest(*record))
             return;
-        const Presence &presence = contents.at(contentOf(*record));
+        const Presence &presence = *contents.constFind(contentOf(*record));
         if (presence.inA && presence.inB)
             ++inBoth;
         else
@@ -117,12 +122,13 @@ CatalogueComparison compareCatalogues(const ComparedSide &a, const ComparedSide 
 {
     CatalogueComparison result;
     ContentTable contents;
+    contents.reserve(recordCount(a) + recordCount(b)); // growing would move every entry again and again
     noteContents(a, contents, true, result.unknownInA);
     noteContents(b, contents, false, result.unknownInB);
     collectOnlyHere(a, contents, result.onlyInA, result.recordsInBoth);
     collectOnlyHere(b, contents, result.onlyInB, result.recordsInBoth);
-    for (const auto &entry : contents) {
-        if (entry.second.inA && entry.second.inB)
+    for (const Presence &presence : std::as_const(contents)) {
+        if (presence.inA && presence.inB)
             ++result.contentsInBoth;
     }
     collectDiffering(a, b, result.differing);
