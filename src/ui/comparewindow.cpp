@@ -173,7 +173,7 @@ QWidget *CompareWindow::buildCommandButtons()
 
 void CompareWindow::compareFolders(const Folder *a, const Folder *b)
 {
-    m_other.reset();
+    const std::unique_ptr<Catalogue> previous = std::move(m_other); // goes once no result holds its records
     m_bIsOpenCatalogue = true;
     const Catalogue &open = m_workspace.catalogue();
     compare({&open, a}, {&open, b},
