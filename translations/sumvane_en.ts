@@ -13,6 +13,71 @@
     </message>
 </context>
 <context>
+    <name>CompareWindow</name>
+    <message>
+        <source>一方</source>
+        <translation>Side</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>B 的 MD5</source>
+        <translation>MD5 in B</translation>
+    </message>
+    <message>
+        <source>比较</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>在目录中显示</source>
+        <translation>Show in catalogue</translation>
+    </message>
+    <message>
+        <source>当前目录</source>
+        <translation>The open catalogue</translation>
+    </message>
+    <message>
+        <source>A: %1
+B: %2</source>
+        <translation>A: %1
+B: %2</translation>
+    </message>
+    <message>
+        <source>仅在 A 中 (%1)</source>
+        <translation>Only in A (%1)</translation>
+    </message>
+    <message>
+        <source>仅在 B 中 (%1)</source>
+        <translation>Only in B (%1)</translation>
+    </message>
+    <message>
+        <source>同一位置内容不同 (%1)</source>
+        <translation>Other content at the same place (%1)</translation>
+    </message>
+    <message>
+        <source>没有效验值 (%1)</source>
+        <translation>Without digest (%1)</translation>
+    </message>
+    <message>
+        <source>两边的内容相同。</source>
+        <translation>Both sides hold the same contents.</translation>
+    </message>
+    <message>
+        <source>两边都有的内容: %1 种, %2 个文件。</source>
+        <translation>Contents on both sides: %1, in %2 files.</translation>
+    </message>
+</context>
+<context>
     <name>DiskShelfModel</name>
     <message>
         <source>从未校验</source>
@@ -1830,6 +1895,58 @@ Continue?</numerusform></translation>
     <message numerus="yes">
         <source>%n 个文件不存在或所在的磁盘未连接, 仍没有磁盘。</source>
         <translation><numerusform>%n file does not exist or its disk is not connected; it still has no disk.</numerusform><numerusform>%n files do not exist or their disk is not connected; they still have no disk.</numerusform></translation>
+    </message>
+    <message>
+        <source>比较...</source>
+        <translation>Compare with...</translation>
+    </message>
+    <message>
+        <source>与目录比较...</source>
+        <translation>Compare with catalogue...</translation>
+    </message>
+    <message>
+        <source>合并目录...</source>
+        <translation>Merge catalogue...</translation>
+    </message>
+    <message>
+        <source>选择与“%1”比较的文件夹</source>
+        <translation>Choose the folder to compare with “%1”</translation>
+    </message>
+    <message>
+        <source>与目录比较</source>
+        <translation>Compare with catalogue</translation>
+    </message>
+    <message>
+        <source>合并目录</source>
+        <translation>Merge catalogue</translation>
+    </message>
+    <message>
+        <source>"%1" 就是当前的效验值文件, 不能合并到它自己.</source>
+        <translation>"%1" is the open catalogue's own file: a catalogue cannot be merged into itself.</translation>
+    </message>
+    <message>
+        <source>把“%1”合并到当前目录, 作为根文件夹“%2”:
+文件夹: %3, 文件: %4
+磁盘: %5 个与已有的磁盘相同, %6 个新增</source>
+        <translation>Merge “%1” into this catalogue as the root folder “%2”:
+folders: %3, files: %4
+disks: %5 already known, %6 new</translation>
+    </message>
+    <message>
+        <source>磁盘列表已满: %1 个磁盘无法加入, 它们的 %2 个文件将不记所在的磁盘</source>
+        <translation>The list of disks is full: %1 disks cannot join it, and their %2 files will not record their disk</translation>
+    </message>
+    <message>
+        <source>是否合并?</source>
+        <translation>Merge?</translation>
+    </message>
+    <message>
+        <source>已合并“%1”: %2 个文件</source>
+        <translation>Merged “%1”: %2 files</translation>
+    </message>
+    <message>
+        <source>已停止读取效验值.</source>
+        <translation>Stopped reading the catalogue.</translation>
     </message>
 </context>
 <context>

@@ -53,3 +53,5 @@ ExitStatus relocateCommand(const CommandInput &input, Workspace &workspace, Cons
 ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console &console);
 ExitStatus importCommand(const CommandInput &input, Workspace &workspace, Console &console);
 ExitStatus disksCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus compareCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus mergeCommand(const CommandInput &input, Workspace &workspace, Console &console);

@@ -245,6 +245,29 @@ const QList<Command> &commands()
          u"           file exists.\n"
          u"Exit 1 when there is no disk to list or no record got a disk."_s,
          disksCommand},
+        {u"compare"_s, u"CATALOGUE [OTHER]"_s,
+         {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}, {u"--other-folder"_s, u"PATH"_s, CatalogueFolderPath}},
+         1, 2,
+         u"Compares two catalogues by content (MD5 code and size), or with --folder and\n"
+         u"--other-folder a folder of CATALOGUE and one of OTHER (of CATALOGUE itself when OTHER is\n"
+         u"not given), each with every folder below it. Prints a line for each record whose content\n"
+         u"the other side lacks (only-a, only-b), for each place (folder path below the compared\n"
+         u"folder, and name) that holds another content on each side (differs), and for each record\n"
+         u"without a digest, whose content is not known and equals nothing (unknown-a, unknown-b):\n"
+         u"the kind, a tab, then for the first three a line as md5sum writes it (\"MD5  place\", A's\n"
+         u"code for differs, whose line ends with a tab and B's code), for the others the place.\n"
+         u"The counts follow on standard error. Exit 0 when no line is printed: the two hold the\n"
+         u"same contents, wherever they are; 1 when they differ."_s,
+         compareCommand},
+        {u"merge"_s, u"CATALOGUE OTHER"_s, {}, 2, 2,
+         u"Merges the catalogue OTHER into CATALOGUE as a new root folder named like OTHER's file\n"
+         u"(\"name (2)\" and so on when a root folder has that name): a copy of every folder and\n"
+         u"record of it, with digests, comments, dates and real files. Its disks join CATALOGUE's:\n"
+         u"a disk known there (by UUID, or by source and type) is that disk; the others are added\n"
+         u"with new numbers. Saves CATALOGUE as add does and prints what was merged. A catalogue is\n"
+         u"not merged into itself, under any name. Exit 1 when the shelf of disks is full: the\n"
+         u"disks that found no number are left out, and their records keep no disk."_s,
+         mergeCommand},
         {u"md5"_s, u"FILE..."_s, {}, 1, -1,
          u"Prints the MD5 code of each file in md5sum's format; - is standard input."_s, md5Command},
     };
@@ -277,7 +300,8 @@ QString usageText()
             u"\nExit status: 0 done; 1 nothing found (no duplicates, code not found, no list to write),\n"
             u"or done but not everything: add could not read everything (a folder that could not be\n"
             u"opened or listed to its end adds nothing), export left out names its\n"
-            u"format cannot hold, export-media left an existing list as it was; 2 bad usage, a file\n"
+            u"format cannot hold, export-media left an existing list as it was, compare found a\n"
+            u"difference, merge left disks out; 2 bad usage, a file\n"
             u"that cannot be read or written, a list with lines that cannot be read, a catalogue held\n"
             u"by another program, an output that is one of the inputs (the catalogue under any name),\n"
             u"a catalogue that cannot be looked at, or results that cannot be written; 130 add or digest stopped by\n"

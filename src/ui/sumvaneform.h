@@ -15,6 +15,8 @@
 #include <vector>
 
 class BorderlessWindow;
+class CompareWindow;
+class Error;
 class CatalogueDocument;
 class DigestQueue;
 class DisksWindow;
@@ -175,6 +177,9 @@ public Q_SLOTS:
     void morFindfilesClick();
     void folDisksClick();
     void morDisksClick();
+    void folCompareClick();
+    void morComparecatalogueClick();
+    void morMergecatalogueClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -303,6 +308,18 @@ private:
     // Gives the records without a disk the disk their real file is on now.
     void assignDisks();
 
+    // Comparing with another folder or catalogue, and merging another catalogue.
+    void buildCompareMenus();
+    CompareWindow &showCompareWindow();
+    // The catalogue file the user chooses to read beside the open one; empty when cancelled.
+    QString chooseOtherCatalogue(const QString &title);
+    // Reads it as loading does, with progress and Esc to stop; none when stopped or when it
+    // cannot be read (the user is told).
+    std::unique_ptr<Catalogue> readOtherCatalogue(const QString &fileName);
+    static QString catalogueOpenFilter();
+    // The second line of a load error: which file, and in plain words what is wrong with it.
+    static QString loadFailureCause(const QString &fileName, const Error &error);
+
     // Duplicate search.
     void collectDuplicates(const std::vector<FileDat *> &candidates, DupFilesForm &window);
     // The window when it holds a set, else the message that none was found.
@@ -360,4 +377,5 @@ private:
     QAction *m_folChangename;
     SearchWindow *m_searchWindow = nullptr;
     DisksWindow *m_disksWindow = nullptr;
+    CompareWindow *m_compareWindow = nullptr;
 };

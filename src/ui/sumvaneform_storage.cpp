@@ -27,27 +27,9 @@ QString catalogueSaveFilter()
     return SumvaneForm::tr("MD5 效验值文件(*.dat)|*.dat|所有文件(*.*)|*.*");
 }
 
-QString catalogueOpenFilter()
-{
-    return SumvaneForm::tr("MD5 效验值文件 (*.dat)|*.dat|全部文件 (*.*)|*.*");
-}
-
 QString csvFilter()
 {
     return SumvaneForm::tr("CSV 文件 (*.csv)|*.csv|全部文件 (*.*)|*.*");
-}
-
-// The second line of a load error: which file, and in plain words what is wrong with it.
-QString loadFailureCause(const QString &fileName, const Error &error)
-{
-    const QString file = QDir::toNativeSeparators(fileName);
-    if (QFileInfo(fileName).size() == 0)
-        return SumvaneForm::tr("\"%1\" 是一个空文件.").arg(file);
-    if (dynamic_cast<const CompressionError *>(&error))
-        return SumvaneForm::tr("\"%1\" 不是完整的效验值文件 (已损坏、被截断或不是压缩的效验值).").arg(file);
-    if (dynamic_cast<const FormatError *>(&error))
-        return SumvaneForm::tr("\"%1\" 中的效验值文档无法读取 (已损坏或不是效验值文档).").arg(file);
-    return SumvaneForm::tr("\"%1\" 无法读取.").arg(file);
 }
 
 // Our filters are written as description|pattern pairs; Qt wants "description (patterns)".
@@ -73,6 +55,23 @@ QString qtFilter(const QString &pairs)
 }
 
 } // namespace
+
+QString SumvaneForm::catalogueOpenFilter()
+{
+    return tr("MD5 效验值文件 (*.dat)|*.dat|全部文件 (*.*)|*.*");
+}
+
+QString SumvaneForm::loadFailureCause(const QString &fileName, const Error &error)
+{
+    const QString file = QDir::toNativeSeparators(fileName);
+    if (QFileInfo(fileName).size() == 0)
+        return SumvaneForm::tr("\"%1\" 是一个空文件.").arg(file);
+    if (dynamic_cast<const CompressionError *>(&error))
+        return SumvaneForm::tr("\"%1\" 不是完整的效验值文件 (已损坏、被截断或不是压缩的效验值).").arg(file);
+    if (dynamic_cast<const FormatError *>(&error))
+        return SumvaneForm::tr("\"%1\" 中的效验值文档无法读取 (已损坏或不是效验值文档).").arg(file);
+    return SumvaneForm::tr("\"%1\" 无法读取.").arg(file);
+}
 
 FileDialogRequest SumvaneForm::catalogueDialog(const QString &title, const QString &filter) const
 {

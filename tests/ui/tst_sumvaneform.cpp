@@ -135,7 +135,7 @@ private Q_SLOTS:
                            u"FolExpandfolders=展开文件夹"_s, u"FolContractfolders=合并文件夹"_s, u"N4="_s,
                            u"FolExportlist=导出校验列表..."_s, u"FolImportlist=导入校验列表..."_s, u"N5="_s,
                            u"FolVerify=校验文件..."_s, u"FolQuickcheck=快速检查..."_s, u"FolUpdate=从磁盘更新"_s,
-                           u"FolRelocate=更改真实路径..."_s, u"FolDisks=磁盘..."_s};
+                           u"FolRelocate=更改真实路径..."_s, u"FolDisks=磁盘..."_s, u"FolCompare=比较..."_s};
         QTest::newRow("OptionsPopup") << u"OptionsPopup"_s
             << QStringList{u"MorSearchmd5=查找精确 MD5 码"_s, u"MorRestartallmd5=重新计算全部 MD5"_s,
                            u"MorRecalculatemd5=重新计算已选文件中 MD5"_s,
@@ -146,7 +146,8 @@ private Q_SLOTS:
                            u"MorVerify=校验文件..."_s,
                            u"MorQuickcheck=快速检查..."_s, u"MorUpdate=从磁盘更新"_s, u"MorRelocate=更改真实路径..."_s,
                            u"MorCheckdisk=检查磁盘文件是否已在目录中..."_s,
-                           u"MorDisks=磁盘..."_s, u"N7="_s,
+                           u"MorDisks=磁盘..."_s, u"MorComparecatalogue=与目录比较..."_s,
+                           u"MorMergecatalogue=合并目录..."_s, u"N7="_s,
                            u"MorSkipsystem=跳过磁盘的系统文件和文件夹"_s, u"MorEditskiplist=编辑跳过列表..."_s, u"N3="_s, u"MorLanguage=语言"_s,
                            u">LanFollowsystem=跟随系统"_s, u">LanChinese=中文"_s, u">LanEnglish=English"_s};
     }
