@@ -1,0 +1,259 @@
+#include "copies/contentcopies.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/folder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Filing a record takes a fraction of a microsecond: the progress is told now and then, often
+// enough for a window to stay responsive and for a stop to be heard at once.
+constexpr qsizetype ProgressStride = 16384;
+
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+size_t qHash(const ContentKey &key, size_t seed) noexcept
+{
+    // The digest is already spread evenly: eight of its bytes serve.
+    quint64 head;
+    std::memcpy(&head, key.digest.data(), sizeof head);
+    return size_t(head ^ quint64(key.size) * 0x9E3779B97F4A7C15ULL) ^ seed;
+}
+
+std::optional<ContentKey> contentKeyOf(const FileDat &record)
+{
+    const QStringView text = record.md5.view();
+    if (text.size() != 32)
+        return std::nullopt;
+    ContentKey key;
+    for (int i = 0; i < 16; ++i) {
+        const int high = hexValue(text[2 * i].unicode());
+        const int low = hexValue(text[2 * i + 1].unicode());
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        key.digest[size_t(i)] = quint8(high << 4 | low);
+    }
+    key.size = record.size;
+    return key;
+}
+
+CopiesInput copiesInput(const Catalogue &catalogue)
+{
+    CopiesInput input;
+    for (const Disk &disk : catalogue.shelf().disks())
+        input.shelf.push_back(disk.number);
+    std::vector<const Folder *> path; // the folders from a root down to the last one visited
+    std::vector<int> pathIndex;
+    catalogue.forEachFolder([&](const Folder *folder) {
+        while (!path.empty() && path.back() != folder->parent()) {
+            path.pop_back();
+            pathIndex.pop_back();
+        }
+        const int index = int(input.folders.size());
+        input.folders.push_back({folder, pathIndex.empty() ? -1 : pathIndex.back(),
+                                 qsizetype(input.records.size()), qsizetype(folder->records().size())});
+        path.push_back(folder);
+        pathIndex.push_back(index);
+        for (const auto &record : folder->records()) {
+            CopiesInput::Record &taken = input.records.emplace_back();
+            taken.record = record.get();
+            taken.disk = record->disk;
+            taken.key.size = record->size;
+            if (const std::optional<ContentKey> key = contentKeyOf(*record)) {
+                taken.key = *key;
+                taken.known = true;
+            }
+        }
+    });
+    return input;
+}
+
+void CopyFigures::add(const CopyFigures &other)
+{
+    files += other.files;
+    bytes += other.bytes;
+    onlyHereFiles += other.onlyHereFiles;
+    onlyHereBytes += other.onlyHereBytes;
+    safeFiles += other.safeFiles;
+    safeBytes += other.safeBytes;
+    withinBytes += other.withinBytes;
+    unknownFiles += other.unknownFiles;
+    unknownBytes += other.unknownBytes;
+}
+
+ContentCopies ContentCopies::count(CopiesInput &input, const ProgressReport &progress)
+{
+    ContentCopies copies;
+    const qsizetype total = qsizetype(input.records.size());
+    progress.setTotal(2 * total);
+    // First every record joins its content, so that each content knows all its disks ...
+    copies.m_contents.reserve(total);
+    for (qsizetype i = 0; i < total; ++i) {
+        if (i % ProgressStride == 0)
+            progress.advance(i);
+        CopiesInput::Record &record = input.records[size_t(i)];
+        if (record.known)
+            record.extra = copies.file(record);
+    }
+    // ... then every record tells its disk and its folder what losing that disk would cost.
+    std::vector<CopyFigures> ownFigures(input.folders.size());
+    for (size_t f = 0; f < input.folders.size(); ++f) {
+        const CopiesInput::FolderRange &range = input.folders[f];
+        for (qsizetype i = range.first; i < range.first + range.count; ++i) {
+            if (i % ProgressStride == 0)
+                progress.advance(total + i);
+            const CopiesInput::Record &record = input.records[size_t(i)];
+            const qint64 size = std::max<qint64>(record.key.size, 0); // -1: the file was not found
+            CopyFigures one;
+            one.files = 1;
+            one.bytes = size;
+            if (!record.known) {
+                one.unknownFiles = 1;
+                one.unknownBytes = size;
+            } else {
+                const Content &content = *copies.m_contents.constFind(record.key);
+                const bool safe = copies.isSafeElsewhere(content, record.disk);
+                (safe ? one.safeFiles : one.onlyHereFiles) = 1;
+                if (record.extra)
+                    one.withinBytes = size;
+                else
+                    (safe ? one.safeBytes : one.onlyHereBytes) = size;
+            }
+            copies.figuresFor(record.disk).add(one);
+            ownFigures[f].add(one);
+            if (one.unknownFiles || one.onlyHereFiles) {
+                if (copies.m_atRisk.size() <= record.disk)
+                    copies.m_atRisk.resize(size_t(record.disk) + 1);
+                copies.m_atRisk[record.disk].push_back(record.record);
+            }
+        }
+    }
+    progress.advance(2 * total);
+    // A folder's figures take in those of the folders below it: in reverse pre-order, every
+    // folder has its own complete before it is added to its parent.
+    for (size_t f = input.folders.size(); f-- > 0;) {
+        if (input.folders[f].parent >= 0)
+            ownFigures[size_t(input.folders[f].parent)].add(ownFigures[f]);
+    }
+    copies.m_folders.reserve(input.folders.size());
+    for (size_t f = 0; f < input.folders.size(); ++f)
+        copies.m_folders.push_back({input.folders[f].folder, ownFigures[f]});
+    copies.sortDiskRows(input.shelf);
+    return copies;
+}
+
+bool ContentCopies::file(const CopiesInput::Record &record)
+{
+    auto found = m_contents.find(record.key);
+    if (found == m_contents.end()) {
+        Content content;
+        content.records = 1;
+        content.disk = record.disk;
+        content.onNoDisk = record.disk == Disk::None;
+        m_contents.insert(record.key, content);
+        return false;
+    }
+    Content &content = *found;
+    ++content.records;
+    if (content.disk == record.disk)
+        return true;
+    for (qint32 node = content.moreDisks; node >= 0; node = m_nodes[size_t(node)].next) {
+        if (m_nodes[size_t(node)].disk == record.disk)
+            return true;
+    }
+    m_nodes.push_back({record.disk, content.moreDisks});
+    content.moreDisks = qint32(m_nodes.size() - 1);
+    ++content.diskCount;
+    content.onNoDisk = content.onNoDisk || record.disk == Disk::None;
+    return false;
+}
+
+// A copy on another disk keeps the content safe; the records without a disk may be anywhere,
+// even on this disk, so they keep nothing safe, while their own content is safe wherever a
+// known disk holds it.
+bool ContentCopies::isSafeElsewhere(const Content &content, Disk::Number disk) const
+{
+    const int others = content.diskCount - 1; // the disks but this one, which holds the content
+    const int unknownOthers = (disk != Disk::None && content.onNoDisk) ? 1 : 0;
+    return others - unknownOthers > 0;
+}
+
+CopyFigures &ContentCopies::figuresFor(Disk::Number disk)
+{
+    if (m_byDisk.size() <= disk)
+        m_byDisk.resize(size_t(disk) + 1);
+    std::optional<CopyFigures> &figures = m_byDisk[disk];
+    if (!figures)
+        figures.emplace();
+    return *figures;
+}
+
+void ContentCopies::sortDiskRows(const std::vector<Disk::Number> &shelf)
+{
+    std::vector<bool> listed(m_byDisk.size(), false);
+    for (Disk::Number disk : shelf) {
+        const CopyFigures *figures = figuresOf(disk);
+        m_disks.push_back({disk, figures ? *figures : CopyFigures()});
+        if (disk < listed.size())
+            listed[disk] = true;
+    }
+    for (size_t disk = 1; disk < m_byDisk.size(); ++disk) {
+        if (m_byDisk[disk] && !listed[disk])
+            m_disks.push_back({Disk::Number(disk), *m_byDisk[disk]});
+    }
+    if (const CopyFigures *figures = figuresOf(Disk::None))
+        m_disks.push_back({Disk::None, *figures});
+}
+
+const CopyFigures *ContentCopies::figuresOf(Disk::Number disk) const
+{
+    return disk < m_byDisk.size() && m_byDisk[disk] ? &*m_byDisk[disk] : nullptr;
+}
+
+const std::vector<const FileDat *> &ContentCopies::recordsAtRisk(Disk::Number disk) const
+{
+    static const std::vector<const FileDat *> none;
+    return disk < m_atRisk.size() ? m_atRisk[disk] : none;
+}
+
+ContentSpread ContentCopies::spreadOf(const ContentKey &key) const
+{
+    ContentSpread spread;
+    const auto found = m_contents.constFind(key);
+    if (found == m_contents.cend())
+        return spread;
+    spread.records = found->records;
+    spread.disks.push_back(found->disk);
+    std::vector<Disk::Number> more;
+    for (qint32 node = found->moreDisks; node >= 0; node = m_nodes[size_t(node)].next)
+        more.push_back(m_nodes[size_t(node)].disk);
+    spread.disks.insert(spread.disks.end(), more.rbegin(), more.rend()); // the list holds the latest first
+    return spread;
+}
+
+bool ContentCopies::isOnDisk(const ContentKey &key, Disk::Number disk) const
+{
+    const auto found = m_contents.constFind(key);
+    if (found == m_contents.cend())
+        return false;
+    if (found->disk == disk)
+        return true;
+    for (qint32 node = found->moreDisks; node >= 0; node = m_nodes[size_t(node)].next) {
+        if (m_nodes[size_t(node)].disk == disk)
+            return true;
+    }
+    return false;
+}

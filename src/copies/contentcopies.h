@@ -1,0 +1,151 @@
+#pragma once
+
+#include "catalogue/diskshelf.h"
+#include "catalogue/filedat.h"
+#include "catalogue/progress.h"
+
+#include <QHash>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class Catalogue;
+class Folder;
+
+// What tells one content from another: its MD5 digest and its size.
+struct ContentKey
+{
+    std::array<quint8, 16> digest{};
+    qint64 size = 0;
+
+    friend bool operator==(const ContentKey &, const ContentKey &) = default;
+};
+size_t qHash(const ContentKey &key, size_t seed = 0) noexcept;
+
+// The content of a record: none while it has no digest (or a text that is no MD5 digest), as
+// nothing can then be known of its copies.
+std::optional<ContentKey> contentKeyOf(const FileDat &record);
+
+// What counting copies reads of the catalogue, taken on the catalogue's thread so that the
+// counting may run on another while the catalogue goes on changing. It holds no names or paths:
+// the records are only pointed at, to say who they are.
+struct CopiesInput
+{
+    struct Record
+    {
+        const FileDat *record = nullptr; // who it is: followed on the catalogue's thread only
+        ContentKey key; // its size is the record's also while known is false
+        Disk::Number disk = Disk::None;
+        bool known = false; // whether key holds its content
+        bool extra = false; // a further copy on its disk: set by the counting
+    };
+    // A folder's records are those from first, count of them; parent is an index into folders
+    // (-1 for a root folder), which are in the tree's pre-order.
+    struct FolderRange
+    {
+        const Folder *folder = nullptr;
+        int parent = -1;
+        qsizetype first = 0;
+        qsizetype count = 0;
+    };
+    std::vector<Record> records;
+    std::vector<FolderRange> folders;
+    std::vector<Disk::Number> shelf; // the shelf's disks in its order
+};
+CopiesInput copiesInput(const Catalogue &catalogue);
+
+// What a disk (or the records below a folder) holds, told by what its loss would cost. Each
+// content counts once per disk: its first record on the disk is "only here" or "safe
+// elsewhere", every further one on the same disk is "duplicated within".
+struct CopyFigures
+{
+    qint64 files = 0;
+    qint64 bytes = 0;
+    qint64 onlyHereFiles = 0; // records whose content is on no other disk, further copies included
+    qint64 onlyHereBytes = 0; // that content, each once: what losing the disk loses
+    qint64 safeFiles = 0;     // records whose content also is on another disk
+    qint64 safeBytes = 0;     // that content, each once
+    qint64 withinBytes = 0;   // further copies of a content on the same disk
+    qint64 unknownFiles = 0;  // records without a digest: never counted as safe
+    qint64 unknownBytes = 0;
+
+    // What is not known to have a copy on another disk.
+    bool hasRisk() const { return onlyHereFiles > 0 || unknownFiles > 0; }
+    void add(const CopyFigures &other);
+    friend bool operator==(const CopyFigures &, const CopyFigures &) = default;
+};
+
+// Where the copies of one content are.
+struct ContentSpread
+{
+    qint64 records = 0;
+    std::vector<Disk::Number> disks; // distinct, in the order first met; none stands for no disk
+};
+
+// The copies of every content of a catalogue, counted in one pass over its records with a
+// table of contents: a content on one disk costs one entry; only a content on several disks
+// keeps a list of them. Records without a disk form a group of their own ("no disk"), which
+// never counts as another disk: a copy there may be on the very disk that holds the other.
+class ContentCopies
+{
+public:
+    struct DiskRow
+    {
+        Disk::Number disk = Disk::None; // none: the records without a disk
+        CopyFigures figures;
+    };
+    struct FolderRow
+    {
+        const Folder *folder = nullptr;
+        CopyFigures figures; // of its records and those of every folder below it
+    };
+
+    // Counts the input's records and marks its further copies. The progress counts records; a
+    // WorkStopped thrown by it ends the counting.
+    static ContentCopies count(CopiesInput &input, const ProgressReport &progress = {});
+
+    // The shelf's disks in its order, then disks that records name but the shelf does not know,
+    // then the records without a disk, when there are any.
+    const std::vector<DiskRow> &disks() const { return m_disks; }
+    const CopyFigures *figuresOf(Disk::Number disk) const;
+    // The input's folders in its order.
+    const std::vector<FolderRow> &folders() const { return m_folders; }
+    // The records of each disk that its loss would lose, in catalogue order: those whose content
+    // is on no other disk, and those without a digest.
+    const std::vector<const FileDat *> &recordsAtRisk(Disk::Number disk) const;
+
+    ContentSpread spreadOf(const ContentKey &key) const;
+    // Whether a copy of the content is on the disk.
+    bool isOnDisk(const ContentKey &key, Disk::Number disk) const;
+    qsizetype contentCount() const { return m_contents.size(); }
+
+private:
+    // The first disk a content was met on, and the others in a list of their own.
+    struct Content
+    {
+        quint32 records = 0;
+        Disk::Number disk = Disk::None;
+        quint16 diskCount = 1;
+        qint32 moreDisks = -1; // the first node of the others in m_nodes; -1 for none
+        bool onNoDisk = false;
+    };
+    struct DiskNode
+    {
+        Disk::Number disk;
+        qint32 next;
+    };
+
+    // Files the record under its content; true when its disk already holds the content.
+    bool file(const CopiesInput::Record &record);
+    bool isSafeElsewhere(const Content &content, Disk::Number disk) const;
+    CopyFigures &figuresFor(Disk::Number disk);
+    void sortDiskRows(const std::vector<Disk::Number> &shelf);
+
+    QHash<ContentKey, Content> m_contents;
+    std::vector<DiskNode> m_nodes;
+    std::vector<std::optional<CopyFigures>> m_byDisk; // by disk number
+    std::vector<std::vector<const FileDat *>> m_atRisk; // by disk number
+    std::vector<DiskRow> m_disks;
+    std::vector<FolderRow> m_folders;
+};
