@@ -53,3 +53,4 @@ ExitStatus relocateCommand(const CommandInput &input, Workspace &workspace, Cons
 ExitStatus checkCommand(const CommandInput &input, Workspace &workspace, Console &console);
 ExitStatus importCommand(const CommandInput &input, Workspace &workspace, Console &console);
 ExitStatus disksCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus copiesCommand(const CommandInput &input, Workspace &workspace, Console &console);

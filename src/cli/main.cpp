@@ -232,6 +232,25 @@ const QList<Command> &commands()
          u"           file exists.\n"
          u"Exit 1 when there is no disk to list or no record got a disk."_s,
          disksCommand},
+        {u"copies"_s, u"CATALOGUE"_s,
+         {{u"--only-here"_s, u"DISK"_s, u"a disk's number, UUID, name or label"_s},
+          {u"--retire"_s, u"DISK"_s, u"a disk's number, UUID, name or label"_s, true},
+          {u"--to"_s, u"DISK"_s, u"a disk's number, UUID, name or label"_s},
+          {u"--json"_s, {}, {}}},
+         1, 1,
+         u"Tells for each disk what exists on it only: a line each with the disk's name, the files\n"
+         u"whose content (MD5 code and size) is on no other disk, the bytes of that content (each\n"
+         u"content once), the bytes that have a copy on another disk, the bytes of further copies\n"
+         u"on the same disk, and the files and bytes without a digest, which never count as safe;\n"
+         u"tab-separated. Files without a disk form the line \"(no disk)\", which never counts as\n"
+         u"another disk. --json gives the same figures with the files and bytes of each disk.\n"
+         u"DISK is a number, UUID, name or label, as 'disks' lists them.\n"
+         u"--only-here DISK lists the record lines of the files at risk on DISK: those whose every\n"
+         u"copy is on it, and those without a digest; exit 1 when there are none.\n"
+         u"--retire DISK lists the same files, what losing or wiping DISK would lose, and exits 0\n"
+         u"when there are none, 1 otherwise; with --to DISK2 it lists the files of DISK whose\n"
+         u"content DISK2 does not hold: what must be copied to DISK2 first."_s,
+         copiesCommand},
         {u"md5"_s, u"FILE..."_s, {}, 1, -1,
          u"Prints the MD5 code of each file in md5sum's format; - is standard input."_s, md5Command},
     };

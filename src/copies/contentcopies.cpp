@@ -25,6 +25,16 @@ int hexValue(char16_t c)
 
 } // namespace
 
+bool operator==(const ContentKey &a, const ContentKey &b)
+{
+    // Two words at a time: the table compares keys for every record.
+    quint64 wordsA[2];
+    quint64 wordsB[2];
+    std::memcpy(wordsA, a.digest.data(), sizeof wordsA);
+    std::memcpy(wordsB, b.digest.data(), sizeof wordsB);
+    return wordsA[0] == wordsB[0] && wordsA[1] == wordsB[1] && a.size == b.size;
+}
+
 size_t qHash(const ContentKey &key, size_t seed) noexcept
 {
     // The digest is already spread evenly: eight of its bytes serve.
@@ -55,6 +65,9 @@ CopiesInput copiesInput(const Catalogue &catalogue)
     CopiesInput input;
     for (const Disk &disk : catalogue.shelf().disks())
         input.shelf.push_back(disk.number);
+    qsizetype recordCount = 0;
+    catalogue.forEachFolder([&](const Folder *folder) { recordCount += qsizetype(folder->records().size()); });
+    input.records.reserve(size_t(recordCount));
     std::vector<const Folder *> path; // the folders from a root down to the last one visited
     std::vector<int> pathIndex;
     catalogue.forEachFolder([&](const Folder *folder) {
@@ -100,7 +113,11 @@ ContentCopies ContentCopies::count(CopiesInput &input, const ProgressReport &pro
     const qsizetype total = qsizetype(input.records.size());
     progress.setTotal(2 * total);
     // First every record joins its content, so that each content knows all its disks ...
-    copies.m_contents.reserve(total);
+    size_t slots = 16;
+    while (slots < size_t(2 * total))
+        slots *= 2;
+    copies.m_slots.assign(slots, -1);
+    copies.m_contents.reserve(size_t(total)); // pages that stay unused are never touched
     for (qsizetype i = 0; i < total; ++i) {
         if (i % ProgressStride == 0)
             progress.advance(i);
@@ -124,7 +141,7 @@ ContentCopies ContentCopies::count(CopiesInput &input, const ProgressReport &pro
                 one.unknownFiles = 1;
                 one.unknownBytes = size;
             } else {
-                const Content &content = *copies.m_contents.constFind(record.key);
+                const Content &content = copies.m_contents[size_t(record.content)];
                 const bool safe = copies.isSafeElsewhere(content, record.disk);
                 (safe ? one.safeFiles : one.onlyHereFiles) = 1;
                 if (record.extra)
@@ -155,18 +172,21 @@ ContentCopies ContentCopies::count(CopiesInput &input, const ProgressReport &pro
     return copies;
 }
 
-bool ContentCopies::file(const CopiesInput::Record &record)
+bool ContentCopies::file(CopiesInput::Record &record)
 {
-    auto found = m_contents.find(record.key);
-    if (found == m_contents.end()) {
-        Content content;
+    qint32 &slot = m_slots[slotOf(record.key)];
+    if (slot < 0) {
+        slot = qint32(m_contents.size());
+        Content &content = m_contents.emplace_back();
+        content.key = record.key;
         content.records = 1;
         content.disk = record.disk;
         content.onNoDisk = record.disk == Disk::None;
-        m_contents.insert(record.key, content);
+        record.content = slot;
         return false;
     }
-    Content &content = *found;
+    record.content = slot;
+    Content &content = m_contents[size_t(slot)];
     ++content.records;
     if (content.disk == record.disk)
         return true;
@@ -179,6 +199,21 @@ bool ContentCopies::file(const CopiesInput::Record &record)
     ++content.diskCount;
     content.onNoDisk = content.onNoDisk || record.disk == Disk::None;
     return false;
+}
+
+size_t ContentCopies::slotOf(const ContentKey &key) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = qHash(key) & mask;; slot = (slot + 1) & mask) {
+        const qint32 index = m_slots[slot];
+        if (index < 0 || m_contents[size_t(index)].key == key)
+            return slot;
+    }
+}
+
+qint32 ContentCopies::find(const ContentKey &key) const
+{
+    return m_slots.empty() ? -1 : m_slots[slotOf(key)];
 }
 
 // A copy on another disk keeps the content safe; the records without a disk may be anywhere,
@@ -232,9 +267,10 @@ const std::vector<const FileDat *> &ContentCopies::recordsAtRisk(Disk::Number di
 ContentSpread ContentCopies::spreadOf(const ContentKey &key) const
 {
     ContentSpread spread;
-    const auto found = m_contents.constFind(key);
-    if (found == m_contents.cend())
+    const qint32 index = find(key);
+    if (index < 0)
         return spread;
+    const Content *found = &m_contents[size_t(index)];
     spread.records = found->records;
     spread.disks.push_back(found->disk);
     std::vector<Disk::Number> more;
@@ -246,9 +282,10 @@ ContentSpread ContentCopies::spreadOf(const ContentKey &key) const
 
 bool ContentCopies::isOnDisk(const ContentKey &key, Disk::Number disk) const
 {
-    const auto found = m_contents.constFind(key);
-    if (found == m_contents.cend())
+    const qint32 index = find(key);
+    if (index < 0)
         return false;
+    const Content *found = &m_contents[size_t(index)];
     if (found->disk == disk)
         return true;
     for (qint32 node = found->moreDisks; node >= 0; node = m_nodes[size_t(node)].next) {

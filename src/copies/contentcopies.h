@@ -4,7 +4,7 @@
 #include "catalogue/filedat.h"
 #include "catalogue/progress.h"
 
-#include <QHash>
+#include <QtGlobal>
 
 #include <array>
 #include <optional>
@@ -19,7 +19,7 @@ struct ContentKey
     std::array<quint8, 16> digest{};
     qint64 size = 0;
 
-    friend bool operator==(const ContentKey &, const ContentKey &) = default;
+    friend bool operator==(const ContentKey &a, const ContentKey &b);
 };
 size_t qHash(const ContentKey &key, size_t seed = 0) noexcept;
 
@@ -39,6 +39,7 @@ struct CopiesInput
         Disk::Number disk = Disk::None;
         bool known = false; // whether key holds its content
         bool extra = false; // a further copy on its disk: set by the counting
+        qint32 content = -1; // its content's entry: set by the counting
     };
     // A folder's records are those from first, count of them; parent is an index into folders
     // (-1 for a root folder), which are in the tree's pre-order.
@@ -118,12 +119,13 @@ public:
     ContentSpread spreadOf(const ContentKey &key) const;
     // Whether a copy of the content is on the disk.
     bool isOnDisk(const ContentKey &key, Disk::Number disk) const;
-    qsizetype contentCount() const { return m_contents.size(); }
+    qsizetype contentCount() const { return qsizetype(m_contents.size()); }
 
 private:
     // The first disk a content was met on, and the others in a list of their own.
     struct Content
     {
+        ContentKey key;
         quint32 records = 0;
         Disk::Number disk = Disk::None;
         quint16 diskCount = 1;
@@ -137,12 +139,19 @@ private:
     };
 
     // Files the record under its content; true when its disk already holds the content.
-    bool file(const CopiesInput::Record &record);
+    bool file(CopiesInput::Record &record);
+    // The content's entry, or -1.
+    qint32 find(const ContentKey &key) const;
+    // The slot of the table where the key is, or the free one where it goes.
+    size_t slotOf(const ContentKey &key) const;
     bool isSafeElsewhere(const Content &content, Disk::Number disk) const;
     CopyFigures &figuresFor(Disk::Number disk);
     void sortDiskRows(const std::vector<Disk::Number> &shelf);
 
-    QHash<ContentKey, Content> m_contents;
+    // An open table of indexes into the contents, twice as large as the records need at most:
+    // the contents stay where they are, and the records are filed without a node each.
+    std::vector<qint32> m_slots;
+    std::vector<Content> m_contents;
     std::vector<DiskNode> m_nodes;
     std::vector<std::optional<CopyFigures>> m_byDisk; // by disk number
     std::vector<std::vector<const FileDat *>> m_atRisk; // by disk number
