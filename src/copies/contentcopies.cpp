@@ -70,7 +70,7 @@ CopiesInput copiesInput(const Catalogue &catalogue)
     input.records.reserve(size_t(recordCount));
     std::vector<const Folder *> path; // the folders from a root down to the last one visited
     std::vector<int> pathIndex;
-    catalogue.forEachFolder([&](const Folder *folder) {
+    catalogue.forEachFolder([&](Folder *folder) {
         while (!path.empty() && path.back() != folder->parent()) {
             path.pop_back();
             pathIndex.pop_back();
@@ -258,9 +258,9 @@ const CopyFigures *ContentCopies::figuresOf(Disk::Number disk) const
     return disk < m_byDisk.size() && m_byDisk[disk] ? &*m_byDisk[disk] : nullptr;
 }
 
-const std::vector<const FileDat *> &ContentCopies::recordsAtRisk(Disk::Number disk) const
+const std::vector<FileDat *> &ContentCopies::recordsAtRisk(Disk::Number disk) const
 {
-    static const std::vector<const FileDat *> none;
+    static const std::vector<FileDat *> none;
     return disk < m_atRisk.size() ? m_atRisk[disk] : none;
 }
 

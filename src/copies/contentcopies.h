@@ -34,7 +34,7 @@ struct CopiesInput
 {
     struct Record
     {
-        const FileDat *record = nullptr; // who it is: followed on the catalogue's thread only
+        FileDat *record = nullptr; // who it is: followed on the catalogue's thread only
         ContentKey key; // its size is the record's also while known is false
         Disk::Number disk = Disk::None;
         bool known = false; // whether key holds its content
@@ -45,7 +45,7 @@ struct CopiesInput
     // (-1 for a root folder), which are in the tree's pre-order.
     struct FolderRange
     {
-        const Folder *folder = nullptr;
+        Folder *folder = nullptr;
         int parent = -1;
         qsizetype first = 0;
         qsizetype count = 0;
@@ -98,7 +98,7 @@ public:
     };
     struct FolderRow
     {
-        const Folder *folder = nullptr;
+        Folder *folder = nullptr;
         CopyFigures figures; // of its records and those of every folder below it
     };
 
@@ -114,7 +114,7 @@ public:
     const std::vector<FolderRow> &folders() const { return m_folders; }
     // The records of each disk that its loss would lose, in catalogue order: those whose content
     // is on no other disk, and those without a digest.
-    const std::vector<const FileDat *> &recordsAtRisk(Disk::Number disk) const;
+    const std::vector<FileDat *> &recordsAtRisk(Disk::Number disk) const;
 
     ContentSpread spreadOf(const ContentKey &key) const;
     // Whether a copy of the content is on the disk.
@@ -154,7 +154,7 @@ private:
     std::vector<Content> m_contents;
     std::vector<DiskNode> m_nodes;
     std::vector<std::optional<CopyFigures>> m_byDisk; // by disk number
-    std::vector<std::vector<const FileDat *>> m_atRisk; // by disk number
+    std::vector<std::vector<FileDat *>> m_atRisk; // by disk number
     std::vector<DiskRow> m_disks;
     std::vector<FolderRow> m_folders;
 };

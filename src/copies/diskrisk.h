@@ -7,7 +7,7 @@
 // What retiring (wiping, or losing) a disk would cost.
 struct RetireCost
 {
-    std::vector<const FileDat *> records; // in catalogue order
+    std::vector<FileDat *> records; // in catalogue order
     qint64 bytes = 0;        // each content once, and every record without a digest
     qint64 unknownFiles = 0; // records without a digest among them: whether a copy exists is not known
 

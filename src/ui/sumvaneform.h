@@ -17,6 +17,7 @@
 class BorderlessWindow;
 class CatalogueDocument;
 class DigestQueue;
+class CopiesWindow;
 class DisksWindow;
 class DupFilesForm;
 class FileListModel;
@@ -175,6 +176,7 @@ public Q_SLOTS:
     void morFindfilesClick();
     void folDisksClick();
     void morDisksClick();
+    void morCopiesClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -298,6 +300,8 @@ private:
     void buildDisksMenus();
     void showDisksWindow();
     void runDiskCommand(Workspace::DiskCommand command, Disk::Number disk);
+    // The copies window.
+    void buildCopiesMenu();
     // Verifies the records on a disk of the shelf.
     void verifyDisk(Disk::Number disk);
     // Gives the records without a disk the disk their real file is on now.
@@ -360,4 +364,5 @@ private:
     QAction *m_folChangename;
     SearchWindow *m_searchWindow = nullptr;
     DisksWindow *m_disksWindow = nullptr;
+    CopiesWindow *m_copiesWindow = nullptr;
 };

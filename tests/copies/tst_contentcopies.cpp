@@ -70,7 +70,7 @@ QString figuresText(const CopyFigures &f)
         .arg(f.unknownBytes);
 }
 
-QStringList names(const std::vector<const FileDat *> &records)
+QStringList names(const std::vector<FileDat *> &records)
 {
     QStringList result;
     for (const FileDat *record : records)
