@@ -90,13 +90,13 @@
         <source>磁盘%1可以停用: 它的每个文件在其他磁盘上都有副本。</source>
         <translation>Disk %1 can be retired: each of its files has a copy on another disk.</translation>
     </message>
-    <message>
-        <source>磁盘%1还不能停用:</source>
-        <translation>Disk %1 cannot be retired yet:</translation>
+    <message numerus="yes">
+        <source>另有 %n 个文件没有 MD5 码, 不知道别处有没有副本。</source>
+        <translation><numerusform> %n more file has no MD5 code, so whether it has a copy elsewhere is not known.</numerusform><numerusform> %n more files have no MD5 code, so whether they have a copy elsewhere is not known.</numerusform></translation>
     </message>
     <message numerus="yes">
-        <source> %n 个文件没有 MD5 码, 不知道别处有没有副本。</source>
-        <translation><numerusform> %n file has no MD5 code, so whether it has a copy elsewhere is not known.</numerusform><numerusform> %n files have no MD5 code, so whether they have a copy elsewhere is not known.</numerusform></translation>
+        <source>磁盘%1还不能停用: %n 个文件没有 MD5 码, 不知道别处有没有副本。</source>
+        <translation><numerusform>Disk %1 cannot be retired yet: %n file has no MD5 code, so whether it has a copy elsewhere is not known.</numerusform><numerusform>Disk %1 cannot be retired yet: %n files have no MD5 code, so whether they have a copy elsewhere is not known.</numerusform></translation>
     </message>
     <message>
         <source>请选择文件并重试</source>

@@ -96,7 +96,8 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
       m_atRiskSorted(new QSortFilterProxyModel(this)),
       m_folders(new CopyFiguresModel(tr("文件夹"), false, this)),
       m_foldersSorted(new QSortFilterProxyModel(this)),
-      m_progressTimer(new QTimer(this))
+      m_progressTimer(new QTimer(this)),
+      m_refreshTimer(new QTimer(this))
 {
     setObjectName(u"CopiesWindow"_s);
     setWindowTitle(tr("副本与备份"));
@@ -106,6 +107,8 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
     m_atRiskSorted->setSortRole(SearchResultsModel::SortRole);
     m_atRiskSorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     connect(m_progressTimer, &QTimer::timeout, this, &CopiesWindow::showProgress);
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this, &CopiesWindow::refresh);
 
     Panel *panel = m_borderless->title().panel;
     ImageBt *closeBt = Look::newTitleButton("CloseBt", {ClientSize.width() - 25, 6}, tr("关闭"), Picture::Close, panel);
@@ -241,6 +244,7 @@ QWidget *CopiesWindow::buildFoldersPane()
 // catalogue's thread (no names or paths, a fraction of a second for a million records).
 void CopiesWindow::refresh()
 {
+    m_refreshTimer->stop();
     m_job.reset();
     auto work = std::make_unique<CopiesJob>(copiesInput(m_workspace.catalogue()));
     m_counting = work.get();
@@ -252,6 +256,11 @@ void CopiesWindow::refresh()
     showProgress();
     m_progressTimer->start(ProgressMs);
     m_job->start();
+}
+
+bool CopiesWindow::isCounting() const
+{
+    return m_job || m_refreshTimer->isActive();
 }
 
 void CopiesWindow::stopCounting()
@@ -318,6 +327,7 @@ void CopiesWindow::apply(ContentCopies copies)
 
 void CopiesWindow::drop(const QString &why)
 {
+    m_refreshTimer->stop();
     m_job.reset(); // its results name what is going
     m_counting = nullptr;
     m_progressTimer->stop();
@@ -374,16 +384,15 @@ QString CopiesWindow::retireSentence(const CopyFiguresModel &model, int row) con
             .arg(formatSize(figures.onlyHereBytes + figures.unknownBytes));
     }
     const QString name = quoted(disk.name);
-    QString sentence;
-    if (onlyHere > 0)
-        sentence = tr("磁盘%1不能停用: %n 个文件 (%2) 只在这个磁盘上。", nullptr, onlyHere).arg(name, formatSize(figures.onlyHereBytes));
-    else if (unknown == 0)
-        return tr("磁盘%1可以停用: 它的每个文件在其他磁盘上都有副本。").arg(name);
-    else
-        sentence = tr("磁盘%1还不能停用:").arg(name);
+    if (onlyHere > 0) {
+        QString sentence = tr("磁盘%1不能停用: %n 个文件 (%2) 只在这个磁盘上。", nullptr, onlyHere).arg(name, formatSize(figures.onlyHereBytes));
+        if (unknown > 0)
+            sentence += tr("另有 %n 个文件没有 MD5 码, 不知道别处有没有副本。", nullptr, unknown);
+        return sentence;
+    }
     if (unknown > 0)
-        sentence += tr(" %n 个文件没有 MD5 码, 不知道别处有没有副本。", nullptr, unknown);
-    return sentence;
+        return tr("磁盘%1还不能停用: %n 个文件没有 MD5 码, 不知道别处有没有副本。", nullptr, unknown).arg(name);
+    return tr("磁盘%1可以停用: 它的每个文件在其他磁盘上都有副本。").arg(name);
 }
 
 void CopiesWindow::showRecordClick()
@@ -448,11 +457,12 @@ void CopiesWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_job && (!m_copies || m_old))
-        refresh();
+        m_refreshTimer->start(0); // once the window is on the screen
 }
 
 void CopiesWindow::hideEvent(QHideEvent *event)
 {
+    m_refreshTimer->stop();
     stopCounting(); // nobody would see what it finds
     QSettings().setValue(SizeKey, size());
     QWidget::hideEvent(event);

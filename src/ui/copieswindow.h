@@ -38,7 +38,8 @@ public:
 
     // Counts again, from the catalogue as it is now.
     void refresh();
-    bool isCounting() const { return m_job != nullptr; }
+    // Whether a counting runs, or is about to start as the window was shown.
+    bool isCounting() const;
     // The tabs, for other panes to join.
     QTabWidget &tabs() { return *m_tabs; }
     // Given to every counting this window starts from now on (see JobRunner::setGate); for tests.
@@ -98,6 +99,7 @@ private:
     QPushButton *m_stopBt;
     QPushButton *m_refreshBt;
     QTimer *m_progressTimer;
+    QTimer *m_refreshTimer;
 
     std::unique_ptr<JobRunner> m_job;
     CopiesJob *m_counting = nullptr;
