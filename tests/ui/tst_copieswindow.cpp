@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -172,6 +173,19 @@ private Q_SLOTS:
         Fixture f;
         QCOMPARE(f.figures("DisksList"),
                  (QStringList{row(u"Photos"_s, 3, 350, 100, 50, 0), row(u"Backup"_s, 1, 20, 100, 0, 1)}));
+        // The bar's parts: only here, safe elsewhere, duplicated within, without a digest.
+        const QAbstractItemModel *disks = f.table("DisksList")->model();
+        QCOMPARE(disks->index(0, CopyFiguresModel::BarColumn).data(CopyFiguresModel::PartsRole).value<QList<double>>(),
+                 (QList<double>{0.7, 0.2, 0.1, 0.0}));
+        QCOMPARE(disks->index(1, CopyFiguresModel::BarColumn).data(CopyFiguresModel::PartsRole).value<QList<double>>(),
+                 (QList<double>{20 / 127.0, 100 / 127.0, 0.0, 7 / 127.0}));
+        // Drawn left to right in their colours: only here red, safe elsewhere green.
+        QTableView *table = f.table("DisksList");
+        const QRect cell = table->visualRect(disks->index(0, CopyFiguresModel::BarColumn));
+        const QImage drawn = table->viewport()->grab().toImage();
+        const int y = cell.center().y();
+        QCOMPARE(drawn.pixelColor(cell.left() + 10, y), QColor(0xd0, 0x4a, 0x3c));
+        QCOMPARE(drawn.pixelColor(cell.left() + 3 + int((cell.width() - 6) * 0.8), y), QColor(0x4c, 0xa0, 0x58));
         QCOMPARE(f.atRisk(), (QStringList{u"c.jpg"_s, u"d.jpg"_s, u"e.jpg"_s}));
         QCOMPARE(f.label("RetireLabel"), u"磁盘“Photos”不能停用: 3 个文件 (%1) 只在这个磁盘上。"_s.arg(formatSize(350)));
         QCOMPARE(f.label("StateLabel"), u"已统计 7 个文件。"_s);
