@@ -12,15 +12,23 @@ namespace {
 // enough for a window to stay responsive and for a stop to be heard at once.
 constexpr qsizetype ProgressStride = 16384;
 
+// The value of each hexadecimal digit, by character; -1 for any other. A table, as every record's
+// digest is read digit by digit.
+constexpr std::array<qint8, 128> HexValues = [] {
+    std::array<qint8, 128> values{};
+    values.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        values[size_t('0' + i)] = qint8(i);
+    for (int i = 0; i < 6; ++i) {
+        values[size_t('a' + i)] = qint8(10 + i);
+        values[size_t('A' + i)] = qint8(10 + i);
+    }
+    return values;
+}();
+
 int hexValue(char16_t c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return c < HexValues.size() ? HexValues[c] : -1;
 }
 
 } // namespace
@@ -52,7 +60,7 @@ std::optional<ContentKey> contentKeyOf(const FileDat &record)
     for (int i = 0; i < 16; ++i) {
         const int high = hexValue(text[2 * i].unicode());
         const int low = hexValue(text[2 * i + 1].unicode());
-        if (high < 0 || low < 0)
+        if ((high | low) < 0)
             return std::nullopt;
         key.digest[size_t(i)] = quint8(high << 4 | low);
     }
