@@ -248,8 +248,9 @@ const QList<Command> &commands()
          u"--only-here DISK lists the record lines of the files at risk on DISK: those whose every\n"
          u"copy is on it, and those without a digest; exit 1 when there are none.\n"
          u"--retire DISK lists the same files, what losing or wiping DISK would lose, and exits 0\n"
-         u"when there are none, 1 otherwise; with --to DISK2 it lists the files of DISK whose\n"
-         u"content DISK2 does not hold: what must be copied to DISK2 first."_s,
+         u"when there are none, 1 otherwise; with --to it lists the files of the disk to retire\n"
+         u"whose content the disk given to --to does not hold, and those without a digest: what\n"
+         u"must be copied there first."_s,
          copiesCommand},
         {u"md5"_s, u"FILE..."_s, {}, 1, -1,
          u"Prints the MD5 code of each file in md5sum's format; - is standard input."_s, md5Command},
@@ -283,7 +284,8 @@ QString usageText()
             u"\nExit status: 0 done; 1 nothing found (no duplicates, code not found, no list to write),\n"
             u"or done but not everything: add could not read everything (a folder that could not be\n"
             u"opened or listed to its end adds nothing), export left out names its\n"
-            u"format cannot hold, export-media left an existing list as it was; 2 bad usage, a file\n"
+            u"format cannot hold, export-media left an existing list as it was, copies --retire found\n"
+            u"files that would be lost; 2 bad usage, a file\n"
             u"that cannot be read or written, a list with lines that cannot be read, a catalogue held\n"
             u"by another program, an output that is one of the inputs (the catalogue under any name),\n"
             u"a catalogue that cannot be looked at, or results that cannot be written; 130 add or digest stopped by\n"
