@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -68,38 +69,56 @@ std::optional<ContentKey> contentKeyOf(const FileDat &record)
     return key;
 }
 
+CopiesInputReader::CopiesInputReader(const Catalogue &catalogue)
+{
+    for (const Disk &disk : catalogue.shelf().disks())
+        m_input.shelf.push_back(disk.number);
+    catalogue.forEachFolder([&](const Folder *folder) { m_recordsToRead += qsizetype(folder->records().size()); });
+    m_input.records.reserve(size_t(m_recordsToRead));
+    const Folder::Children &roots = catalogue.rootFolders();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        m_toRead.push_back(it->get());
+}
+
+bool CopiesInputReader::read(qsizetype records)
+{
+    const size_t until = m_input.records.size() + size_t(std::max<qsizetype>(records, 0));
+    while (!m_toRead.empty() && m_input.records.size() < until) {
+        Folder *folder = m_toRead.back();
+        m_toRead.pop_back();
+        readFolder(folder);
+        const Folder::Children &children = folder->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            m_toRead.push_back(it->get());
+    }
+    return m_toRead.empty();
+}
+
+void CopiesInputReader::readFolder(Folder *folder)
+{
+    while (!m_path.empty() && m_input.folders[size_t(m_path.back())].folder != folder->parent())
+        m_path.pop_back();
+    const int index = int(m_input.folders.size());
+    m_input.folders.push_back({folder, m_path.empty() ? -1 : m_path.back(), qsizetype(m_input.records.size()),
+                               qsizetype(folder->records().size())});
+    m_path.push_back(index);
+    for (const auto &record : folder->records()) {
+        CopiesInput::Record &taken = m_input.records.emplace_back();
+        taken.record = record.get();
+        taken.disk = record->disk;
+        taken.key.size = record->size;
+        if (const std::optional<ContentKey> key = contentKeyOf(*record)) {
+            taken.key = *key;
+            taken.known = true;
+        }
+    }
+}
+
 CopiesInput copiesInput(const Catalogue &catalogue)
 {
-    CopiesInput input;
-    for (const Disk &disk : catalogue.shelf().disks())
-        input.shelf.push_back(disk.number);
-    qsizetype recordCount = 0;
-    catalogue.forEachFolder([&](const Folder *folder) { recordCount += qsizetype(folder->records().size()); });
-    input.records.reserve(size_t(recordCount));
-    std::vector<const Folder *> path; // the folders from a root down to the last one visited
-    std::vector<int> pathIndex;
-    catalogue.forEachFolder([&](Folder *folder) {
-        while (!path.empty() && path.back() != folder->parent()) {
-            path.pop_back();
-            pathIndex.pop_back();
-        }
-        const int index = int(input.folders.size());
-        input.folders.push_back({folder, pathIndex.empty() ? -1 : pathIndex.back(),
-                                 qsizetype(input.records.size()), qsizetype(folder->records().size())});
-        path.push_back(folder);
-        pathIndex.push_back(index);
-        for (const auto &record : folder->records()) {
-            CopiesInput::Record &taken = input.records.emplace_back();
-            taken.record = record.get();
-            taken.disk = record->disk;
-            taken.key.size = record->size;
-            if (const std::optional<ContentKey> key = contentKeyOf(*record)) {
-                taken.key = *key;
-                taken.known = true;
-            }
-        }
-    });
-    return input;
+    CopiesInputReader reader(catalogue);
+    reader.read(std::numeric_limits<qsizetype>::max());
+    return reader.take();
 }
 
 void CopyFigures::add(const CopyFigures &other)

@@ -54,7 +54,34 @@ struct CopiesInput
     std::vector<FolderRange> folders;
     std::vector<Disk::Number> shelf; // the shelf's disks in its order
 };
+// The input of the whole catalogue, at once.
 CopiesInput copiesInput(const Catalogue &catalogue);
+
+// Takes the input folder by folder in the tree's pre-order, so that a window can take it in
+// slices between its events. The catalogue may change between slices: the reader holds the
+// folders it has still to read, so whoever reads starts again when folders leave, and counts
+// what it read as old when anything else changed.
+class CopiesInputReader
+{
+public:
+    explicit CopiesInputReader(const Catalogue &catalogue);
+
+    // Reads folders until at least that many more records are read, or every folder is; true
+    // when every folder is.
+    bool read(qsizetype records);
+    qsizetype recordsRead() const { return qsizetype(m_input.records.size()); }
+    // The records the catalogue held when the reading began.
+    qsizetype recordsToRead() const { return m_recordsToRead; }
+    CopiesInput take() { return std::move(m_input); }
+
+private:
+    void readFolder(Folder *folder);
+
+    CopiesInput m_input;
+    qsizetype m_recordsToRead = 0;
+    std::vector<Folder *> m_toRead; // the next one last
+    std::vector<int> m_path;        // the folders read from a root down to the last one, by index
+};
 
 // What a disk (or the records below a folder) holds, told by what its loss would cost. Each
 // content counts once per disk: its first record on the disk is "only here" or "safe

@@ -40,6 +40,10 @@ namespace {
 constexpr QSize ClientSize(940, 580);
 const QString SizeKey = u"windows/copiesSize"_s;
 constexpr int ProgressMs = 100;
+// Records read from the catalogue between the window's events: a few milliseconds' work.
+constexpr qsizetype ReadSlice = 20000;
+// The share of the progress that reading the catalogue takes; counting takes the rest.
+constexpr int ReadingPercent = 20;
 
 // The parts of a disk's bytes, left to right: only here, safe elsewhere, duplicated within,
 // without a digest.
@@ -97,7 +101,9 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
       m_folders(new CopyFiguresModel(tr("文件夹"), false, this)),
       m_foldersSorted(new QSortFilterProxyModel(this)),
       m_progressTimer(new QTimer(this)),
-      m_refreshTimer(new QTimer(this))
+      m_refreshTimer(new QTimer(this)),
+      m_readTimer(new QTimer(this)),
+      m_readSlice(ReadSlice)
 {
     setObjectName(u"CopiesWindow"_s);
     setWindowTitle(tr("副本与备份"));
@@ -107,6 +113,7 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
     m_atRiskSorted->setSortRole(SearchResultsModel::SortRole);
     m_atRiskSorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     connect(m_progressTimer, &QTimer::timeout, this, &CopiesWindow::showProgress);
+    connect(m_readTimer, &QTimer::timeout, this, &CopiesWindow::readSlice);
     m_refreshTimer->setSingleShot(true);
     connect(m_refreshTimer, &QTimer::timeout, this, &CopiesWindow::refresh);
 
@@ -240,42 +247,73 @@ QWidget *CopiesWindow::buildFoldersPane()
     return pane;
 }
 
-// The counting starts from the catalogue as it is now: what it reads is taken here, on the
-// catalogue's thread (no names or paths, a fraction of a second for a million records).
+// The counting starts from the catalogue as it is now: what it needs of it (no names or paths)
+// is read here, on the catalogue's thread, in slices between the window's events; any change
+// meanwhile makes the result old, and records or folders leaving end the reading.
 void CopiesWindow::refresh()
 {
     m_refreshTimer->stop();
     m_job.reset();
-    auto work = std::make_unique<CopiesJob>(copiesInput(m_workspace.catalogue()));
-    m_counting = work.get();
-    m_job = std::make_unique<JobRunner>(std::move(work));
-    m_job->setGate(m_gate);
-    connect(m_job.get(), &JobRunner::finished, this, &CopiesWindow::countFinished);
+    m_counting = nullptr;
+    m_reader = std::make_unique<CopiesInputReader>(m_workspace.catalogue());
     m_old = false;
     m_stopBt->setEnabled(true);
     showProgress();
     m_progressTimer->start(ProgressMs);
+    m_readTimer->start(0);
+}
+
+void CopiesWindow::readSlice()
+{
+    if (!m_reader->read(m_readSlice))
+        return; // the timer comes back for the next slice
+    m_readTimer->stop();
+    auto work = std::make_unique<CopiesJob>(m_reader->take());
+    m_reader.reset();
+    m_counting = work.get();
+    m_job = std::make_unique<JobRunner>(std::move(work));
+    m_job->setGate(m_gate);
+    connect(m_job.get(), &JobRunner::finished, this, &CopiesWindow::countFinished);
     m_job->start();
 }
 
 bool CopiesWindow::isCounting() const
 {
-    return m_job || m_refreshTimer->isActive();
+    return m_job || m_reader || m_refreshTimer->isActive();
 }
 
 void CopiesWindow::stopCounting()
 {
-    if (m_job)
+    if (m_reader) {
+        m_reader.reset();
+        m_readTimer->stop();
+        showStopped();
+    } else if (m_job) {
         m_job->stop(); // finished(false) follows
+    }
 }
 
 void CopiesWindow::showProgress()
 {
-    if (!m_job)
+    int percent = 0;
+    if (m_reader) {
+        percent = m_reader->recordsToRead() > 0 ? int(ReadingPercent * m_reader->recordsRead() / m_reader->recordsToRead()) : 0;
+    } else if (m_job) {
+        const JobProgress progress = m_job->progress();
+        percent = ReadingPercent
+                + (progress.filesTotal > 0 ? int((100 - ReadingPercent) * progress.filesDone / progress.filesTotal) : 0);
+    } else {
         return;
-    const JobProgress progress = m_job->progress();
-    const int percent = progress.filesTotal > 0 ? int(100 * progress.filesDone / progress.filesTotal) : 0;
+    }
     m_stateLabel->setText(tr("正在统计副本... %1% (Esc 停止)").arg(percent));
+}
+
+void CopiesWindow::showStopped()
+{
+    m_progressTimer->stop();
+    m_stopBt->setEnabled(false);
+    m_old = true; // what is shown, if anything, was counted before
+    m_stateLabel->setText(tr("已停止: 点“刷新”重新统计。"));
 }
 
 void CopiesWindow::countFinished(bool completed)
@@ -284,13 +322,12 @@ void CopiesWindow::countFinished(bool completed)
     // The runner is telling this: it goes once the signal has returned.
     m_job.release()->deleteLater();
     m_counting = nullptr;
-    m_progressTimer->stop();
-    m_stopBt->setEnabled(false);
     if (!completed || counted.empty()) {
-        m_old = true; // what is shown, if anything, was counted before
-        m_stateLabel->setText(tr("已停止: 点“刷新”重新统计。"));
+        showStopped();
         return;
     }
+    m_progressTimer->stop();
+    m_stopBt->setEnabled(false);
     apply(std::move(counted.front()));
 }
 
@@ -328,6 +365,8 @@ void CopiesWindow::apply(ContentCopies copies)
 void CopiesWindow::drop(const QString &why)
 {
     m_refreshTimer->stop();
+    m_reader.reset(); // it holds folders still to read
+    m_readTimer->stop();
     m_job.reset(); // its results name what is going
     m_counting = nullptr;
     m_progressTimer->stop();
@@ -344,7 +383,7 @@ void CopiesWindow::drop(const QString &why)
 void CopiesWindow::markOld()
 {
     m_old = true;
-    if (!m_job && m_copies)
+    if (!isCounting() && m_copies)
         m_stateLabel->setText(tr("目录已改变, 这些数字可能已过时: 点“刷新”重新统计。"));
 }
 
@@ -442,7 +481,7 @@ void CopiesWindow::showFolderClick()
 
 void CopiesWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_job)
+    if (event->key() == Qt::Key_Escape && isCounting())
         stopCounting();
     else if (event->key() == Qt::Key_Escape)
         close();
@@ -456,7 +495,7 @@ void CopiesWindow::keyPressEvent(QKeyEvent *event)
 void CopiesWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_job && (!m_copies || m_old))
+    if (!isCounting() && (!m_copies || m_old))
         m_refreshTimer->start(0); // once the window is on the screen
 }
 

@@ -44,6 +44,8 @@ public:
     QTabWidget &tabs() { return *m_tabs; }
     // Given to every counting this window starts from now on (see JobRunner::setGate); for tests.
     void setCountGate(JobRunner::Gate gate) { m_gate = std::move(gate); }
+    // How many records are read from the catalogue between the window's events; for tests.
+    void setReadSlice(qsizetype records) { m_readSlice = records; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -56,7 +58,9 @@ private:
     QTableView *newFiguresTable(const char *name, QSortFilterProxyModel *sorted);
 
     void stopCounting();
+    void readSlice();
     void countFinished(bool completed);
+    void showStopped();
     void showProgress();
     void apply(ContentCopies copies);
     // Lets go of the figures and of what points into the catalogue, telling why.
@@ -101,6 +105,10 @@ private:
     QTimer *m_progressTimer;
     QTimer *m_refreshTimer;
 
+    // The catalogue is read in slices on its thread, then counted by the job on another.
+    std::unique_ptr<CopiesInputReader> m_reader;
+    QTimer *m_readTimer;
+    qsizetype m_readSlice;
     std::unique_ptr<JobRunner> m_job;
     CopiesJob *m_counting = nullptr;
     JobRunner::Gate m_gate;

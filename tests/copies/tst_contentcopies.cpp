@@ -95,6 +95,8 @@ private Q_SLOTS:
     void contentKey_data();
     void contentKey();
     void stopsWhenTold();
+    void readsInSlices_data();
+    void readsInSlices();
 };
 
 void TestContentCopies::perDisk_data()
@@ -297,6 +299,58 @@ void TestContentCopies::stopsWhenTold()
     };
     QVERIFY_THROWS_EXCEPTION(WorkStopped, ContentCopies::count(fixture.input, progress));
     QCOMPARE(steps, 2);
+}
+
+void TestContentCopies::readsInSlices_data()
+{
+    QTest::addColumn<int>("slice");
+    QTest::addColumn<int>("reads"); // how many reads it takes
+    for (const auto &[slice, reads] : {std::pair{1, 6}, {2, 4}, {3, 3}, {100, 1}})
+        QTest::addRow("%d records a slice", slice) << slice << reads;
+}
+
+// Read in slices, the input is the same as read at once: every folder once, in the tree's
+// pre-order, with its parent and its records; a slice ends at the end of a folder.
+void TestContentCopies::readsInSlices()
+{
+    QFETCH(int, slice);
+    QFETCH(int, reads);
+    Fixture fixture({u"R a A 10 1"_s, u"R b B 10 1"_s, u"R/x c A 10 2"_s, u"R/x/y d - 5 0"_s, u"R/x/y e C 5 1"_s,
+                     u"R/z f A 10 3"_s, u"S g B 10 2"_s});
+    Catalogue &catalogue = fixture.catalogue;
+    catalogue.addFolder(catalogue.findRootFolder(u"S"_s), u"empty"_s);
+    CopiesInputReader reader(catalogue);
+    int done = 0;
+    qsizetype read = 0;
+    while (!reader.read(slice)) {
+        QVERIFY(reader.recordsRead() > read);
+        read = reader.recordsRead();
+        ++done;
+    }
+    QCOMPARE(done + 1, reads);
+    const CopiesInput sliced = reader.take();
+    const CopiesInput whole = copiesInput(catalogue);
+    QCOMPARE(sliced.shelf, whole.shelf);
+    QCOMPARE(sliced.folders.size(), size_t(6));
+    QCOMPARE(sliced.folders.size(), whole.folders.size());
+    for (size_t i = 0; i < whole.folders.size(); ++i) {
+        QCOMPARE(sliced.folders[i].folder, whole.folders[i].folder);
+        QCOMPARE(sliced.folders[i].parent, whole.folders[i].parent);
+        QCOMPARE(sliced.folders[i].first, whole.folders[i].first);
+        QCOMPARE(sliced.folders[i].count, whole.folders[i].count);
+    }
+    QCOMPARE(sliced.records.size(), whole.records.size());
+    for (size_t i = 0; i < whole.records.size(); ++i) {
+        QCOMPARE(sliced.records[i].record, whole.records[i].record);
+        QCOMPARE(sliced.records[i].key, whole.records[i].key);
+        QCOMPARE(sliced.records[i].known, whole.records[i].known);
+    }
+    QStringList parents;
+    for (const CopiesInput::FolderRange &range : whole.folders)
+        parents << Catalogue::folderPath(range.folder) + u' '
+                       + (range.parent < 0 ? u"-"_s : Catalogue::folderPath(whole.folders[size_t(range.parent)].folder));
+    QCOMPARE(parents, (QStringList{u"R\\ -"_s, u"R\\x\\ R\\"_s, u"R\\x\\y\\ R\\x\\"_s, u"R\\z\\ R\\"_s,
+                                   u"S\\ -"_s, u"S\\empty\\ S\\"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestContentCopies)

@@ -280,40 +280,43 @@ private Q_SLOTS:
         QCOMPARE(f.label("StateLabel"), u"已统计 7 个文件。"_s);
     }
 
-    // Records or folders leaving, or another catalogue, while the counting runs or after: the
-    // figures and lists that name them go at once, and the counting with them.
+    // Records or folders leaving, or another catalogue, while the catalogue is read, while the
+    // counting runs, or after: the figures and lists that name them go at once, and the reading
+    // or counting with them.
     void whatLeavesTakesTheFiguresWithIt_data()
     {
-        QTest::addColumn<int>("change");
-        QTest::addColumn<bool>("whileCounting");
+        QTest::addColumn<int>("change"); // 0 records, 1 a folder, 2 the catalogue
+        QTest::addColumn<int>("phase");  // 0 counted, 1 counting, 2 reading
         QTest::addColumn<QString>("state");
         QTest::addColumn<QStringList>("left"); // the files without a copy on the top disk, counted again
-        const QString records = u"目录中的文件已移除: 点“刷新”重新统计。"_s;
-        const QString folders = u"目录中的文件夹已移除: 点“刷新”重新统计。"_s;
-        const QString reset = u"已打开另一个目录: 点“刷新”重新统计。"_s;
-        const QStringList withoutC{u"d.jpg"_s, u"e.jpg"_s};
-        const QStringList withoutSub{u"c.jpg"_s};
-        QTest::newRow("records, counting") << 0 << true << records << withoutC;
-        QTest::newRow("records, counted") << 0 << false << records << withoutC;
-        QTest::newRow("folder, counting") << 1 << true << folders << withoutSub;
-        QTest::newRow("folder, counted") << 1 << false << folders << withoutSub;
-        QTest::newRow("catalogue, counting") << 2 << true << reset << QStringList{};
-        QTest::newRow("catalogue, counted") << 2 << false << reset << QStringList{};
+        const QString states[] = {u"目录中的文件已移除: 点“刷新”重新统计。"_s, u"目录中的文件夹已移除: 点“刷新”重新统计。"_s,
+                                  u"已打开另一个目录: 点“刷新”重新统计。"_s};
+        const QStringList left[] = {{u"d.jpg"_s, u"e.jpg"_s}, {u"c.jpg"_s}, {}};
+        const char *changes[] = {"records", "folder", "catalogue"};
+        const char *phases[] = {"counted", "counting", "reading"};
+        for (int change = 0; change < 3; ++change) {
+            for (int phase = 0; phase < 3; ++phase)
+                QTest::addRow("%s, %s", changes[change], phases[phase]) << change << phase << states[change] << left[change];
+        }
     }
     void whatLeavesTakesTheFiguresWithIt()
     {
         QFETCH(int, change);
-        QFETCH(bool, whileCounting);
+        QFETCH(int, phase);
         QFETCH(QString, state);
         QFETCH(QStringList, left);
         Hold hold;
-        Fixture f(Usual, whileCounting ? hold.gate : JobRunner::Gate());
-        if (whileCounting) {
+        Fixture f(Usual, phase == 1 ? hold.gate : JobRunner::Gate());
+        if (phase == 1) {
             QTRY_VERIFY_WITH_TIMEOUT(hold.reached, 60000);
-            QVERIFY(f.window->isCounting());
         } else {
             QCOMPARE(f.atRisk().size(), 3);
         }
+        if (phase == 2) { // the reader holds the folders it has still to read
+            f.window->setReadSlice(1);
+            f.window->refresh();
+        }
+        QCOMPARE(f.window->isCounting(), phase != 0);
         Catalogue &catalogue = f.form->catalogue();
         if (change == 0)
             catalogue.disposeRecords({f.record(u"c.jpg"_s)});
@@ -334,22 +337,44 @@ private Q_SLOTS:
         QCOMPARE(f.atRisk(), left);
     }
 
+    // Read in slices between the window's events, the catalogue gives the same figures.
+    void readsTheCatalogueInSlices()
+    {
+        Fixture f;
+        const QStringList once = f.figures("DisksList");
+        f.window->setReadSlice(1);
+        f.click("RefreshBt");
+        QVERIFY(f.window->isCounting());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->isCounting(), 60000);
+        QCOMPARE(f.figures("DisksList"), once);
+        QCOMPARE(f.label("StateLabel"), u"已统计 7 个文件。"_s);
+    }
+
     // Stop, Escape and closing the window end the counting; the figures shown before stay.
     void stopping_data()
     {
         QTest::addColumn<int>("how");
-        QTest::newRow("stop button") << 0;
-        QTest::newRow("escape") << 1;
-        QTest::newRow("closing") << 2;
+        QTest::addColumn<bool>("reading"); // still reading the catalogue, else counting
+        const char *ways[] = {"stop button", "escape", "closing"};
+        for (int how = 0; how < 3; ++how) {
+            QTest::addRow("%s, counting", ways[how]) << how << false;
+            QTest::addRow("%s, reading", ways[how]) << how << true;
+        }
     }
     void stopping()
     {
         QFETCH(int, how);
+        QFETCH(bool, reading);
         Fixture f;
         Hold hold;
-        f.window->setCountGate(hold.gate);
-        f.click("RefreshBt");
-        QTRY_VERIFY_WITH_TIMEOUT(hold.reached, 60000);
+        if (reading) {
+            f.window->setReadSlice(1);
+            f.click("RefreshBt");
+        } else {
+            f.window->setCountGate(hold.gate);
+            f.click("RefreshBt");
+            QTRY_VERIFY_WITH_TIMEOUT(hold.reached, 60000);
+        }
         QVERIFY(f.label("StateLabel").startsWith(u"正在统计副本... "_s));
         if (how == 0)
             f.click("StopBt");
