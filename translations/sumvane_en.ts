@@ -13,6 +13,174 @@
     </message>
 </context>
 <context>
+    <name>CopiesWindow</name>
+    <message>
+        <source>“%1”</source>
+        <translation>"%1"</translation>
+    </message>
+    <message>
+        <source>副本与备份</source>
+        <translation>Copies and backups</translation>
+    </message>
+    <message>
+        <source>磁盘</source>
+        <translation>Disk</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>在目录中显示</source>
+        <translation>Show in catalogue</translation>
+    </message>
+    <message>
+        <source>导出 CSV...</source>
+        <translation>Export CSV...</translation>
+    </message>
+    <message>
+        <source>正在统计副本... %1% (Esc 停止)</source>
+        <translation>Counting copies... %1% (Esc stops)</translation>
+    </message>
+    <message>
+        <source>已停止: 点“刷新”重新统计。</source>
+        <translation>Stopped: "Refresh" counts again.</translation>
+    </message>
+    <message>
+        <source>目录已改变, 这些数字可能已过时: 点“刷新”重新统计。</source>
+        <translation>The catalogue changed; these figures may be out of date: "Refresh" counts again.</translation>
+    </message>
+    <message numerus="yes">
+        <source>已统计 %n 个文件。</source>
+        <translation><numerusform>%n file counted.</numerusform><numerusform>%n files counted.</numerusform></translation>
+    </message>
+    <message>
+        <source>(无磁盘)</source>
+        <translation>(no disk)</translation>
+    </message>
+    <message>
+        <source>磁盘 #%1</source>
+        <translation>Disk #%1</translation>
+    </message>
+    <message>
+        <source>不知道在哪个磁盘上的文件, 在已知的磁盘上都有副本。</source>
+        <translation>Every file whose disk is not known has a copy on a known disk.</translation>
+    </message>
+    <message numerus="yes">
+        <source>不知道在哪个磁盘上的文件中, %n 个 (%1) 在已知的磁盘上没有副本。</source>
+        <translation><numerusform>Of the files whose disk is not known, %n (%1) has no copy on a known disk.</numerusform><numerusform>Of the files whose disk is not known, %n (%1) have no copy on a known disk.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>磁盘%1不能停用: %n 个文件 (%2) 只在这个磁盘上。</source>
+        <translation><numerusform>Disk %1 cannot be retired: %n file (%2) is on this disk only.</numerusform><numerusform>Disk %1 cannot be retired: %n files (%2) are on this disk only.</numerusform></translation>
+    </message>
+    <message>
+        <source>磁盘%1可以停用: 它的每个文件在其他磁盘上都有副本。</source>
+        <translation>Disk %1 can be retired: each of its files has a copy on another disk.</translation>
+    </message>
+    <message numerus="yes">
+        <source>另有 %n 个文件没有 MD5 码, 不知道别处有没有副本。</source>
+        <translation><numerusform> %n more file has no MD5 code, so whether it has a copy elsewhere is not known.</numerusform><numerusform> %n more files have no MD5 code, so whether they have a copy elsewhere is not known.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>磁盘%1还不能停用: %n 个文件没有 MD5 码, 不知道别处有没有副本。</source>
+        <translation><numerusform>Disk %1 cannot be retired yet: %n file has no MD5 code, so whether it has a copy elsewhere is not known.</numerusform><numerusform>Disk %1 cannot be retired yet: %n files have no MD5 code, so whether they have a copy elsewhere is not known.</numerusform></translation>
+    </message>
+    <message>
+        <source>请选择文件并重试</source>
+        <translation>Please select files and try again</translation>
+    </message>
+    <message>
+        <source>没有可导出的文件</source>
+        <translation>There are no files to export</translation>
+    </message>
+    <message>
+        <source>导出无副本的文件</source>
+        <translation>Export files without a copy</translation>
+    </message>
+    <message>
+        <source>UTF-8 CSV 文件 (*.csv)</source>
+        <translation>UTF-8 CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>只在%1上的文件</source>
+        <translation>Files only on %1</translation>
+    </message>
+    <message>
+        <source>请选择文件夹并重试</source>
+        <translation>Please select a folder and try again</translation>
+    </message>
+    <message>
+        <source>目录中的文件已移除: 点“刷新”重新统计。</source>
+        <translation>Files left the catalogue: "Refresh" counts again.</translation>
+    </message>
+    <message>
+        <source>目录中的文件夹已移除: 点“刷新”重新统计。</source>
+        <translation>Folders left the catalogue: "Refresh" counts again.</translation>
+    </message>
+    <message>
+        <source>已打开另一个目录: 点“刷新”重新统计。</source>
+        <translation>Another catalogue was opened: "Refresh" counts again.</translation>
+    </message>
+</context>
+<context>
+    <name>CopyFiguresModel</name>
+    <message>
+        <source>无副本: %1
+别处有副本: %2
+同盘重复: %3
+无 MD5 码: %4</source>
+        <translation>Without a copy: %1
+Copy elsewhere: %2
+Repeated on the disk: %3
+Without MD5 code: %4</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件 (%1) 没有 MD5 码, 不知道别处有没有副本</source>
+        <translation><numerusform>%n file (%1) has no MD5 code: whether it has a copy elsewhere is not known</numerusform><numerusform>%n files (%1) have no MD5 code: whether they have a copy elsewhere is not known</numerusform></translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>无副本的文件</source>
+        <translation>Files without a copy</translation>
+    </message>
+    <message>
+        <source>无副本</source>
+        <translation>Without a copy</translation>
+    </message>
+    <message>
+        <source>别处有副本</source>
+        <translation>Copy elsewhere</translation>
+    </message>
+    <message>
+        <source>同盘重复</source>
+        <translation>Repeated on the disk</translation>
+    </message>
+    <message>
+        <source>无 MD5 码</source>
+        <translation>Without MD5 code</translation>
+    </message>
+    <message>
+        <source>分布</source>
+        <translation>Distribution</translation>
+    </message>
+</context>
+<context>
     <name>CompareWindow</name>
     <message>
         <source>一方</source>
@@ -1871,6 +2039,10 @@ Continue?</numerusform></translation>
     <message>
         <source>磁盘...</source>
         <translation>Disks...</translation>
+    </message>
+    <message>
+        <source>副本与备份...</source>
+        <translation>Copies and backups...</translation>
     </message>
     <message>
         <source>范围: 磁盘“%1”上的文件</source>

@@ -55,3 +55,4 @@ ExitStatus importCommand(const CommandInput &input, Workspace &workspace, Consol
 ExitStatus disksCommand(const CommandInput &input, Workspace &workspace, Console &console);
 ExitStatus compareCommand(const CommandInput &input, Workspace &workspace, Console &console);
 ExitStatus mergeCommand(const CommandInput &input, Workspace &workspace, Console &console);
+ExitStatus copiesCommand(const CommandInput &input, Workspace &workspace, Console &console);

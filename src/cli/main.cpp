@@ -245,6 +245,26 @@ const QList<Command> &commands()
          u"           file exists.\n"
          u"Exit 1 when there is no disk to list or no record got a disk."_s,
          disksCommand},
+        {u"copies"_s, u"CATALOGUE"_s,
+         {{u"--only-here"_s, u"DISK"_s, u"a disk's number, UUID, name or label"_s},
+          {u"--retire"_s, u"DISK"_s, u"a disk's number, UUID, name or label"_s, true},
+          {u"--to"_s, u"DISK"_s, u"a disk's number, UUID, name or label"_s},
+          {u"--json"_s, {}, {}}},
+         1, 1,
+         u"Tells for each disk what exists on it only: a line each with the disk's name, the files\n"
+         u"whose content (MD5 code and size) is on no other disk, the bytes of that content (each\n"
+         u"content once), the bytes that have a copy on another disk, the bytes of further copies\n"
+         u"on the same disk, and the files and bytes without a digest, which never count as safe;\n"
+         u"tab-separated. Files without a disk form the line \"(no disk)\", which never counts as\n"
+         u"another disk. --json gives the same figures with the files and bytes of each disk.\n"
+         u"DISK is a number, UUID, name or label, as 'disks' lists them.\n"
+         u"--only-here DISK lists the record lines of the files at risk on DISK: those whose every\n"
+         u"copy is on it, and those without a digest; exit 1 when there are none.\n"
+         u"--retire DISK lists the same files, what losing or wiping DISK would lose, and exits 0\n"
+         u"when there are none, 1 otherwise; with --to it lists the files of the disk to retire\n"
+         u"whose content the disk given to --to does not hold, and those without a digest: what\n"
+         u"must be copied there first."_s,
+         copiesCommand},
         {u"compare"_s, u"CATALOGUE [OTHER]"_s,
          {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}, {u"--other-folder"_s, u"PATH"_s, CatalogueFolderPath}},
          1, 2,
@@ -300,12 +320,12 @@ QString usageText()
             u"\nExit status: 0 done; 1 nothing found (no duplicates, code not found, no list to write),\n"
             u"or done but not everything: add could not read everything (a folder that could not be\n"
             u"opened or listed to its end adds nothing), export left out names its\n"
-            u"format cannot hold, export-media left an existing list as it was, compare found a\n"
-            u"difference, merge left disks out; 2 bad usage, a file\n"
-            u"that cannot be read or written, a list with lines that cannot be read, a catalogue held\n"
-            u"by another program, an output that is one of the inputs (the catalogue under any name),\n"
-            u"a catalogue that cannot be looked at, or results that cannot be written; 130 add or digest stopped by\n"
-            u"Ctrl-C or SIGTERM, what was digested saved.\n"_s;
+            u"format cannot hold, export-media left an existing list as it was, copies --retire found\n"
+            u"files that would be lost, compare found a difference, merge left disks out; 2 bad usage,\n"
+            u"a file that cannot be read or written, a list with lines that cannot be read, a catalogue\n"
+            u"held by another program, an output that is one of the inputs (the catalogue under any\n"
+            u"name), a catalogue that cannot be looked at, or results that cannot be written; 130 add\n"
+            u"or digest stopped by Ctrl-C or SIGTERM, what was digested saved.\n"_s;
     return text;
 }
 

@@ -5,8 +5,6 @@
 #include "controls/panel.h"
 #include "search/recordsearch.h"
 #include "search/searchcriteria.h"
-#include "storage/replacementfile.h"
-#include "storage/utf8csv.h"
 #include "ui/borderlesswindow.h"
 #include "ui/commandbutton.h"
 #include "ui/cataloguetarget.h"
@@ -406,21 +404,15 @@ void SearchWindow::exportClick()
         m_prompts.information(tr("没有可导出的结果"));
         return;
     }
-    FileDialogRequest request{tr("导出查找结果"), tr("UTF-8 CSV 文件 (*.csv)"), {}, tr("查找结果") + u".csv"_s, u"csv"_s};
-    if (!m_workspace.document().fileName().isEmpty()) // beside the catalogue
-        request.directory = QFileInfo(m_workspace.document().fileName()).absolutePath();
-    const FileDialogAnswer answer = m_prompts.saveFileName(request);
-    if (!answer.accepted() || refusedAsCatalogueFile(m_workspace, m_prompts, answer.fileName))
-        return;
     // The rows as the table shows them, in its order.
-    std::vector<FileDat *> rows;
-    for (int row = 0; row < m_sorted->rowCount(); ++row)
-        rows.push_back(m_model->recordAt(m_sorted->mapToSource(m_sorted->index(row, 0)).row()));
-    try {
-        writeFileReplacing(answer.fileName, utf8CsvOf(rows));
-    } catch (const Error &error) {
-        m_prompts.error(error.message());
-    }
+    const auto rows = [this] {
+        std::vector<FileDat *> records;
+        for (int row = 0; row < m_sorted->rowCount(); ++row)
+            records.push_back(m_model->recordAt(m_sorted->mapToSource(m_sorted->index(row, 0)).row()));
+        return records;
+    };
+    saveRecordsAsCsv(m_workspace, m_prompts, {tr("导出查找结果"), tr("UTF-8 CSV 文件 (*.csv)"), {}, tr("查找结果") + u".csv"_s, u"csv"_s},
+                     rows);
 }
 
 void SearchWindow::keyPressEvent(QKeyEvent *event)

@@ -488,6 +488,7 @@ void SumvaneForm::buildMenus()
     addAction(findFiles); // Ctrl+F works while the menu is closed
     buildVerifyMenus();
     buildDisksMenus();
+    buildCopiesMenu();
     buildCompareMenus();
     buildSkipMenu();
     buildLanguageMenu();

@@ -19,6 +19,7 @@ class CompareWindow;
 class Error;
 class CatalogueDocument;
 class DigestQueue;
+class CopiesWindow;
 class DisksWindow;
 class DupFilesForm;
 class FileListModel;
@@ -180,6 +181,7 @@ public Q_SLOTS:
     void folCompareClick();
     void morComparecatalogueClick();
     void morMergecatalogueClick();
+    void morCopiesClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -303,6 +305,8 @@ private:
     void buildDisksMenus();
     void showDisksWindow();
     void runDiskCommand(Workspace::DiskCommand command, Disk::Number disk);
+    // The copies window.
+    void buildCopiesMenu();
     // Verifies the records on a disk of the shelf.
     void verifyDisk(Disk::Number disk);
     // Gives the records without a disk the disk their real file is on now.
@@ -378,4 +382,5 @@ private:
     SearchWindow *m_searchWindow = nullptr;
     DisksWindow *m_disksWindow = nullptr;
     CompareWindow *m_compareWindow = nullptr;
+    CopiesWindow *m_copiesWindow = nullptr;
 };

@@ -60,7 +60,7 @@ for file in "${!direct[@]}"; do
     *) grep -qx 'ui/sumvaneform.h' <<<"$deps" && fail "$file reaches the main window's header" ;;
   esac
   case $area in
-    catalogue | disks | storage | digest | verify | search | workspace)
+    catalogue | disks | copies | storage | digest | verify | search | workspace)
       grep -Eq '^(ui|controls|app|cli)/' <<<"$deps" && fail "$file (core) reaches $(grep -E '^(ui|controls|app|cli)/' <<<"$deps" | head -1)"
       drawsWidgets "$file" "$deps" && fail "$file (core) reaches a widget header" ;;
     cli)

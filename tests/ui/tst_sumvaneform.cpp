@@ -146,7 +146,7 @@ private Q_SLOTS:
                            u"MorVerify=校验文件..."_s,
                            u"MorQuickcheck=快速检查..."_s, u"MorUpdate=从磁盘更新"_s, u"MorRelocate=更改真实路径..."_s,
                            u"MorCheckdisk=检查磁盘文件是否已在目录中..."_s,
-                           u"MorDisks=磁盘..."_s, u"MorComparecatalogue=与目录比较..."_s,
+                           u"MorDisks=磁盘..."_s, u"MorCopies=副本与备份..."_s, u"MorComparecatalogue=与目录比较..."_s,
                            u"MorMergecatalogue=合并目录..."_s, u"N7="_s,
                            u"MorSkipsystem=跳过磁盘的系统文件和文件夹"_s, u"MorEditskiplist=编辑跳过列表..."_s, u"N3="_s, u"MorLanguage=语言"_s,
                            u">LanFollowsystem=跟随系统"_s, u">LanChinese=中文"_s, u">LanEnglish=English"_s};
