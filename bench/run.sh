@@ -20,7 +20,7 @@ CASES=(case_md5_page_cache case_queue_small_files case_queue_contended case_queu
 CASES+=(case_storage_save case_storage_load case_window_open case_storage_export)
 CASES+=(case_cli_add_small_files case_list_export case_list_import)
 CASES+=(case_duplicates_search case_read_tree case_duplicates_on_disk)
-CASES+=(case_search_1m)
+CASES+=(case_search_1m case_copies_1m)
 CASES+=(case_verify_big_file case_verify_small_files case_verify_quick_tree case_check_folder case_verify_stall)
 # SUMVANE_BENCH_CASES="case_a case_b" runs only those cases.
 [[ -n ${SUMVANE_BENCH_CASES:-} ]] && read -r -a CASES <<< "$SUMVANE_BENCH_CASES"
@@ -456,6 +456,50 @@ case_search_1m() {
     search_row "1 to 2 MiB, dated 2010" \
         'grep -oE " s=\"[0-9]+\" d=\"[^\"]+\"" "$1" | awk -F "\"" "\$2 >= 1048576 && \$2 <= 2097152 && substr(\$4, 7, 4) == 2010" | wc -l' \
         min-size=1M max-size=2M after=2010-01-01 before=2010-12-31
+}
+
+# The large catalogue with each root folder a disk of its own and true copies, as the copies
+# commands need; its uncompressed document for the peer.
+shelved_fixture() {
+    storage_fixture
+    SHELVED_DAT="$WORK_DIR/catalogue-1M-disks.dat"
+    SHELVED_XML="$WORK_DIR/catalogue-1M-disks.xml"
+    local bench
+    bench=$(program bench_storage)
+    if [[ ! -f $SHELVED_DAT ]]; then
+        "$bench" shelve "$STORAGE_DAT" "$SHELVED_DAT.part" > /dev/null
+        mv "$SHELVED_DAT.part" "$SHELVED_DAT"
+    fi
+    if [[ ! -f $SHELVED_XML ]]; then
+        "$bench" xml "$SHELVED_DAT" "$SHELVED_XML.part" > /dev/null
+        mv "$SHELVED_XML.part" "$SHELVED_XML"
+    fi
+}
+
+# sumvane-cli copies, loading included, against awk over the uncompressed document: both count
+# the records whose content (digest and size) is on one disk only.
+case_copies_1m() {
+    shelved_fixture
+    local cli="$BUILD_DIR/src/cli/sumvane-cli"
+    [[ -x $cli ]] || die "$cli is missing: build the target sumvane-cli in $BUILD_DIR first"
+    warm_cache "$SHELVED_DAT" "$SHELVED_XML"
+    local ours=(bash -c '"$1" copies "$2" | awk -F "\t" "{ n += \$2 } END { print n + 0 }"' copies "$cli" "$SHELVED_DAT")
+    local scan=(env LC_ALL=C bash -c '
+        grep -o "<File [^>]*>" "$1" | awk "
+        {
+            m = \"\"; s = \"\"; v = \"\"
+            if (match(\$0, / m=\"[0-9a-f]+\"/)) m = substr(\$0, RSTART + 4, RLENGTH - 5)
+            if (m == \"\") next
+            if (match(\$0, / s=\"[0-9]+\"/)) s = substr(\$0, RSTART + 4, RLENGTH - 5)
+            if (match(\$0, / v=\"[0-9]+\"/)) v = substr(\$0, RSTART + 4, RLENGTH - 5)
+            k = m \" \" s
+            keys[++n] = k
+            if (!((k, v) in seen)) { seen[k, v] = 1; disks[k]++ }
+        }
+        END { for (i = 1; i <= n; i++) if (disks[keys[i]] == 1) only++; print only + 0 }"' scan "$SHELVED_XML")
+    time_best ours scan
+    add_row "sumvane-cli copies: 1,000,000 records on 200 disks, files on one disk only" "$BEST_ours" \
+        "grep and awk over the document" "$BEST_scan" "$KB_ours" "$OUT_ours" "$OUT_scan"
 }
 
 # 200,000 empty files in 2,000 folders two levels deep, made once.

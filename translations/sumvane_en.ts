@@ -23,6 +23,10 @@
         <translation>Copies and backups</translation>
     </message>
     <message>
+        <source>重复文件夹</source>
+        <translation>Duplicate folders</translation>
+    </message>
+    <message>
         <source>磁盘</source>
         <translation>Disk</translation>
     </message>

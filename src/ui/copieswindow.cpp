@@ -9,6 +9,7 @@
 #include "ui/commandbutton.h"
 #include "ui/copiesmodels.h"
 #include "ui/diskcaptions.h"
+#include "ui/duplicatefolderspane.h"
 #include "ui/look.h"
 #include "ui/prompts.h"
 #include "ui/searchresultsmodel.h"
@@ -140,6 +141,8 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
     m_tabs->setObjectName(u"CopiesTabs"_s);
     m_tabs->addTab(buildDisksPane(), tr("磁盘"));
     m_tabs->addTab(buildFoldersPane(), tr("文件夹"));
+    m_duplicateFolders = new DuplicateFoldersPane(workspace, prompts, m_tabs);
+    m_tabs->addTab(m_duplicateFolders, tr("重复文件夹"));
     box->addWidget(m_tabs, 1);
 
     auto *layout = new QVBoxLayout(this);
@@ -503,6 +506,7 @@ void CopiesWindow::hideEvent(QHideEvent *event)
 {
     m_refreshTimer->stop();
     stopCounting(); // nobody would see what it finds
+    m_duplicateFolders->stopSearch(); // also while another tab hides it
     QSettings().setValue(SizeKey, size());
     QWidget::hideEvent(event);
 }

@@ -12,6 +12,7 @@
 class BorderlessWindow;
 class CopiesJob;
 class CopyFiguresModel;
+class DuplicateFoldersPane;
 class Prompts;
 class QLabel;
 class QPushButton;
@@ -40,8 +41,6 @@ public:
     void refresh();
     // Whether a counting runs, or is about to start as the window was shown.
     bool isCounting() const;
-    // The tabs, for other panes to join.
-    QTabWidget &tabs() { return *m_tabs; }
     // Given to every counting this window starts from now on (see JobRunner::setGate); for tests.
     void setCountGate(JobRunner::Gate gate) { m_gate = std::move(gate); }
     // How many records are read from the catalogue between the window's events; for tests.
@@ -89,6 +88,7 @@ private:
     Prompts &m_prompts;
     BorderlessWindow *m_borderless;
     QTabWidget *m_tabs;
+    DuplicateFoldersPane *m_duplicateFolders;
     CopyFiguresModel *m_disks;
     QSortFilterProxyModel *m_disksSorted;
     QTableView *m_disksTable = nullptr;

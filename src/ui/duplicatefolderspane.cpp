@@ -407,7 +407,9 @@ void DuplicateFoldersPane::keyPressEvent(QKeyEvent *event)
 
 void DuplicateFoldersPane::hideEvent(QHideEvent *event)
 {
-    stopSearch(); // nobody would see what it finds
+    // Nobody would see what it finds once its window goes; a tab left for another keeps it.
+    if (!window()->isVisible())
+        stopSearch();
     QWidget::hideEvent(event);
 }
 

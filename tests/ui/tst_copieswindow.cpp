@@ -7,6 +7,7 @@
 #include "storage/utf8csv.h"
 #include "ui/copiesmodels.h"
 #include "ui/copieswindow.h"
+#include "ui/duplicatefolderspane.h"
 #include "ui/filelistmodel.h"
 #include "ui/searchresultsmodel.h"
 
@@ -394,6 +395,32 @@ private Q_SLOTS:
     }
 
     // The window comes back at the size it was left at.
+    // The duplicate folders are a tab of the window: a search goes on while another tab is
+    // looked at, and stops when the window closes.
+    void duplicateFoldersTab()
+    {
+        Fixture f;
+        auto *tabs = f.window->findChild<QTabWidget *>(u"CopiesTabs"_s);
+        auto *pane = f.window->findChild<DuplicateFoldersPane *>();
+        QVERIFY(pane);
+        QCOMPARE(tabs->tabText(tabs->indexOf(pane)), u"重复文件夹"_s);
+        tabs->setCurrentWidget(pane);
+        std::atomic<bool> release{false};
+        pane->setSearchGate([&](const JobProgress &, const std::atomic<bool> &stop) {
+            while (!release && !stop)
+                QThread::msleep(1);
+        });
+        pane->search();
+        QVERIFY(pane->isSearching());
+        tabs->setCurrentIndex(0);
+        QVERIFY(!pane->isVisible());
+        QTest::qWait(50); // the events of the switch are handled
+        QVERIFY(pane->isSearching());
+        f.window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!pane->isSearching(), 60000);
+        release = true;
+    }
+
     void remembersItsSize()
     {
         {
