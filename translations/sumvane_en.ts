@@ -28,6 +28,16 @@
     </message>
     <message>
         <source>磁盘</source>
+        <comment>tab</comment>
+        <translation>Disks</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <comment>tab</comment>
+        <translation>Folders</translation>
+    </message>
+    <message>
+        <source>磁盘</source>
         <translation>Disk</translation>
     </message>
     <message>

@@ -38,7 +38,7 @@ using Pictures::Picture;
 
 namespace {
 
-constexpr QSize ClientSize(940, 580);
+constexpr QSize ClientSize(1040, 580);
 const QString SizeKey = u"windows/copiesSize"_s;
 constexpr int ProgressMs = 100;
 // Records read from the catalogue between the window's events: a few milliseconds' work.
@@ -139,8 +139,8 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
     m_stopBt->setEnabled(false);
     box->addWidget(stateRow);
     m_tabs->setObjectName(u"CopiesTabs"_s);
-    m_tabs->addTab(buildDisksPane(), tr("磁盘"));
-    m_tabs->addTab(buildFoldersPane(), tr("文件夹"));
+    m_tabs->addTab(buildDisksPane(), tr("磁盘", "tab"));
+    m_tabs->addTab(buildFoldersPane(), tr("文件夹", "tab"));
     m_duplicateFolders = new DuplicateFoldersPane(workspace, prompts, m_tabs);
     m_tabs->addTab(m_duplicateFolders, tr("重复文件夹"));
     box->addWidget(m_tabs, 1);
@@ -176,9 +176,10 @@ QTableView *CopiesWindow::newFiguresTable(const char *name, QSortFilterProxyMode
     table->sortByColumn(CopyFiguresModel::OnlyHereBytesColumn, Qt::DescendingOrder); // the largest risk first
     Look::setUpResultsTable(table);
     QHeaderView *header = table->horizontalHeader();
-    header->resizeSection(CopyFiguresModel::NameColumn, 160);
+    header->resizeSection(CopyFiguresModel::NameColumn, 140);
+    // Wide enough for a size, and for its caption in either language.
     for (int column = CopyFiguresModel::FilesColumn; column <= CopyFiguresModel::UnknownColumn; ++column)
-        header->resizeSection(column, 86);
+        header->resizeSection(column, std::max(86, header->sectionSizeHint(column)));
     return table;
 }
 
