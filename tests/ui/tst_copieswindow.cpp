@@ -425,11 +425,11 @@ private Q_SLOTS:
     {
         {
             Fixture f;
-            f.window->resize(1000, 620);
+            f.window->resize(1100, 640);
             f.window->close();
         }
         Fixture f;
-        QCOMPARE(f.window->size(), QSize(1000, 620));
+        QCOMPARE(f.window->size(), QSize(1100, 640));
     }
 };
 
