@@ -117,6 +117,9 @@ public:
     void setRecordRealPath(FileDat *record, const QString &realPath);
     // The disk (a number on the shelf, or none) that the record's real file is on.
     void setRecordDisk(FileDat *record, Disk::Number disk);
+    // What verification knows of the record: when its file was last found good, and what it last
+    // found wrong with it since when. Told only when something changes.
+    void setRecordVerification(FileDat *record, quint32 confirmedAt, quint8 finding, quint32 findingSince);
     // Sets the folder's picture pair. Loading sets it from the stored file count, which need not
     // match the records found.
     void setFolderPicture(Folder *folder, int imageIndex);
