@@ -97,6 +97,7 @@ const QList<Command> &commands()
           {u"--quick"_s, {}, {}},
           {u"--apply"_s, u"KINDS"_s, u"a comma list of modified, corrupted, missing, moved, new, digested"_s},
           {u"--report"_s, u"OUT.csv"_s, u"a file name"_s},
+          {u"--no-record"_s, {}, {}},
           AllOption,
           SkipListOption},
          1, 1,
@@ -122,14 +123,19 @@ const QList<Command> &commands()
          u"the catalogue (modified records take the new size, date and MD5; corrupted ones the MD5\n"
          u"read now; moved ones follow their file; new files become\n"
          u"records and are digested; digested records keep the code) and saves it as add does.\n"
-         u"(missing is taken too, but the catalogue file keeps no states: it marks nothing there.)\n"
+         u"(missing marks the records in the window's way; the catalogue file keeps no states.)\n"
+         u"Every record remembers when its file was last found equal to its MD5, and what a\n"
+         u"verification last found wrong with it (missing, moved away or corrupted) since the first\n"
+         u"run that found it so: the line of such a record found so again ends in a tab and\n"
+         u"\"since\" with that date (UTC). The catalogue is saved with them as add saves it, also when\n"
+         u"stopped, unless --no-record is given.\n"
          u"--report writes every result, stored beside found values, as a UTF-8 CSV file (- puts\n"
          u"it on standard output in place of the lines). A disk whose every record in the\n"
          u"catalogue was verified to the end keeps the date and outcome (kept when the catalogue\n"
          u"is saved). Exit 0 when everything looked at is ok (offline records alone are no\n"
          u"failure), 1 when something differs, 2 when something cannot be read;\n"
-         u"Ctrl-C stops the reading and applies nothing; once applying, a modified record keeps\n"
-         u"its size, date and MD5 until its new MD5 is known."_s,
+         u"Ctrl-C stops the reading and applies nothing (what was verified is kept); once applying,\n"
+         u"a modified record keeps its size, date and MD5 until its new MD5 is known."_s,
          verifyCommand},
         {u"relocate"_s, u"CATALOGUE OLD NEW"_s, {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}}, 3, 3,
          u"Moves the real files of the records (of PATH and below, or of the whole catalogue) from\n"

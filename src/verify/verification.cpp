@@ -4,6 +4,7 @@
 #include "digest/filedigest.h"
 #include "disks/mounttable.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QSet>
 
@@ -81,7 +82,8 @@ void collectRecords(const Folder *folder, std::vector<RecordSnapshot> &snapshot,
 {
     for (const auto &record : folder->records())
         snapshot.push_back({record.get(), record->diskName(), record->realPath, record->size, record->fileDate,
-                            record->exactTime, record->md5, disks ? disks->of(*record) : nullptr});
+                            record->exactTime, record->md5, disks ? disks->of(*record) : nullptr,
+                            record->confirmedAt, record->finding, record->findingSince});
 }
 
 // The files that records name, by disk folder; the names point into the records' snapshot. A
@@ -138,6 +140,11 @@ private:
 class DiskReading::Stopped
 {
 };
+
+qint64 secondsNow()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 QString RecordSnapshot::filePath() const
 {

@@ -38,6 +38,9 @@ struct RecordSnapshot
     Md5Code md5; // as stored: lower case, or empty
     // None for a record without a disk, or when the snapshot was taken without looking disks up.
     std::shared_ptr<const SnapshotDisk> disk;
+    quint32 confirmedAt = 0; // what verification knew of it, as FileDat keeps it
+    quint8 finding = FindingNone;
+    quint32 findingSince = 0;
 
     bool hasFile() const { return !realPath.isEmpty(); }
     // The real file, as FileDat::filePath() names it; empty when there is none.
@@ -54,6 +57,10 @@ struct RecordSnapshot
     // Whether a file found with these facts is the version the record describes.
     bool isVersion(const RegularFileFacts &found) const { return isSameVersion(size, date, exactTime, found); }
 };
+
+// Now, in seconds since 1970 UTC; tests set their own.
+using SecondsClock = std::function<qint64()>;
+qint64 secondsNow();
 
 // A snapshot is shared by the work that reads the disk, the results kept for applying and the
 // front end's table, rather than copied for each.
