@@ -98,6 +98,8 @@ const QList<Command> &commands()
           {u"--apply"_s, u"KINDS"_s, u"a comma list of modified, corrupted, missing, moved, new, digested"_s},
           {u"--report"_s, u"OUT.csv"_s, u"a file name"_s},
           {u"--no-record"_s, {}, {}},
+          {u"--budget"_s, u"SIZE|TIME"_s, u"bytes with K, M, G or T, or a time with s, m, h or d"_s},
+          {u"--oldest-first"_s, {}, {}},
           AllOption,
           SkipListOption},
          1, 1,
@@ -128,7 +130,12 @@ const QList<Command> &commands()
          u"verification last found wrong with it (missing, moved away or corrupted) since the first\n"
          u"run that found it so: the line of such a record found so again ends in a tab and\n"
          u"\"since\" with that date (UTC). The catalogue is saved with them as add saves it, also when\n"
-         u"stopped, unless --no-record is given.\n"
+         u"stopped; --no-record keeps none of it (what --apply changes is saved all the same).\n"
+         u"--budget reads a slice: records of at most SIZE bytes (one record at least), or no\n"
+         u"record begun once TIME has passed (50G, 90m, 2h); --oldest-first takes the records never\n"
+         u"confirmed first, then those confirmed longest ago, so that repeated runs cover every\n"
+         u"file. A run that its budget ends leaves the rest for another run (standard error says how\n"
+         u"many) and looks for no new or moved files: a missing record stays missing.\n"
          u"--report writes every result, stored beside found values, as a UTF-8 CSV file (- puts\n"
          u"it on standard output in place of the lines). A disk whose every record in the\n"
          u"catalogue was verified to the end keeps the date and outcome (kept when the catalogue\n"

@@ -178,6 +178,21 @@ VerificationSession::Applied applyKind(const QString &kind, VerificationSession 
     return session.acceptAllCorrupted();
 }
 
+// The slice of the records that --budget and --oldest-first ask for.
+VerifySlice sliceOption(const CommandInput &input)
+{
+    VerifySlice slice;
+    if (const std::optional<QString> budget = input.option(u"--budget"_s)) {
+        const std::optional<VerifySlice> read = budgetOf(*budget);
+        if (!read)
+            throw UsageError(u"\"%1\" is no budget: write bytes with K, M, G or T (as in 50G), or a time with "
+                             u"s, m, h or d (as in 90m or 2h)"_s.arg(*budget));
+        slice = *read;
+    }
+    slice.oldestFirst = input.has(u"--oldest-first"_s);
+    return slice;
+}
+
 } // namespace
 
 ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Console &console)
@@ -188,6 +203,7 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     const std::optional<QString> reportFile = input.option(u"--report"_s);
     // What the run confirmed and found is kept in the catalogue file unless told otherwise.
     const bool remembers = !input.has(u"--no-record"_s);
+    const VerifySlice slice = sliceOption(input);
     // A report on standard output takes the place of the result lines: it holds them all.
     const bool reportToStandardOutput = reportFile && namesStandardOutput(*reportFile);
 
@@ -207,6 +223,9 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
 
     VerificationSession session(catalogue, snapshot, mode);
     session.setSkipList(skipListOption(input));
+    session.setSlice(slice);
+    if (!remembers)
+        session.rememberNothing();
     if (kinds.isEmpty())
         session.keepNoResults(); // kept only to be applied
     const Verification &verification = *session.verification();
@@ -239,6 +258,10 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         return ExitInterrupted;
     }
     reportDisks(verification, console);
+    if (verification.notReached() > 0) {
+        console.complain(u"budget spent: %1 records left for another run; no new files were looked for"_s
+                             .arg(verification.notReached()));
+    }
     // Kept in the catalogue file when this command saves it, as applying does.
     session.noteCompleteDiskVerifications(QDateTime::currentDateTimeUtc());
     if (reportToStandardOutput) {

@@ -48,10 +48,16 @@ void VerificationSession::setSkipList(const SkipList &skip)
     m_reading->setSkipList(skip);
 }
 
+void VerificationSession::setSlice(const VerifySlice &slice)
+{
+    if (m_verification)
+        static_cast<Verification *>(m_reading)->setSlice(slice);
+}
+
 std::vector<VerifyResult> VerificationSession::takeFound()
 {
     std::vector<VerifyResult> found = m_reading->takeResults();
-    if (m_verification)
+    if (m_verification && m_remembers)
         remember(found);
     if (m_keeps)
         add(found);

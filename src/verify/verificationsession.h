@@ -58,6 +58,10 @@ public:
     void setSkipList(const SkipList &skip);
     // A run that applies nothing keeps no results: those found are only handed out.
     void keepNoResults() { m_keeps = false; }
+    // How much of the records to read; before the reading starts.
+    void setSlice(const VerifySlice &slice);
+    // The records are left as they were, but for what is applied to them.
+    void rememberNothing() { m_remembers = false; }
     // What tells the dates verification keeps in the records.
     void setClock(SecondsClock clock) { m_clock = std::move(clock); }
 
@@ -146,4 +150,5 @@ private:
     bool m_keeps;
     std::vector<VerifyResult> m_results;
     SecondsClock m_clock = secondsNow;
+    bool m_remembers = true;
 };

@@ -298,10 +298,6 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(d.root + u"/cat.bak"_s), !changed.isEmpty());
 
         const CliRun second = runCli({u"verify"_s, d.catalogueFile}, d.root);
-        // What the first run found was kept only if it saved: then the lines of what it found
-        // again tell since when.
-        if (changed.isEmpty())
-            QCOMPARE(second.lines(), withoutSince(second.lines()));
         QStringList left = first.lines();
         for (const QString &outcome : gone) {
             const auto found = std::find_if(left.begin(), left.end(),
@@ -309,7 +305,7 @@ private Q_SLOTS:
             QVERIFY2(found != left.end(), qPrintable(outcome));
             left.erase(found);
         }
-        QCOMPARE(withoutSince(second.lines()), left);
+        QCOMPARE(second.lines(), left); // nothing of the first run was remembered
 
         const QHash<QString, QString> after = savedRecords(d.catalogueFile);
         for (const QString &expected : records) {
@@ -448,6 +444,8 @@ private Q_SLOTS:
         QTest::newRow("no kind") << QStringList{u"--apply"_s, u","_s} << u"--apply needs"_s;
         QTest::newRow("unknown folder") << QStringList{u"--folder"_s, u"nowhere\\"_s} << u"nowhere"_s;
         QTest::newRow("report into a folder") << QStringList{u"--report"_s, u"."_s} << u"\".\""_s;
+        QTest::newRow("no budget") << QStringList{u"--budget"_s, u"lots"_s} << u"\"lots\" is no budget"_s;
+        QTest::newRow("zero budget") << QStringList{u"--budget"_s, u"0h"_s} << u"\"0h\" is no budget"_s;
     }
     void usageAndErrors()
     {
@@ -459,6 +457,44 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(readFile(d.catalogueFile), saved);
+    }
+
+    // Slices of one byte read one record each, those never confirmed first, and keep what they
+    // confirmed: as many runs as files read every file once, the next one the longest confirmed.
+    void slicesComeRoundToEveryFile()
+    {
+        ChangedDisk d;
+        QCOMPARE(runCli({u"verify"_s, d.catalogueFile, u"--apply"_s, u"digested"_s, u"--no-record"_s}, d.root).exitCode, 1);
+        const auto confirmations = [&] {
+            std::map<quint32, QStringList> byDate;
+            Catalogue catalogue;
+            CatalogueTotals totals;
+            readCatalogueFile(d.catalogueFile, catalogue, totals);
+            catalogue.forEachFolder([&](Folder *folder) {
+                for (const auto &record : folder->records()) {
+                    if (!record->realPath.isEmpty())
+                        byDate[record->confirmedAt] << record->name;
+                }
+            });
+            return byDate;
+        };
+        QCOMPARE(confirmations().size(), size_t(1)); // never
+        const int files = int(confirmations().at(0).size());
+        QCOMPARE(files, 7);
+        for (int run = 1; run <= files; ++run) {
+            const CliRun slice = runCli({u"verify"_s, d.catalogueFile, u"--budget"_s, u"1"_s, u"--oldest-first"_s}, d.root);
+            QCOMPARE(slice.exitCode, 0);
+            QVERIFY2(slice.err.contains(u"verified: 1 ok"_s), qPrintable(slice.err));
+            const QString left = u"budget spent: %1 records left for another run"_s.arg(files - 1);
+            QVERIFY2(slice.err.contains(left), qPrintable(slice.err));
+            const auto now = confirmations();
+            QCOMPARE(now.count(0) ? now.at(0).size() : 0, files - run);
+        }
+        QThread::sleep(1); // a later second, for the next run's confirmation to stand apart
+        const QStringList oldest = confirmations().begin()->second;
+        const CliRun next = runCli({u"verify"_s, d.catalogueFile, u"--budget"_s, u"1"_s, u"--oldest-first"_s}, d.root);
+        QCOMPARE(next.exitCode, 0);
+        QVERIFY(!confirmations().rbegin()->second.filter(oldest.front()).isEmpty());
     }
 
     void allOkIsSilent()
