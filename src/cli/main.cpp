@@ -229,13 +229,17 @@ const QList<Command> &commands()
          u"saves the catalogue as add does: finishes an add that was interrupted."_s,
          digestCommand},
         {u"disks"_s, u"CATALOGUE [rename DISK NAME | note DISK TEXT | forget DISK | merge DISK INTO | assign]"_s,
-         {{u"--json"_s, {}, {}}}, 1, 4,
+         {{u"--json"_s, {}, {}}, {u"--every"_s, u"DAYS"_s, u"a number of days"_s}}, 1, 4,
          u"Lists the disks that the catalogue's files are on, a line each: number, name, where it is\n"
          u"mounted now (\"offline\" while it is not connected), files and bytes in the catalogue,\n"
-         u"label, last complete verification and note, tab-separated; --json gives each disk's\n"
+         u"label, last complete verification, note, the share of its bytes found good within the\n"
+         u"last DAYS days (--every, 180 unless given; a whole percentage, rounded down) and its\n"
+         u"oldest confirmation (\"never\" while a file was never found good), tab-separated; --json\n"
+         u"gives each disk's\n"
          u"number, UUID (null for a filesystem without one, told by its source and type), label,\n"
          u"name, note, filesystem, capacity, files, bytes, current mount point (null while offline)\n"
-         u"and free space, last mount point, last added and last verified. Files remember their\n"
+         u"and free space, last mount point, last added, last verified, verifiedWithin (days, files,\n"
+         u"bytes, share from 0 to 1), oldestConfirmation and neverConfirmed. Files remember their\n"
          u"disk when add or import takes them in. DISK is a number, UUID, name or label.\n"
          u"  rename   gives the disk a name of the user's (an empty NAME goes back to the label);\n"
          u"  note     keeps a note with it, such as where it is stored;\n"
