@@ -191,6 +191,9 @@ const QList<Command> &commands()
           {u"--md5"_s, u"CODE"_s, u"an MD5 code"_s},
           {u"--state"_s, u"done|pending|missing"_s, u"a state: done, pending or missing"_s},
           {u"--disk"_s, u"NAME|UUID|NUMBER"_s, u"a disk of the catalogue"_s},
+          {u"--verified-after"_s, u"DATE"_s, u"a date"_s},
+          {u"--verified-before"_s, u"DATE"_s, u"a date"_s},
+          {u"--verification"_s, u"never|missing|corrupted"_s, u"never, missing or corrupted"_s},
           {u"--folder"_s, u"PATH"_s, CatalogueFolderPath}},
          1, 1,
          u"Shows, as record lines in catalogue order, every record of PATH and the folders below\n"
@@ -206,6 +209,10 @@ const QList<Command> &commands()
          u"--disk finds the records whose files are on that disk of the catalogue's shelf, named as\n"
          u"'disks' lists it: its number, UUID, name or label (a name that fits several disks is\n"
          u"refused; give the number).\n"
+         u"--verified-after and --verified-before find the records last found equal to their MD5 by\n"
+         u"verify within those dates (records never found so meet neither); --verification never\n"
+         u"finds those never found so, missing and corrupted those that the last verification found\n"
+         u"so (moved away counts as missing).\n"
          u"A catalogue file keeps only whether a record has a digest: its records are done or\n"
          u"pending, none missing. Exit 1 when no record matches. A pattern that backtracks past\n"
          u"the matcher's limit on a name is too complex: the search stops, names that record and\n"
