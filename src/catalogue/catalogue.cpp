@@ -192,14 +192,15 @@ void Catalogue::setRecordDisk(FileDat *record, Disk::Number disk)
     tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Stored); });
 }
 
-void Catalogue::setRecordVerification(FileDat *record, quint32 confirmedAt, quint8 finding, quint32 findingSince)
+bool Catalogue::setRecordVerification(FileDat *record, quint32 confirmedAt, quint8 finding, quint32 findingSince)
 {
     if (record->confirmedAt == confirmedAt && record->finding == finding && record->findingSince == findingSince)
-        return;
+        return false;
     record->confirmedAt = confirmedAt;
     record->finding = finding;
     record->findingSince = findingSince;
-    tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Stored); });
+    tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Verification); });
+    return true;
 }
 
 Disk::Number Catalogue::addDisk(const Disk &disk)

@@ -226,6 +226,8 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     session.setSlice(slice);
     if (!remembers)
         session.rememberNothing();
+    // What the reading found changes records without counting as a change of the catalogue.
+    const auto somethingToKeep = [&] { return remembers && (document.isModified() || session.remembered() > 0); };
     if (kinds.isEmpty())
         session.keepNoResults(); // kept only to be applied
     const Verification &verification = *session.verification();
@@ -249,7 +251,7 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     reportPassedOver(verification.problems().passedOver, console);
     console.complain(summaryText(counts, verification.skipped()));
     if (!completed) {
-        if (remembers && document.isModified()) {
+        if (somethingToKeep()) {
             saveCatalogue(document, catalogueFile, console);
             console.complain(u"interrupted: nothing applied, no report written; what was verified is kept"_s);
         } else {
@@ -292,7 +294,7 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         }
         // Modified records of a quick run change only as their digests come.
         const DigestCounts digests = run.finish(interruption);
-        if (changesToSave + digests.digested > 0 || (remembers && document.isModified())) {
+        if (changesToSave + digests.digested > 0 || somethingToKeep()) {
             saveCatalogue(document, catalogueFile, console);
             saved = true;
         }
@@ -307,7 +309,7 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         }
     }
 
-    if (remembers && !saved && document.isModified())
+    if (!saved && somethingToKeep())
         saveCatalogue(document, catalogueFile, console);
 
     if (counts.count(VerifyOutcome::Unreadable) > 0 || readProblems > 0)

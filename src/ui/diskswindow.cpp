@@ -301,8 +301,6 @@ void DisksWindow::verifyClick()
         m_workspace.request(Workspace::DiskCommand::Verify, row->disk.number);
 }
 
-// The records without a disk get the one their real file is on now; the main window runs it, as
-// it reads every such file.
 // Every file should be found good again within the period; the list tells how much was.
 void DisksWindow::verifyPeriodClick()
 {
@@ -320,6 +318,8 @@ void DisksWindow::verifyPeriodClick()
     refresh();
 }
 
+// The records without a disk get the one their real file is on now; the main window runs it, as
+// it reads every such file.
 void DisksWindow::assignClick()
 {
     if (!refusedWhileBusy())
@@ -491,7 +491,7 @@ void DisksWindow::recordsRemoved()
 
 void DisksWindow::recordChanged(FileDat *, RecordChange change)
 {
-    if (change == RecordChange::Stored)
+    if (change != RecordChange::State)
         refreshSoon();
 }
 

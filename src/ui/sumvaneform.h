@@ -164,10 +164,12 @@ public Q_SLOTS:
     void folImportlistClick();
 
     void folVerifyClick();
+    void folVerifysliceClick();
     void folQuickcheckClick();
     void folUpdateClick();
     void folRelocateClick();
     void morVerifyClick();
+    void morVerifysliceClick();
     void morQuickcheckClick();
     void morUpdateClick();
     void morRelocateClick();
@@ -283,6 +285,7 @@ private:
     void buildVerifyMenus();
     void verifyCurrentFolder(VerifyTask task);
     void verifyCatalogue(VerifyTask task);
+    void verifySlice(const Folder *top);
     // The records of top and every folder below it; of the whole catalogue when top is null.
     void verifyRecords(VerifyTask task, const Folder *top);
     // The records of a snapshot, unless none of them has a real file; scope tells which they are.

@@ -73,7 +73,7 @@ void VerificationSession::remember(const std::vector<VerifyResult> &found)
             continue;
         const auto keepFinding = [&](quint8 finding) {
             const quint32 since = record->finding == finding && record->findingSince != 0 ? record->findingSince : now;
-            m_catalogue.setRecordVerification(record, record->confirmedAt, finding, since);
+            rememberOf(record, record->confirmedAt, finding, since);
         };
         switch (result.outcome) {
         case VerifyOutcome::Ok:
@@ -89,7 +89,7 @@ void VerificationSession::remember(const std::vector<VerifyResult> &found)
         case VerifyOutcome::Modified:
         case VerifyOutcome::Unchanged:
             if (record->finding == FindingMissing)
-                m_catalogue.setRecordVerification(record, record->confirmedAt, FindingNone, 0);
+                rememberOf(record, record->confirmedAt, FindingNone, 0);
             break;
         default:
             break;
@@ -99,7 +99,13 @@ void VerificationSession::remember(const std::vector<VerifyResult> &found)
 
 void VerificationSession::confirm(FileDat *record)
 {
-    m_catalogue.setRecordVerification(record, verifySecondsOf(m_clock()), FindingNone, 0);
+    rememberOf(record, verifySecondsOf(m_clock()), FindingNone, 0);
+}
+
+void VerificationSession::rememberOf(FileDat *record, quint32 confirmedAt, quint8 finding, quint32 findingSince)
+{
+    if (m_catalogue.setRecordVerification(record, confirmedAt, finding, findingSince))
+        ++m_remembered;
 }
 
 const RecordSnapshot *VerificationSession::storedOf(const FileDat *record) const

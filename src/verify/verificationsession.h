@@ -62,6 +62,9 @@ public:
     void setSlice(const VerifySlice &slice);
     // The records are left as they were, but for what is applied to them.
     void rememberNothing() { m_remembers = false; }
+    // How many records took what the reading found; the catalogue does not count it as a change of
+    // its owner's.
+    qint64 remembered() const { return m_remembered; }
     // What tells the dates verification keeps in the records.
     void setClock(SecondsClock clock) { m_clock = std::move(clock); }
 
@@ -127,6 +130,7 @@ private:
     void remember(const std::vector<VerifyResult> &found);
     // The record's file holds its digest now: confirmed, nothing found wrong.
     void confirm(FileDat *record);
+    void rememberOf(FileDat *record, quint32 confirmedAt, quint8 finding, quint32 findingSince);
     // The record behind a result when it is there and unchanged, else none.
     FileDat *liveRecord(const VerifyResult &result) const;
     // Takes the results of a kind off the list and hands each to apply.
@@ -151,4 +155,5 @@ private:
     std::vector<VerifyResult> m_results;
     SecondsClock m_clock = secondsNow;
     bool m_remembers = true;
+    qint64 m_remembered = 0;
 };
