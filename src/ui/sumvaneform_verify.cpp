@@ -112,14 +112,8 @@ void SumvaneForm::verifySlice(const Folder *top)
     }
     QSettings().setValue(VerifyBudgetKey, typed->trimmed());
     slice->oldestFirst = true;
-    const SharedSnapshot snapshot = snapshotRecords(catalogue(), top, &m_workspace.diskLocator());
-    if (std::none_of(snapshot->begin(), snapshot->end(), [](const RecordSnapshot &record) { return record.hasFile(); })) {
-        m_prompts.information(tr("没有带真实路径的文件可以读取。"));
-        return;
-    }
-    VerifyWindow *window = newVerifyWindow(VerifyTask::Verify, scopeOf(top) + tr(", 预算 %1").arg(typed->trimmed()));
-    window->verify(snapshot, *slice);
-    window->show();
+    verifySnapshot(VerifyTask::Verify, snapshotRecords(catalogue(), top, &m_workspace.diskLocator()),
+                   scopeOf(top) + tr(", 预算 %1").arg(typed->trimmed()), &*slice);
 }
 
 void SumvaneForm::folQuickcheckClick()
@@ -172,14 +166,14 @@ void SumvaneForm::verifyRecords(VerifyTask task, const Folder *top)
     verifySnapshot(task, snapshotRecords(catalogue(), top, &m_workspace.diskLocator()), scopeOf(top));
 }
 
-void SumvaneForm::verifySnapshot(VerifyTask task, SharedSnapshot snapshot, const QString &scope)
+void SumvaneForm::verifySnapshot(VerifyTask task, SharedSnapshot snapshot, const QString &scope, const VerifySlice *slice)
 {
     if (std::none_of(snapshot->begin(), snapshot->end(), [](const RecordSnapshot &record) { return record.hasFile(); })) {
         m_prompts.information(tr("没有带真实路径的文件可以读取。"));
         return;
     }
     VerifyWindow *window = newVerifyWindow(task, scope);
-    window->verify(std::move(snapshot));
+    window->verify(std::move(snapshot), slice ? *slice : VerifySlice());
     window->show();
 }
 
