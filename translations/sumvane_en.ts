@@ -329,6 +329,22 @@ B: %2</translation>
         <source>备注</source>
         <translation>Note</translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, 有 %n 个文件从未校验</source>
+        <translation><numerusform>%1, %n file never verified</numerusform><numerusform>%1, %n files never verified</numerusform></translation>
+    </message>
+    <message>
+        <source>%1, 最早校验于 %2</source>
+        <translation>%1, oldest confirmation %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 天内已校验</source>
+        <translation><numerusform>Verified within %n day</numerusform><numerusform>Verified within %n days</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>DisksWindow</name>
@@ -451,6 +467,22 @@ Continue?</numerusform></translation>
     <message>
         <source>磁盘%1的连接已经改变, 真实路径没有改变。</source>
         <translation>Disk %1 was connected or removed meanwhile; the real paths were not changed.</translation>
+    </message>
+    <message>
+        <source>校验周期...</source>
+        <translation>Verification period...</translation>
+    </message>
+    <message>
+        <source>校验周期</source>
+        <translation>Verification period</translation>
+    </message>
+    <message>
+        <source>每隔多少天校验一次全部文件:</source>
+        <translation>Verify every file every how many days:</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是正整数天数。</source>
+        <translation>&quot;%1&quot; is not a whole number of days.</translation>
     </message>
 </context>
 <context>
@@ -848,6 +880,22 @@ Continue?</numerusform></translation>
         <source>日期 / 时间 (%1)</source>
         <translation>Date / time (%1)</translation>
     </message>
+    <message>
+        <source>上次校验无误: %1</source>
+        <translation>Last verified good: %1</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>校验时缺失, 自 %1 起</source>
+        <translation>Missing when verified, since %1</translation>
+    </message>
+    <message>
+        <source>校验时损坏 (内容与 MD5 不符), 自 %1 起</source>
+        <translation>Corrupted when verified (content differs from the MD5), since %1</translation>
+    </message>
 </context>
 <context>
     <name>FoldersDialogForm</name>
@@ -1127,6 +1175,34 @@ Continue?</numerusform></translation>
     <message>
         <source>查找结果</source>
         <translation>Search results</translation>
+    </message>
+    <message>
+        <source>从, 如 2025-01-01</source>
+        <translation>From, e.g. 2025-01-01</translation>
+    </message>
+    <message>
+        <source>到, 如 2025-06-30</source>
+        <translation>To, e.g. 2025-06-30</translation>
+    </message>
+    <message>
+        <source>任何校验结果</source>
+        <translation>Any verification</translation>
+    </message>
+    <message>
+        <source>从未校验</source>
+        <translation>Never verified</translation>
+    </message>
+    <message>
+        <source>校验时缺失</source>
+        <translation>Missing when verified</translation>
+    </message>
+    <message>
+        <source>校验时损坏</source>
+        <translation>Corrupted when verified</translation>
+    </message>
+    <message>
+        <source>上次校验:</source>
+        <translation>Last verified:</translation>
     </message>
 </context>
 <context>
@@ -2134,6 +2210,26 @@ disks: %5 already known, %6 new</translation>
         <source>已停止读取效验值.</source>
         <translation>Stopped reading the catalogue.</translation>
     </message>
+    <message>
+        <source>校验一部分 (最久未校验的先)...</source>
+        <translation>Verify a slice (oldest verified first)...</translation>
+    </message>
+    <message>
+        <source>校验一部分</source>
+        <translation>Verify a slice</translation>
+    </message>
+    <message>
+        <source>这次最多读取多少 (如 50G) 或多长时间 (如 90m, 2h):</source>
+        <translation>How much to read this time (e.g. 50G) or for how long (e.g. 90m, 2h):</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是可用的预算: 请写带 K、M、G、T 的字节数 (如 50G), 或带 s、m、h、d 的时间 (如 90m)。</source>
+        <translation>&quot;%1&quot; is no budget: write bytes with K, M, G or T (e.g. 50G), or a time with s, m, h or d (e.g. 90m).</translation>
+    </message>
+    <message>
+        <source>, 预算 %1</source>
+        <translation>, budget %1</translation>
+    </message>
 </context>
 <context>
     <name>VerifyResultsModel</name>
@@ -2489,6 +2585,10 @@ Accept the MD5 it has now?</translation>
     <message>
         <source>报告已保存</source>
         <translation>Report saved</translation>
+    </message>
+    <message numerus="yes">
+        <source>预算已用完: 还有 %n 个文件留待下次校验, 也没有查找新文件。</source>
+        <translation><numerusform>Budget spent: %n file is left for the next run, and no new files were looked for.</numerusform><numerusform>Budget spent: %n files are left for the next run, and no new files were looked for.</numerusform></translation>
     </message>
 </context>
 </TS>

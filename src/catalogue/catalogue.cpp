@@ -192,6 +192,17 @@ void Catalogue::setRecordDisk(FileDat *record, Disk::Number disk)
     tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Stored); });
 }
 
+bool Catalogue::setRecordVerification(FileDat *record, quint32 confirmedAt, quint8 finding, quint32 findingSince)
+{
+    if (record->confirmedAt == confirmedAt && record->finding == finding && record->findingSince == findingSince)
+        return false;
+    record->confirmedAt = confirmedAt;
+    record->finding = finding;
+    record->findingSince = findingSince;
+    tell([&](CatalogueObserver *o) { o->recordChanged(record, RecordChange::Verification); });
+    return true;
+}
+
 Disk::Number Catalogue::addDisk(const Disk &disk)
 {
     const Disk::Number number = m_shelf.add(disk);

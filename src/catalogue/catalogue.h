@@ -12,8 +12,9 @@
 #include <vector>
 
 // What changed of a record: only its digest state, which the catalogue file does not keep (loading
-// sets it from the digest), or a field that the file keeps.
-enum class RecordChange { State, Stored };
+// sets it from the digest), a field that the file keeps, or what verification knows of it: kept
+// by the file too, but no change the catalogue's owner made, so it rides along with the next save.
+enum class RecordChange { State, Stored, Verification };
 
 // Told before and after every change of the catalogue, so that a view never shows a folder or
 // record that is gone and whoever holds a record lets go of it in time. Any number of observers
@@ -117,6 +118,9 @@ public:
     void setRecordRealPath(FileDat *record, const QString &realPath);
     // The disk (a number on the shelf, or none) that the record's real file is on.
     void setRecordDisk(FileDat *record, Disk::Number disk);
+    // What verification knows of the record: when its file was last found good, and what it last
+    // found wrong with it since when. Told only when something changes; returns whether it did.
+    bool setRecordVerification(FileDat *record, quint32 confirmedAt, quint8 finding, quint32 findingSince);
     // Sets the folder's picture pair. Loading sets it from the stored file count, which need not
     // match the records found.
     void setFolderPicture(Folder *folder, int imageIndex);

@@ -6,8 +6,9 @@
 #include <algorithm>
 
 // A million records are loaded at a time: the exact time took the room the state's padding
-// left, the name on disk one string more; no record may grow past that unnoticed.
-static_assert(sizeof(void *) != 8 || sizeof(FileDat) <= 200, "a record outgrew its memory budget");
+// left, the name on disk one string more, the verification dates the rest of the pool's block
+// (its blocks are whole steps of 16 bytes); no record may grow past that unnoticed.
+static_assert(sizeof(void *) != 8 || sizeof(FileDat) <= 208, "a record outgrew its memory budget");
 
 void Md5Code::assign(QStringView text)
 {

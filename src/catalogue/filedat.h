@@ -21,6 +21,24 @@ enum DigestState : quint8 {
     StatePending = 3,   // no digest yet
 };
 
+// What verification last found wrong with a record, kept in the catalogue file beside the digest
+// state (which loading sets from the digest alone). The numbers are stored, so they are fixed.
+enum VerifyFinding : quint8 {
+    FindingNone = 0,
+    FindingMissing = 1,   // no file at its place
+    FindingCorrupted = 2, // same size and date, another content
+};
+
+// A stored value as a record keeps it: a finding it knows or none, seconds it can hold or none.
+inline quint8 verifyFindingOf(qint64 stored)
+{
+    return stored == FindingMissing || stored == FindingCorrupted ? quint8(stored) : quint8(FindingNone);
+}
+inline quint32 verifySecondsOf(qint64 stored)
+{
+    return stored > 0 && stored <= std::numeric_limits<quint32>::max() ? quint32(stored) : 0;
+}
+
 // An MD5 code kept inline in its record: a catalogue of a million records would otherwise
 // spend a heap block on every code. Holds at most 32 characters; longer texts are cut.
 class Md5Code
@@ -60,10 +78,14 @@ struct FileDat
     QString realPath;     // disk folder of the real file; empty once the user removed it
     Md5Code md5;          // 32 lower-case hex digits, or empty
     quint8 state = StatePending; // beside md5, in the room its alignment leaves
+    quint8 finding = FindingNone; // likewise
     quint16 disk = 0; // the shelf's number of the disk its real file is on; 0 when not known
     QString comment;
     Folder *folder = nullptr; // the folder whose record list holds this record; not owning
     qint64 exactTime = NoExactTime; // the last-write time fileDate was taken from
+    // Seconds since 1970 UTC, 0 for never; 32 bits reach the year 2106 at half the room.
+    quint32 confirmedAt = 0;  // when its file was last read and found equal to md5
+    quint32 findingSince = 0; // since when finding holds; 0 when not known
     // The name as the file system holds it, in the lossless form of filenames.h, where that is
     // not name itself: a name that is not UTF-8, which name holds the best reading of.
     QString nameOnDisk;

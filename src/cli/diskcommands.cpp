@@ -26,7 +26,26 @@ QJsonValue textOrNull(const QString &text)
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
 
-QJsonObject diskObject(const ShelfRow &row)
+QString secondsText(quint32 seconds)
+{
+    return seconds == 0 ? QString() : shelfDateText(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
+}
+
+// The share verified within the period as a whole percentage, rounded down so that 100% means
+// every byte; empty for a disk without records.
+QString shareText(const ShelfRow &row)
+{
+    const std::optional<double> share = shareVerifiedWithin(row);
+    return share ? QString::number(qint64(*share * 100)) + u'%' : QString();
+}
+
+// The oldest confirmation: "never" while a record never had one.
+QString oldestText(const ShelfRow &row)
+{
+    return row.coverage.neverConfirmed > 0 ? u"never"_s : secondsText(row.coverage.oldest);
+}
+
+QJsonObject diskObject(const ShelfRow &row, const VerifyPeriod &period)
 {
     const Disk &disk = row.disk;
     const DiskVerification &verified = disk.lastVerification;
@@ -52,11 +71,30 @@ QJsonObject diskObject(const ShelfRow &row)
             {u"free"_s, row.place && row.space.free >= 0 ? QJsonValue(row.space.free) : QJsonValue()},
             {u"lastMountPoint"_s, textOrNull(disk.mountPoint)},
             {u"lastAdded"_s, textOrNull(shelfDateText(disk.lastAdded))},
-            {u"lastVerified"_s, verified.when.isValid() ? QJsonValue(verification) : QJsonValue()}};
+            {u"lastVerified"_s, verified.when.isValid() ? QJsonValue(verification) : QJsonValue()},
+            {u"verifiedWithin"_s,
+             QJsonObject{{u"days"_s, period.days},
+                         {u"files"_s, row.coverage.filesWithin},
+                         {u"bytes"_s, row.coverage.bytesWithin},
+                         {u"share"_s, shareVerifiedWithin(row) ? QJsonValue(*shareVerifiedWithin(row)) : QJsonValue()}}},
+            {u"oldestConfirmation"_s, textOrNull(secondsText(row.coverage.oldest))},
+            {u"neverConfirmed"_s, row.coverage.neverConfirmed}};
+}
+
+VerifyPeriod periodOption(const CommandInput &input)
+{
+    VerifyPeriod period;
+    if (const std::optional<QString> every = input.option(u"--every"_s)) {
+        bool number = false;
+        period.days = every->toInt(&number);
+        if (!number || period.days <= 0)
+            throw UsageError(u"--every takes a number of days, as in --every 90"_s);
+    }
+    return period;
 }
 
 // number, name, where it is mounted ("offline" while not connected), files, bytes, label,
-// last verified, note.
+// last verified, note, share verified within the period, oldest confirmation.
 QString diskLine(const ShelfRow &row)
 {
     const Disk &disk = row.disk;
@@ -64,7 +102,7 @@ QString diskLine(const ShelfRow &row)
     return QStringList{QString::number(disk.number), flat(disk.displayName()),
                        row.place ? flat(row.place->mountPoint) : u"offline"_s, QString::number(row.files),
                        QString::number(row.bytes), flat(disk.label), shelfDateText(disk.lastVerification.when),
-                       flat(disk.note)}
+                       flat(disk.note), shareText(row), oldestText(row)}
         .join(u'\t');
 }
 
@@ -113,11 +151,12 @@ ExitStatus disksCommand(const CommandInput &input, Workspace &workspace, Console
     if (action.isEmpty()) {
         loadCatalogue(catalogueFile, document);
         const DiskLocator locator(workspace.diskSystem());
-        const std::vector<ShelfRow> rows = shelfRows(document.catalogue(), locator);
+        const VerifyPeriod period = periodOption(input);
+        const std::vector<ShelfRow> rows = shelfRows(document.catalogue(), locator, period);
         if (input.has(u"--json"_s)) {
             QJsonArray disks;
             for (const ShelfRow &row : rows)
-                disks.append(diskObject(row));
+                disks.append(diskObject(row, period));
             console.printBytes(QJsonDocument(disks).toJson(QJsonDocument::Indented).trimmed());
         } else {
             for (const ShelfRow &row : rows)
@@ -125,8 +164,10 @@ ExitStatus disksCommand(const CommandInput &input, Workspace &workspace, Console
         }
         return rows.empty() ? ExitNothingFound : ExitSuccess;
     }
-    if (input.has(u"--json"_s))
-        throw UsageError(u"--json goes with the list of disks, not with disks %1"_s.arg(action));
+    for (const QString &option : {u"--json"_s, u"--every"_s}) {
+        if (input.has(option))
+            throw UsageError(u"%1 goes with the list of disks, not with disks %2"_s.arg(option, action));
+    }
 
     if (action == u"rename" || action == u"note") {
         expect(2, action == u"rename" ? u"a disk and its new name"_s : u"a disk and its note"_s);

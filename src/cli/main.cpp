@@ -97,6 +97,9 @@ const QList<Command> &commands()
           {u"--quick"_s, {}, {}},
           {u"--apply"_s, u"KINDS"_s, u"a comma list of modified, corrupted, missing, moved, new, digested"_s},
           {u"--report"_s, u"OUT.csv"_s, u"a file name"_s},
+          {u"--no-record"_s, {}, {}},
+          {u"--budget"_s, u"SIZE|TIME"_s, u"bytes with K, M, G or T, or a time with s, m, h or d"_s},
+          {u"--oldest-first"_s, {}, {}},
           AllOption,
           SkipListOption},
          1, 1,
@@ -122,14 +125,24 @@ const QList<Command> &commands()
          u"the catalogue (modified records take the new size, date and MD5; corrupted ones the MD5\n"
          u"read now; moved ones follow their file; new files become\n"
          u"records and are digested; digested records keep the code) and saves it as add does.\n"
-         u"(missing is taken too, but the catalogue file keeps no states: it marks nothing there.)\n"
+         u"(missing marks the records in the window's way; the catalogue file keeps no states.)\n"
+         u"Every record remembers when its file was last found equal to its MD5, and what a\n"
+         u"verification last found wrong with it (missing, moved away or corrupted) since the first\n"
+         u"run that found it so: the line of such a record found so again ends in a tab and\n"
+         u"\"since\" with that date (UTC). The catalogue is saved with them as add saves it, also when\n"
+         u"stopped; --no-record keeps none of it (what --apply changes is saved all the same).\n"
+         u"--budget reads a slice: records of at most SIZE bytes (one record at least), or no\n"
+         u"record begun once TIME has passed (50G, 90m, 2h); --oldest-first takes the records never\n"
+         u"confirmed first, then those confirmed longest ago, so that repeated runs cover every\n"
+         u"file. A run that its budget ends leaves the rest for another run (standard error says how\n"
+         u"many) and looks for no new or moved files: a missing record stays missing.\n"
          u"--report writes every result, stored beside found values, as a UTF-8 CSV file (- puts\n"
          u"it on standard output in place of the lines). A disk whose every record in the\n"
          u"catalogue was verified to the end keeps the date and outcome (kept when the catalogue\n"
          u"is saved). Exit 0 when everything looked at is ok (offline records alone are no\n"
          u"failure), 1 when something differs, 2 when something cannot be read;\n"
-         u"Ctrl-C stops the reading and applies nothing; once applying, a modified record keeps\n"
-         u"its size, date and MD5 until its new MD5 is known."_s,
+         u"Ctrl-C stops the reading and applies nothing (what was verified is kept); once applying,\n"
+         u"a modified record keeps its size, date and MD5 until its new MD5 is known."_s,
          verifyCommand},
         {u"relocate"_s, u"CATALOGUE OLD NEW"_s, {{u"--folder"_s, u"PATH"_s, CatalogueFolderPath}}, 3, 3,
          u"Moves the real files of the records (of PATH and below, or of the whole catalogue) from\n"
@@ -191,6 +204,9 @@ const QList<Command> &commands()
           {u"--md5"_s, u"CODE"_s, u"an MD5 code"_s},
           {u"--state"_s, u"done|pending|missing"_s, u"a state: done, pending or missing"_s},
           {u"--disk"_s, u"NAME|UUID|NUMBER"_s, u"a disk of the catalogue"_s},
+          {u"--verified-after"_s, u"DATE"_s, u"a date"_s},
+          {u"--verified-before"_s, u"DATE"_s, u"a date"_s},
+          {u"--verification"_s, u"never|missing|corrupted"_s, u"never, missing or corrupted"_s},
           {u"--folder"_s, u"PATH"_s, CatalogueFolderPath}},
          1, 1,
          u"Shows, as record lines in catalogue order, every record of PATH and the folders below\n"
@@ -206,6 +222,10 @@ const QList<Command> &commands()
          u"--disk finds the records whose files are on that disk of the catalogue's shelf, named as\n"
          u"'disks' lists it: its number, UUID, name or label (a name that fits several disks is\n"
          u"refused; give the number).\n"
+         u"--verified-after and --verified-before find the records last found equal to their MD5 by\n"
+         u"verify within those dates (records never found so meet neither); --verification never\n"
+         u"finds those never found so, missing and corrupted those that the last verification found\n"
+         u"so (moved away counts as missing).\n"
          u"A catalogue file keeps only whether a record has a digest: its records are done or\n"
          u"pending, none missing. Exit 1 when no record matches. A pattern that backtracks past\n"
          u"the matcher's limit on a name is too complex: the search stops, names that record and\n"
@@ -229,13 +249,17 @@ const QList<Command> &commands()
          u"saves the catalogue as add does: finishes an add that was interrupted."_s,
          digestCommand},
         {u"disks"_s, u"CATALOGUE [rename DISK NAME | note DISK TEXT | forget DISK | merge DISK INTO | assign]"_s,
-         {{u"--json"_s, {}, {}}}, 1, 4,
+         {{u"--json"_s, {}, {}}, {u"--every"_s, u"DAYS"_s, u"a number of days"_s}}, 1, 4,
          u"Lists the disks that the catalogue's files are on, a line each: number, name, where it is\n"
          u"mounted now (\"offline\" while it is not connected), files and bytes in the catalogue,\n"
-         u"label, last complete verification and note, tab-separated; --json gives each disk's\n"
+         u"label, last complete verification, note, the share of its bytes found good within the\n"
+         u"last DAYS days (--every, 180 unless given; a whole percentage, rounded down) and its\n"
+         u"oldest confirmation (\"never\" while a file was never found good), tab-separated; --json\n"
+         u"gives each disk's\n"
          u"number, UUID (null for a filesystem without one, told by its source and type), label,\n"
          u"name, note, filesystem, capacity, files, bytes, current mount point (null while offline)\n"
-         u"and free space, last mount point, last added and last verified. Files remember their\n"
+         u"and free space, last mount point, last added, last verified, verifiedWithin (days, files,\n"
+         u"bytes, share from 0 to 1), oldestConfirmation and neverConfirmed. Files remember their\n"
          u"disk when add or import takes them in. DISK is a number, UUID, name or label.\n"
          u"  rename   gives the disk a name of the user's (an empty NAME goes back to the label);\n"
          u"  note     keeps a note with it, such as where it is stored;\n"

@@ -28,6 +28,9 @@ SearchTerms searchTerms(const CommandInput &input)
     terms.comment = input.option(u"--comment"_s).value_or(QString());
     terms.md5 = input.option(u"--md5"_s).value_or(QString());
     terms.state = input.option(u"--state"_s).value_or(QString());
+    terms.verifiedAfter = input.option(u"--verified-after"_s).value_or(QString());
+    terms.verifiedBefore = input.option(u"--verified-before"_s).value_or(QString());
+    terms.verification = input.option(u"--verification"_s).value_or(QString());
     return terms;
 }
 

@@ -69,6 +69,23 @@ ReportRow rowOf(const VerificationSession &session, const VerifyResult &result)
     return reportRowOf(result, stored, Catalogue::folderPath(result.record->folder) + readablePath(stored->name));
 }
 
+// The finding a result is, when the record keeps it.
+quint8 findingOf(VerifyOutcome outcome)
+{
+    return outcome == VerifyOutcome::Missing ? FindingMissing
+        : outcome == VerifyOutcome::Corrupted ? FindingCorrupted
+                                              : FindingNone;
+}
+
+// Since when an earlier verification found the record as this one did; empty when none did.
+QString foundSoSince(const ReportRow &row)
+{
+    const quint8 finding = findingOf(row.outcome);
+    if (!row.stored || finding == FindingNone || row.stored->finding != finding || row.stored->findingSince == 0)
+        return {};
+    return shelfDateText(QDateTime::fromSecsSinceEpoch(row.stored->findingSince, Qt::UTC));
+}
+
 QString resultLine(const ReportRow &row)
 {
     QString line = verifyOutcomeName(row.outcome) + u'\t' + row.place + u'\t' + row.realFile;
@@ -76,6 +93,8 @@ QString resultLine(const ReportRow &row)
         line += u'\t' + row.newFile;
     if (row.outcome == VerifyOutcome::Offline)
         line += u'\t' + row.stored->disk->disk.displayName();
+    if (const QString since = foundSoSince(row); !since.isEmpty())
+        line += u"\tsince "_s + since;
     return line;
 }
 
@@ -159,6 +178,21 @@ VerificationSession::Applied applyKind(const QString &kind, VerificationSession 
     return session.acceptAllCorrupted();
 }
 
+// The slice of the records that --budget and --oldest-first ask for.
+VerifySlice sliceOption(const CommandInput &input)
+{
+    VerifySlice slice;
+    if (const std::optional<QString> budget = input.option(u"--budget"_s)) {
+        const std::optional<VerifySlice> read = budgetOf(*budget);
+        if (!read)
+            throw UsageError(u"\"%1\" is no budget: write bytes with K, M, G or T (as in 50G), or a time with "
+                             u"s, m, h or d (as in 90m or 2h)"_s.arg(*budget));
+        slice = *read;
+    }
+    slice.oldestFirst = input.has(u"--oldest-first"_s);
+    return slice;
+}
+
 } // namespace
 
 ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Console &console)
@@ -167,12 +201,15 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     const QStringList kinds = applyKinds(input.option(u"--apply"_s));
     const VerifyMode mode = input.options.contains(u"--quick"_s) ? VerifyMode::Quick : VerifyMode::Full;
     const std::optional<QString> reportFile = input.option(u"--report"_s);
+    // What the run confirmed and found is kept in the catalogue file unless told otherwise.
+    const bool remembers = !input.has(u"--no-record"_s);
+    const VerifySlice slice = sliceOption(input);
     // A report on standard output takes the place of the result lines: it holds them all.
     const bool reportToStandardOutput = reportFile && namesStandardOutput(*reportFile);
 
     const Interruption interruption;
     CatalogueDocument &document = workspace.document();
-    if (!kinds.isEmpty())
+    if (!kinds.isEmpty() || remembers)
         document.holdFile(catalogueFile); // no other writer between reading and saving
     loadCatalogue(catalogueFile, document);
     if (reportFile && !reportToStandardOutput)
@@ -186,6 +223,11 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
 
     VerificationSession session(catalogue, snapshot, mode);
     session.setSkipList(skipListOption(input));
+    session.setSlice(slice);
+    if (!remembers)
+        session.rememberNothing();
+    // What the reading found changes records without counting as a change of the catalogue.
+    const auto somethingToKeep = [&] { return remembers && (document.isModified() || session.remembered() > 0); };
     if (kinds.isEmpty())
         session.keepNoResults(); // kept only to be applied
     const Verification &verification = *session.verification();
@@ -209,10 +251,19 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     reportPassedOver(verification.problems().passedOver, console);
     console.complain(summaryText(counts, verification.skipped()));
     if (!completed) {
-        console.complain(u"interrupted: nothing applied, no report written"_s);
+        if (somethingToKeep()) {
+            saveCatalogue(document, catalogueFile, console);
+            console.complain(u"interrupted: nothing applied, no report written; what was verified is kept"_s);
+        } else {
+            console.complain(u"interrupted: nothing applied, no report written"_s);
+        }
         return ExitInterrupted;
     }
     reportDisks(verification, console);
+    if (verification.notReached() > 0) {
+        console.complain(u"budget spent: %1 records left for another run; no new files were looked for"_s
+                             .arg(verification.notReached()));
+    }
     // Kept in the catalogue file when this command saves it, as applying does.
     session.noteCompleteDiskVerifications(QDateTime::currentDateTimeUtc());
     if (reportToStandardOutput) {
@@ -222,6 +273,7 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         writeVerificationReport(*reportFile, report);
     }
 
+    bool saved = false;
     if (!kinds.isEmpty()) {
         DigestQueue &queue = workspace.digestQueue();
         DigestRun run(queue, console, interruption);
@@ -236,17 +288,17 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
                 continue;
             const VerificationSession::Applied done = applyKind(kind, session, run);
             applied << appliedText(kind, done);
-            // The catalogue file keeps no states: a record marked missing is saved as it was.
+            // The catalogue file keeps no states (a missing record keeps its finding instead).
             if (kind != u"missing")
                 changesToSave += done.changed;
         }
         // Modified records of a quick run change only as their digests come.
         const DigestCounts digests = run.finish(interruption);
-        if (changesToSave + digests.digested > 0)
+        if (changesToSave + digests.digested > 0 || somethingToKeep()) {
             saveCatalogue(document, catalogueFile, console);
+            saved = true;
+        }
         console.complain(u"applied: "_s + applied.join(u", "_s));
-        if (kinds.contains(u"missing"_s))
-            console.complain(u"the catalogue file keeps no states: missing records are not marked in it"_s);
         if (interruption.happened()) {
             console.complain(u"interrupted: %1 of %2 records digested and saved; a modified record not reached "
                              u"keeps its former size, date and MD5, a new one waits for 'sumvane-cli digest %3'"_s
@@ -256,6 +308,9 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
             return ExitInterrupted;
         }
     }
+
+    if (!saved && somethingToKeep())
+        saveCatalogue(document, catalogueFile, console);
 
     if (counts.count(VerifyOutcome::Unreadable) > 0 || readProblems > 0)
         return ExitFailure;

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -16,7 +17,34 @@ std::optional<DiskMove> moveOf(const Disk &disk, const DiskLocator &locator)
     return DiskMove{from, *to};
 }
 
-std::vector<ShelfRow> shelfRows(const Catalogue &catalogue, const DiskLocator &locator)
+namespace {
+
+void countConfirmation(VerifyCoverage &coverage, const FileDat &record, const VerifyPeriod &period)
+{
+    if (record.confirmedAt == 0) {
+        ++coverage.neverConfirmed;
+        return;
+    }
+    if (coverage.oldest == 0 || record.confirmedAt < coverage.oldest)
+        coverage.oldest = record.confirmedAt;
+    if (period.now - qint64(record.confirmedAt) <= qint64(period.days) * 86400) {
+        ++coverage.filesWithin;
+        coverage.bytesWithin += std::max<qint64>(record.size, 0);
+    }
+}
+
+} // namespace
+
+std::optional<double> shareVerifiedWithin(const ShelfRow &row)
+{
+    if (row.bytes > 0)
+        return double(row.coverage.bytesWithin) / double(row.bytes);
+    if (row.files > 0)
+        return double(row.coverage.filesWithin) / double(row.files);
+    return std::nullopt;
+}
+
+std::vector<ShelfRow> shelfRows(const Catalogue &catalogue, const DiskLocator &locator, const VerifyPeriod &period)
 {
     std::unordered_map<Disk::Number, ShelfRow *> byNumber;
     std::vector<ShelfRow> rows;
@@ -40,6 +68,7 @@ std::vector<ShelfRow> shelfRows(const Catalogue &catalogue, const DiskLocator &l
             if (const auto found = byNumber.find(record->disk); found != byNumber.end()) {
                 ++found->second->files;
                 found->second->bytes += std::max<qint64>(record->size, 0);
+                countConfirmation(found->second->coverage, *record, period);
             }
         }
     });

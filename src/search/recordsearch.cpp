@@ -40,7 +40,8 @@ std::vector<SearchedRecord> searchedRecords(const Catalogue &catalogue, const Fo
         const QString folderPath = Catalogue::folderPath(folder);
         for (const auto &record : folder->records()) {
             records.push_back({record.get(), folderPath, record->name, record->comment, record->size,
-                               record->fileDate, record->md5, record->state, record->disk});
+                               record->fileDate, record->md5, record->state, record->disk, record->confirmedAt,
+                               record->finding});
         }
     });
     return records;
@@ -85,6 +86,8 @@ std::optional<bool> RecordSearch::factsMatch(const Facts &record) const
         return false;
     if ((m_after || m_before) && !dateMatches(record.fileDate))
         return false;
+    if (!verificationMatches(record.confirmedAt, record.finding))
+        return false;
     if (!m_criteria.md5.isEmpty() && record.md5.view() != m_criteria.md5)
         return false;
     if (!m_criteria.comment.isEmpty() && !record.comment.contains(m_criteria.comment, Qt::CaseInsensitive))
@@ -117,6 +120,27 @@ bool RecordSearch::dateMatches(double fileDate) const
     if (m_after && (m_after->inclusive ? days < m_after->days : days <= m_after->days))
         return false;
     return !m_before || (m_before->inclusive ? days <= m_before->days : days < m_before->days);
+}
+
+bool RecordSearch::verificationMatches(quint32 confirmedAt, quint8 finding) const
+{
+    if (m_criteria.verification) {
+        const VerifiedGroup group = *m_criteria.verification;
+        if ((group == VerifiedGroup::Never && confirmedAt != 0)
+            || (group == VerifiedGroup::Missing && finding != FindingMissing)
+            || (group == VerifiedGroup::Corrupted && finding != FindingCorrupted))
+            return false;
+    }
+    if (!m_criteria.verifiedAfter && !m_criteria.verifiedBefore)
+        return true;
+    if (confirmedAt == 0)
+        return false;
+    const qint64 at = confirmedAt;
+    const std::optional<MomentBound> &from = m_criteria.verifiedAfter;
+    const std::optional<MomentBound> &until = m_criteria.verifiedBefore;
+    if (from && (from->inclusive ? at < from->seconds : at <= from->seconds))
+        return false;
+    return !until || (until->inclusive ? at <= until->seconds : at < until->seconds);
 }
 
 bool RecordSearch::run(const Catalogue &catalogue, const Folder *top, const Found &found,

@@ -38,6 +38,8 @@ struct SearchedRecord
     Md5Code md5;
     quint8 state = StatePending;
     Disk::Number disk = Disk::None;
+    quint32 confirmedAt = 0;
+    quint8 finding = FindingNone;
 };
 
 // The records of top and every folder below it (of the whole catalogue for none), in catalogue
@@ -74,6 +76,7 @@ private:
     std::optional<bool> factsMatch(const Facts &facts) const;
     std::optional<bool> nameMatches(const QString &name) const;
     bool dateMatches(double fileDate) const;
+    bool verificationMatches(quint32 confirmedAt, quint8 finding) const;
 
     SearchCriteria m_criteria;
     // The date bounds, on the plain timeline.

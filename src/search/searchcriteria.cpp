@@ -30,21 +30,51 @@ qint64 parseSize(const QString &text)
 
 namespace {
 
+struct TextMoment
+{
+    QDateTime moment;
+    bool inclusive = true;
+};
+
 // A date alone stands for its whole day: from its first moment, up to the next day's first.
-DateBound parseDateBound(const QString &text, bool upper)
+TextMoment parseMoment(const QString &text, bool upper)
 {
     constexpr qsizetype DateLength = 10; // yyyy-MM-dd
     if (text.size() == DateLength) {
         if (const QDate date = QDate::fromString(text, Qt::ISODate); date.isValid()) {
             if (upper)
-                return {toDayCount(date.addDays(1).startOfDay()), false};
-            return {toDayCount(date.startOfDay()), true};
+                return {date.addDays(1).startOfDay(), false};
+            return {date.startOfDay(), true};
         }
     } else if (const QDateTime moment = QDateTime::fromString(text, Qt::ISODate); moment.isValid()) {
-        return {toDayCount(moment), true}; // a zone given is turned into local time
+        return {moment, true};
     }
     throw SearchTermsError(u"\"%1\" is not a date: write it as 2024-05-01 for the whole day, or as "
                            u"2024-05-01T13:45:00 for a moment"_s.arg(text));
+}
+
+DateBound parseDateBound(const QString &text, bool upper)
+{
+    const TextMoment read = parseMoment(text, upper);
+    return {toDayCount(read.moment), read.inclusive}; // a zone given is turned into local time
+}
+
+// The same texts as dates of files, as moments.
+MomentBound parseMomentBound(const QString &text, bool upper)
+{
+    const TextMoment read = parseMoment(text, upper);
+    return {read.moment.toSecsSinceEpoch(), read.inclusive};
+}
+
+VerifiedGroup parseVerifiedGroup(const QString &text)
+{
+    if (text == u"never")
+        return VerifiedGroup::Never;
+    if (text == u"missing")
+        return VerifiedGroup::Missing;
+    if (text == u"corrupted")
+        return VerifiedGroup::Corrupted;
+    throw SearchTermsError(u"\"%1\" is not what verification found: never, missing or corrupted"_s.arg(text));
 }
 
 StateGroup parseStateGroup(const QString &text)
@@ -134,5 +164,19 @@ SearchCriteria parseSearchTerms(const SearchTerms &terms)
     if (!terms.state.isEmpty())
         criteria.state = parseStateGroup(terms.state.trimmed());
     criteria.disk = terms.disk;
+    if (!terms.verifiedAfter.isEmpty())
+        criteria.verifiedAfter = parseMomentBound(terms.verifiedAfter.trimmed(), false);
+    if (!terms.verifiedBefore.isEmpty())
+        criteria.verifiedBefore = parseMomentBound(terms.verifiedBefore.trimmed(), true);
+    if (criteria.verifiedAfter && criteria.verifiedBefore) {
+        const MomentBound &from = *criteria.verifiedAfter;
+        const MomentBound &until = *criteria.verifiedBefore;
+        if (from.seconds > until.seconds || (from.seconds == until.seconds && !until.inclusive)) {
+            throw SearchTermsError(u"no date lies between %1 and %2: the first comes after the second"_s
+                                       .arg(terms.verifiedAfter, terms.verifiedBefore));
+        }
+    }
+    if (!terms.verification.isEmpty())
+        criteria.verification = parseVerifiedGroup(terms.verification.trimmed());
     return criteria;
 }

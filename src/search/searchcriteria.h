@@ -28,6 +28,20 @@ struct DateBound
     bool inclusive = true;
 };
 
+// What verification knows of a record, as a search tells it apart.
+enum class VerifiedGroup {
+    Never,     // never found equal to its digest
+    Missing,   // the last verification found no file at its place
+    Corrupted, // the last verification found another content at the same size and date
+};
+
+// One end of a range of moments, in seconds since 1970 UTC.
+struct MomentBound
+{
+    qint64 seconds = 0;
+    bool inclusive = true;
+};
+
 // A search as the user writes it; an empty text asks nothing of its field.
 struct SearchTerms
 {
@@ -41,6 +55,10 @@ struct SearchTerms
     QString md5;     // blanks dropped, case ignored
     QString state;   // done, pending or missing
     std::optional<Disk::Number> disk; // a disk of the shelf: the records on it
+    // When last found good, as the dates above (local time); records never found good meet neither.
+    QString verifiedAfter;
+    QString verifiedBefore;
+    QString verification; // never, missing or corrupted
 };
 
 // The checked terms, ready for matching: a record must meet every criterion that is set. Records
@@ -58,6 +76,9 @@ struct SearchCriteria
     QString md5; // 32 lower-case hexadecimal digits
     std::optional<StateGroup> state;
     std::optional<Disk::Number> disk;
+    std::optional<MomentBound> verifiedAfter;
+    std::optional<MomentBound> verifiedBefore;
+    std::optional<VerifiedGroup> verification;
 };
 
 // Terms that cannot be searched for; the message names the term and what it should look like.

@@ -188,8 +188,11 @@ void DocumentTreeBuilder::readAttributes(Index index, DocumentTree::Element &ele
         else if (index == 0 && key == u"Total")
             readTotal(value);
     }
-    if (record)
+    if (record) {
         record->state = record->md5.isEmpty() ? StatePending : StateDone;
+        if (record->finding == FindingNone)
+            record->findingSince = 0; // a date of nothing
+    }
 }
 
 void DocumentTreeBuilder::readTotal(QStringView text)
@@ -240,6 +243,15 @@ void DocumentTreeBuilder::readRecordAttribute(Index index, FileDat &record, char
         record.disk = disk > 0 && disk <= std::numeric_limits<Disk::Number>::max() ? Disk::Number(disk) : Disk::None;
         break;
     }
+    case u'g': // verification: values that are none leave it unknown
+        record.confirmedAt = verifySecondsOf(parseInteger(value).value_or(0));
+        break;
+    case u'o':
+        record.finding = verifyFindingOf(parseInteger(value).value_or(FindingNone));
+        break;
+    case u'e':
+        record.findingSince = verifySecondsOf(parseInteger(value).value_or(0));
+        break;
     default:
         break;
     }

@@ -346,6 +346,18 @@ void DocumentWriter::writeRecord(const Folder &folder, const FileDat &record)
         putLiteral("\" v=\"");
         putInteger(record.disk);
     }
+    // What verification knows: when the file was last found good (g), what it last found wrong
+    // (o) and since when (e), in seconds since 1970 UTC.
+    if (record.confirmedAt != 0) {
+        putLiteral("\" g=\"");
+        putInteger(record.confirmedAt);
+    }
+    if (record.finding != FindingNone) {
+        putLiteral("\" o=\"");
+        putInteger(record.finding);
+        putLiteral("\" e=\"");
+        putInteger(record.findingSince);
+    }
     putLiteral("\"/>");
 }
 

@@ -314,6 +314,9 @@ bool OwnShapeReader::readRecord(const char *&at, const char *limit, FileDat &rec
     Value name, date, realPath, md5, comment, nameBytes;
     bool hasNameBytes = false;
     qint64 disk = Disk::None;
+    qint64 confirmedAt = 0;
+    qint64 finding = FindingNone;
+    qint64 findingSince = 0;
     if (!literal(at, limit, "<File n=\"") || !value(at, limit, name)
         || !literal(at, limit, " s=\"") || !integer(at, limit, record.size)
         || !literal(at, limit, "\" d=\"") || !value(at, limit, date)
@@ -323,11 +326,18 @@ bool OwnShapeReader::readRecord(const char *&at, const char *limit, FileDat &rec
         || (literal(at, limit, " t=\"") && (!integer(at, limit, record.exactTime) || !literal(at, limit, "\"")))
         || ((hasNameBytes = literal(at, limit, " b=\"")) && !value(at, limit, nameBytes))
         || (literal(at, limit, " v=\"") && (!integer(at, limit, disk) || !literal(at, limit, "\"")))
+        || (literal(at, limit, " g=\"") && (!integer(at, limit, confirmedAt) || !literal(at, limit, "\"")))
+        || (literal(at, limit, " o=\"")
+            && (!integer(at, limit, finding) || !literal(at, limit, "\" e=\"") || !integer(at, limit, findingSince)
+                || !literal(at, limit, "\"")))
         || !literal(at, limit, "/>"))
         return false;
     // A disk the shelf does not hold is not known, as the general reading has it.
     if (disk > Disk::None && disk <= std::numeric_limits<Disk::Number>::max() && m_catalogue.shelf().find(Disk::Number(disk)))
         record.disk = Disk::Number(disk);
+    record.confirmedAt = verifySecondsOf(confirmedAt);
+    record.finding = verifyFindingOf(finding);
+    record.findingSince = record.finding == FindingNone ? 0 : verifySecondsOf(findingSince);
     if (hasNameBytes) {
         QString hex;
         if (!text(nameBytes, hex))

@@ -27,6 +27,18 @@ QString verificationText(const DiskVerification &last)
     return DiskShelfModel::tr("%1: %2").arg(dateText(last.when), outcome);
 }
 
+QString coverageText(const ShelfRow &row)
+{
+    const std::optional<double> share = shareVerifiedWithin(row);
+    if (!share)
+        return QString();
+    const QString percent = DiskShelfModel::tr("%1%").arg(qint64(*share * 100));
+    if (row.coverage.neverConfirmed > 0)
+        return DiskShelfModel::tr("%1, 有 %n 个文件从未校验", nullptr, int(row.coverage.neverConfirmed)).arg(percent);
+    return DiskShelfModel::tr("%1, 最早校验于 %2")
+        .arg(percent, dateText(QDateTime::fromSecsSinceEpoch(row.coverage.oldest, Qt::UTC)));
+}
+
 QString spaceText(const ShelfRow &row)
 {
     if (row.place && row.space.capacity >= 0 && row.space.free >= 0)
@@ -63,6 +75,14 @@ const ShelfRow *DiskShelfModel::rowAt(int row) const
     return row >= 0 && row < rowCount() ? &m_rows[size_t(row)] : nullptr;
 }
 
+void DiskShelfModel::setPeriodDays(int days)
+{
+    if (days == m_periodDays)
+        return;
+    m_periodDays = days;
+    Q_EMIT headerDataChanged(Qt::Horizontal, CoverageColumn, CoverageColumn);
+}
+
 int DiskShelfModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -85,6 +105,7 @@ QString DiskShelfModel::text(const ShelfRow &row, int column) const
     case AddedColumn: return dateText(row.disk.lastAdded);
     case VerifiedColumn: return verificationText(row.disk.lastVerification);
     case NoteColumn: return row.disk.note;
+    case CoverageColumn: return coverageText(row);
     }
     return QString();
 }
@@ -97,6 +118,7 @@ QVariant DiskShelfModel::sortKey(const ShelfRow &row, int column) const
     case SpaceColumn: return row.place ? row.space.free : qint64(-1);
     case AddedColumn: return row.disk.lastAdded;
     case VerifiedColumn: return row.disk.lastVerification.when;
+    case CoverageColumn: return shareVerifiedWithin(row).value_or(-1);
     }
     return text(row, column);
 }
@@ -140,6 +162,7 @@ QVariant DiskShelfModel::headerData(int section, Qt::Orientation orientation, in
     case AddedColumn: return tr("上次添加");
     case VerifiedColumn: return tr("上次校验");
     case NoteColumn: return tr("备注");
+    case CoverageColumn: return tr("%n 天内已校验", nullptr, m_periodDays);
     }
     return {};
 }

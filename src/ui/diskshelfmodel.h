@@ -8,7 +8,7 @@
 
 // The disks of the shelf, one row each: name, label, where it is connected (or that it is not),
 // the files and bytes the catalogue holds of it, its room while connected, when files were last
-// added from it, its last verification and the user's note.
+// added from it, its last verification, the user's note, and how much of it was found good lately.
 class DiskShelfModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -24,6 +24,7 @@ public:
         AddedColumn,
         VerifiedColumn,
         NoteColumn,
+        CoverageColumn, // the share of its bytes found good within the period, and the oldest confirmation
         ColumnCount
     };
     // Counts, sizes and dates as numbers, the rest as text: what sorting compares.
@@ -41,6 +42,8 @@ public:
     void setRows(std::vector<ShelfRow> rows);
     const std::vector<ShelfRow> &rows() const { return m_rows; }
     const ShelfRow *rowAt(int row) const;
+    // The period the rows' coverage was counted for, as the header tells it.
+    void setPeriodDays(int days);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -52,4 +55,5 @@ private:
     QVariant sortKey(const ShelfRow &row, int column) const;
 
     std::vector<ShelfRow> m_rows;
+    int m_periodDays = VerifyPeriod::DefaultDays;
 };

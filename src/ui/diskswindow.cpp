@@ -34,6 +34,14 @@ namespace {
 
 constexpr QSize ClientSize(900, 360);
 const QString SizeKey = u"windows/disksSize"_s;
+const QString VerifyPeriodKey = u"verify/everyDays"_s;
+
+// How often every file should be found good again, as the user set it.
+int rememberedVerifyPeriod()
+{
+    const int days = QSettings().value(VerifyPeriodKey, VerifyPeriod::DefaultDays).toInt();
+    return days > 0 ? days : VerifyPeriod::DefaultDays;
+}
 
 // The space column of a connected disk: a bar of the room in use behind the text.
 class SpaceBarDelegate : public QStyledItemDelegate
@@ -168,6 +176,7 @@ QWidget *DisksWindow::buildCommandButtons()
     addCommandButton(row, "ShowFilesBt", tr("显示文件"), this, &DisksWindow::showFilesClick);
     addCommandButton(row, "VerifyBt", tr("校验..."), this, &DisksWindow::verifyClick);
     addCommandButton(row, "RelocateBt", tr("更改真实路径..."), this, &DisksWindow::relocateClick);
+    addCommandButton(row, "VerifyPeriodBt", tr("校验周期..."), this, &DisksWindow::verifyPeriodClick);
     box->addStretch(1);
     addCommandButton(row, "AssignBt", tr("查找磁盘..."), this, &DisksWindow::assignClick);
     addCommandButton(row, "MergeBt", tr("合并..."), this, &DisksWindow::mergeClick);
@@ -179,7 +188,10 @@ void DisksWindow::refresh()
 {
     m_refreshTimer->stop();
     const Disk::Number current = currentRow() ? currentRow()->disk.number : Disk::None;
-    m_model->setRows(shelfRows(m_workspace.catalogue(), m_workspace.diskLocator()));
+    VerifyPeriod period;
+    period.days = rememberedVerifyPeriod();
+    m_model->setPeriodDays(period.days);
+    m_model->setRows(shelfRows(m_workspace.catalogue(), m_workspace.diskLocator(), period));
     if (!currentRow()) {
         const std::vector<ShelfRow> &rows = m_model->rows();
         const auto kept = std::find_if(rows.begin(), rows.end(), [&](const ShelfRow &row) { return row.disk.number == current; });
@@ -287,6 +299,23 @@ void DisksWindow::verifyClick()
 {
     if (const ShelfRow *row = currentRow())
         m_workspace.request(Workspace::DiskCommand::Verify, row->disk.number);
+}
+
+// Every file should be found good again within the period; the list tells how much was.
+void DisksWindow::verifyPeriodClick()
+{
+    const std::optional<QString> typed = m_prompts.inputText(
+        tr("校验周期"), tr("每隔多少天校验一次全部文件:"), QString::number(rememberedVerifyPeriod()));
+    if (!typed)
+        return;
+    bool number = false;
+    const int days = typed->trimmed().toInt(&number);
+    if (!number || days <= 0) {
+        m_prompts.error(tr("\"%1\" 不是正整数天数。").arg(typed->trimmed()));
+        return;
+    }
+    QSettings().setValue(VerifyPeriodKey, days);
+    refresh();
 }
 
 // The records without a disk get the one their real file is on now; the main window runs it, as
@@ -462,7 +491,7 @@ void DisksWindow::recordsRemoved()
 
 void DisksWindow::recordChanged(FileDat *, RecordChange change)
 {
-    if (change == RecordChange::Stored)
+    if (change != RecordChange::State)
         refreshSoon();
 }
 

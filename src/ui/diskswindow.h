@@ -70,6 +70,7 @@ private:
     void showFilesClick();
     void verifyClick();
     void relocateClick();
+    void verifyPeriodClick();
     void assignClick();
     void forgetClick();
     void mergeClick();

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QCollator>
+#include <QDateTime>
 #include <QLocale>
 #include <QMimeData>
 #include <QSet>
@@ -281,9 +282,29 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return index.column() < ColumnCount ? QVariant::fromValue(RecordColumns::alignment(field(index.column())))
                                             : QVariant();
+    case Qt::ToolTipRole:
+        return verificationText(*record);
     default:
         return {};
     }
+}
+
+// What verification knows of the record, a line each, beside its row's own look: when it was last
+// found good, and what was last found wrong since when. None for a record never verified.
+QVariant FileListModel::verificationText(const FileDat &record) const
+{
+    const auto date = [&](quint32 seconds) {
+        return m_dates.text(toDayCount(QDateTime::fromSecsSinceEpoch(seconds).toLocalTime()));
+    };
+    QStringList lines;
+    if (record.confirmedAt != 0)
+        lines << tr("上次校验无误: %1").arg(date(record.confirmedAt));
+    const QString since = record.findingSince != 0 ? date(record.findingSince) : tr("未知");
+    if (record.finding == FindingMissing)
+        lines << tr("校验时缺失, 自 %1 起").arg(since);
+    else if (record.finding == FindingCorrupted)
+        lines << tr("校验时损坏 (内容与 MD5 不符), 自 %1 起").arg(since);
+    return lines.isEmpty() ? QVariant() : QVariant(lines.join(u'\n'));
 }
 
 RecordColumns::Field FileListModel::field(int column)

@@ -72,6 +72,7 @@ private:
     void foldersAboutToBeRemoved(Folder *parent, int first, int last) override;
     void catalogueAboutToBeReset() override;
     void catalogueReset() override;
+    QVariant verificationText(const FileDat &record) const;
 
     Catalogue &m_catalogue;
     const Folder *m_folder = nullptr;

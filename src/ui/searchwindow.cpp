@@ -40,6 +40,14 @@ constexpr QSize ClientSize(820, 540);
 
 // The state box's entries, in order, as the search's terms name them.
 const QString StateNames[] = {QString(), u"done"_s, u"pending"_s, u"missing"_s};
+// The verification box's entries, likewise.
+const QString VerificationNames[] = {QString(), u"never"_s, u"missing"_s, u"corrupted"_s};
+
+template <size_t Count>
+int indexOf(const QString (&names)[Count], const QString &name)
+{
+    return int(std::find(std::begin(names), std::end(names), name) - std::begin(names));
+}
 
 QLineEdit *newEdit(const char *name, const QString &placeholder, QWidget *parent)
 {
@@ -151,6 +159,17 @@ QWidget *SearchWindow::buildCriteria()
     grid->addWidget(m_md5Edit, 4, 1, 1, 3);
     grid->addWidget(m_stateBox, 4, 4);
 
+    m_verifiedAfterEdit = newEdit("VerifiedAfterEdit", tr("从, 如 2025-01-01"), area);
+    m_verifiedBeforeEdit = newEdit("VerifiedBeforeEdit", tr("到, 如 2025-06-30"), area);
+    m_verificationBox = new QComboBox(area);
+    m_verificationBox->setObjectName(u"VerificationBox"_s);
+    m_verificationBox->addItems({tr("任何校验结果"), tr("从未校验"), tr("校验时缺失"), tr("校验时损坏")});
+    label(tr("上次校验:"), 5, 0);
+    grid->addWidget(m_verifiedAfterEdit, 5, 1);
+    label(tr("至"), 5, 2);
+    grid->addWidget(m_verifiedBeforeEdit, 5, 3);
+    grid->addWidget(m_verificationBox, 5, 4);
+
     m_currentFolderBox = new QCheckBox(tr("只在当前文件夹及其子文件夹中查找"), area);
     m_currentFolderBox->setObjectName(u"CurrentFolderBox"_s);
     auto *findBt = new QPushButton(tr("查找"), area);
@@ -163,13 +182,14 @@ QWidget *SearchWindow::buildCriteria()
     m_stopBt->setAutoDefault(false);
     m_stopBt->setEnabled(false);
     connect(m_stopBt, &QPushButton::clicked, this, &SearchWindow::stopSearch);
-    grid->addWidget(m_currentFolderBox, 5, 1, 1, 2);
-    grid->addWidget(m_stopBt, 5, 3, Qt::AlignRight);
-    grid->addWidget(findBt, 5, 4);
+    grid->addWidget(m_currentFolderBox, 6, 1, 1, 2);
+    grid->addWidget(m_stopBt, 6, 3, Qt::AlignRight);
+    grid->addWidget(findBt, 6, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    for (QLineEdit *edit : {m_nameEdit, m_minSizeEdit, m_maxSizeEdit, m_afterEdit, m_beforeEdit, m_commentEdit, m_md5Edit})
+    for (QLineEdit *edit : {m_nameEdit, m_minSizeEdit, m_maxSizeEdit, m_afterEdit, m_beforeEdit, m_commentEdit, m_md5Edit,
+                            m_verifiedAfterEdit, m_verifiedBeforeEdit})
         connect(edit, &QLineEdit::returnPressed, this, &SearchWindow::search);
     return area;
 }
@@ -223,6 +243,10 @@ SearchTerms SearchWindow::terms() const
     terms.state = StateNames[qBound(0, m_stateBox->currentIndex(), int(std::size(StateNames)) - 1)];
     if (const QVariant disk = m_diskBox->currentData(); disk.isValid())
         terms.disk = Disk::Number(disk.toUInt());
+    terms.verifiedAfter = m_verifiedAfterEdit->text().trimmed();
+    terms.verifiedBefore = m_verifiedBeforeEdit->text().trimmed();
+    terms.verification =
+        VerificationNames[qBound(0, m_verificationBox->currentIndex(), int(std::size(VerificationNames)) - 1)];
     return terms;
 }
 
@@ -236,8 +260,11 @@ void SearchWindow::setTerms(const SearchTerms &terms)
     m_beforeEdit->setText(terms.before);
     m_commentEdit->setText(terms.comment);
     m_md5Edit->setText(terms.md5);
-    m_stateBox->setCurrentIndex(int(std::find(std::begin(StateNames), std::end(StateNames), terms.state) - std::begin(StateNames)));
+    m_stateBox->setCurrentIndex(indexOf(StateNames, terms.state));
     m_diskBox->setCurrentIndex(terms.disk ? std::max(0, m_diskBox->findData(uint(*terms.disk))) : 0);
+    m_verifiedAfterEdit->setText(terms.verifiedAfter);
+    m_verifiedBeforeEdit->setText(terms.verifiedBefore);
+    m_verificationBox->setCurrentIndex(indexOf(VerificationNames, terms.verification));
 }
 
 void SearchWindow::showDisk(Disk::Number disk)

@@ -103,6 +103,9 @@ private:
     QLineEdit *m_md5Edit;
     QComboBox *m_stateBox;
     QComboBox *m_diskBox; // its entries' data: the disk's number, none for any disk
+    QLineEdit *m_verifiedAfterEdit;
+    QLineEdit *m_verifiedBeforeEdit;
+    QComboBox *m_verificationBox;
     QCheckBox *m_currentFolderBox;
     QTableView *m_table;
     QLabel *m_countLabel;

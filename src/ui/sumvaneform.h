@@ -43,6 +43,7 @@ class SearchWindow;
 class QTimer;
 class QToolButton;
 class VerifyWindow;
+struct VerifySlice;
 enum class VerifyTask;
 struct RecordSnapshot;
 
@@ -167,10 +168,12 @@ public Q_SLOTS:
     void folImportlistClick();
 
     void folVerifyClick();
+    void folVerifysliceClick();
     void folQuickcheckClick();
     void folUpdateClick();
     void folRelocateClick();
     void morVerifyClick();
+    void morVerifysliceClick();
     void morQuickcheckClick();
     void morUpdateClick();
     void morRelocateClick();
@@ -290,10 +293,13 @@ private:
     void buildVerifyMenus();
     void verifyCurrentFolder(VerifyTask task);
     void verifyCatalogue(VerifyTask task);
+    void verifySlice(const Folder *top);
     // The records of top and every folder below it; of the whole catalogue when top is null.
     void verifyRecords(VerifyTask task, const Folder *top);
     // The records of a snapshot, unless none of them has a real file; scope tells which they are.
-    void verifySnapshot(VerifyTask task, std::shared_ptr<const std::vector<RecordSnapshot>> snapshot, const QString &scope);
+    // Reads the records, or the slice of them when one is given.
+    void verifySnapshot(VerifyTask task, std::shared_ptr<const std::vector<RecordSnapshot>> snapshot, const QString &scope,
+                        const VerifySlice *slice = nullptr);
     void relocateRealFiles(const Folder *top);
     // One reading of the disk at a time: a window still reading is shown instead, with a word why.
     bool raiseReadingWindow();

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -28,6 +29,9 @@ QString selectFolderFirstText()
 {
     return SumvaneForm::tr("请选择文件夹并重试");
 }
+
+// The budget of the last slice verified.
+const QString VerifyBudgetKey = u"verify/budget"_s;
 
 QString scopeOf(const Folder *top)
 {
@@ -47,6 +51,8 @@ void SumvaneForm::buildVerifyMenus()
 {
     m_foldersMenu->addSeparator()->setObjectName(u"N5"_s);
     addMenuItem(m_foldersMenu, "FolVerify", tr("校验文件..."), Picture::Recalculate, &SumvaneForm::folVerifyClick);
+    addMenuItem(m_foldersMenu, "FolVerifyslice", tr("校验一部分 (最久未校验的先)..."), Picture::Recalculate,
+                &SumvaneForm::folVerifysliceClick);
     addMenuItem(m_foldersMenu, "FolQuickcheck", tr("快速检查..."), Picture::CheckExistence,
                 &SumvaneForm::folQuickcheckClick);
     addMenuItem(m_foldersMenu, "FolUpdate", tr("从磁盘更新"), Picture::RestartAll, &SumvaneForm::folUpdateClick);
@@ -54,6 +60,8 @@ void SumvaneForm::buildVerifyMenus()
 
     m_optionsPopup->addSeparator()->setObjectName(u"N6"_s);
     addMenuItem(m_optionsPopup, "MorVerify", tr("校验文件..."), Picture::Recalculate, &SumvaneForm::morVerifyClick);
+    addMenuItem(m_optionsPopup, "MorVerifyslice", tr("校验一部分 (最久未校验的先)..."), Picture::Recalculate,
+                &SumvaneForm::morVerifysliceClick);
     addMenuItem(m_optionsPopup, "MorQuickcheck", tr("快速检查..."), Picture::CheckExistence,
                 &SumvaneForm::morQuickcheckClick);
     addMenuItem(m_optionsPopup, "MorUpdate", tr("从磁盘更新"), Picture::RestartAll, &SumvaneForm::morUpdateClick);
@@ -65,6 +73,47 @@ void SumvaneForm::buildVerifyMenus()
 void SumvaneForm::folVerifyClick()
 {
     verifyCurrentFolder(VerifyTask::Verify);
+}
+
+void SumvaneForm::folVerifysliceClick()
+{
+    if (!currentFolder()) {
+        m_prompts.information(selectFolderFirstText());
+        return;
+    }
+    verifySlice(currentFolder());
+}
+
+void SumvaneForm::morVerifysliceClick()
+{
+    if (!catalogue().hasFolders()) {
+        m_prompts.error(tr("无文件进行"));
+        return;
+    }
+    verifySlice(nullptr);
+}
+
+// A slice within a budget of bytes or time, the records never or longest ago found good first,
+// so that slices one after another come round to every file.
+void SumvaneForm::verifySlice(const Folder *top)
+{
+    if (raiseReadingWindow())
+        return;
+    const std::optional<QString> typed = m_prompts.inputText(
+        tr("校验一部分"), tr("这次最多读取多少 (如 50G) 或多长时间 (如 90m, 2h):"),
+        QSettings().value(VerifyBudgetKey, u"2h"_s).toString());
+    if (!typed)
+        return;
+    std::optional<VerifySlice> slice = budgetOf(*typed);
+    if (!slice) {
+        m_prompts.error(tr("\"%1\" 不是可用的预算: 请写带 K、M、G、T 的字节数 (如 50G), 或带 s、m、h、d 的时间 (如 90m)。")
+                            .arg(typed->trimmed()));
+        return;
+    }
+    QSettings().setValue(VerifyBudgetKey, typed->trimmed());
+    slice->oldestFirst = true;
+    verifySnapshot(VerifyTask::Verify, snapshotRecords(catalogue(), top, &m_workspace.diskLocator()),
+                   scopeOf(top) + tr(", 预算 %1").arg(typed->trimmed()), &*slice);
 }
 
 void SumvaneForm::folQuickcheckClick()
@@ -117,14 +166,14 @@ void SumvaneForm::verifyRecords(VerifyTask task, const Folder *top)
     verifySnapshot(task, snapshotRecords(catalogue(), top, &m_workspace.diskLocator()), scopeOf(top));
 }
 
-void SumvaneForm::verifySnapshot(VerifyTask task, SharedSnapshot snapshot, const QString &scope)
+void SumvaneForm::verifySnapshot(VerifyTask task, SharedSnapshot snapshot, const QString &scope, const VerifySlice *slice)
 {
     if (std::none_of(snapshot->begin(), snapshot->end(), [](const RecordSnapshot &record) { return record.hasFile(); })) {
         m_prompts.information(tr("没有带真实路径的文件可以读取。"));
         return;
     }
     VerifyWindow *window = newVerifyWindow(task, scope);
-    window->verify(std::move(snapshot));
+    window->verify(std::move(snapshot), slice ? *slice : VerifySlice());
     window->show();
 }
 

@@ -274,11 +274,13 @@ QWidget *VerifyWindow::buildCommandButtons()
 
 // ---- Reading
 
-void VerifyWindow::verify(const SharedSnapshot &snapshot)
+void VerifyWindow::verify(const SharedSnapshot &snapshot, const VerifySlice &slice)
 {
     m_model->keepSnapshot(snapshot);
     const VerifyMode mode = m_task == VerifyTask::Verify ? VerifyMode::Full : VerifyMode::Quick;
-    startReading(std::make_unique<VerificationSession>(m_catalogue, snapshot, mode, sessionRunner()));
+    auto session = std::make_unique<VerificationSession>(m_catalogue, snapshot, mode, sessionRunner());
+    session->setSlice(slice);
+    startReading(std::move(session));
 }
 
 void VerifyWindow::checkDiskFiles(const QStringList &folders)
@@ -451,6 +453,9 @@ void VerifyWindow::showSummary()
         lines << tr("%n 个记录没有真实路径, 已跳过。", nullptr, countText(verification->skipped()));
     if (verification && !isReading()) // its tallies are complete once the reading ended
         lines << disksSummary(*verification);
+    if (verification && !isReading() && verification->notReached() > 0)
+        lines << tr("预算已用完: 还有 %n 个文件留待下次校验, 也没有查找新文件。", nullptr,
+                    countText(verification->notReached()));
     const DiskReadProblems &problems = m_session->reading().problems();
     if (!problems.unreadableFolders.isEmpty())
         lines << tr("%n 个文件夹无法读取: %1", nullptr, int(problems.unreadableFolders.size()))

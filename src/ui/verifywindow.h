@@ -46,7 +46,8 @@ public:
     ~VerifyWindow() override;
 
     // Verifies the snapshot's records. Reading starts once events run, so the window shows first.
-    void verify(const SharedSnapshot &snapshot);
+    // All of the records, or the slice of them.
+    void verify(const SharedSnapshot &snapshot, const VerifySlice &slice = {});
     // Looks the files below the disk folders up among the catalogue's records.
     void checkDiskFiles(const QStringList &folders);
 

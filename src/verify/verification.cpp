@@ -4,13 +4,18 @@
 #include "digest/filedigest.h"
 #include "disks/mounttable.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -81,7 +86,8 @@ void collectRecords(const Folder *folder, std::vector<RecordSnapshot> &snapshot,
 {
     for (const auto &record : folder->records())
         snapshot.push_back({record.get(), record->diskName(), record->realPath, record->size, record->fileDate,
-                            record->exactTime, record->md5, disks ? disks->of(*record) : nullptr});
+                            record->exactTime, record->md5, disks ? disks->of(*record) : nullptr,
+                            record->confirmedAt, record->finding, record->findingSince});
 }
 
 // The files that records name, by disk folder; the names point into the records' snapshot. A
@@ -138,6 +144,11 @@ private:
 class DiskReading::Stopped
 {
 };
+
+qint64 secondsNow()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 QString RecordSnapshot::filePath() const
 {
@@ -320,23 +331,92 @@ void Verification::read()
             continue;
         }
         withFile.push_back(&record);
+    }
+    orderAndCut(withFile);
+    for (const RecordSnapshot *record : withFile) {
         ++m_progress.filesTotal;
         if (m_mode == VerifyMode::Full)
-            m_progress.bytesTotal += expectedBytes(record);
+            m_progress.bytesTotal += expectedBytes(*record);
     }
     tellProgress();
     // Nothing of a disk that is not connected is looked at: its files are neither there nor gone.
     for (const RecordSnapshot *record : offline)
         tellOf(*record, {VerifyOutcome::Offline, record->record, record->filePath(), -1, -1, NoExactTime, {}, {}, {}});
     std::vector<const RecordSnapshot *> missing;
-    for (const RecordSnapshot *record : withFile) {
+    const qint64 started = m_slice.seconds >= 0 ? m_slice.clock() : 0;
+    for (size_t i = 0; i < withFile.size(); ++i) {
+        if (timeIsUp(started)) {
+            m_notReached += qint64(withFile.size() - i);
+            break;
+        }
+        const RecordSnapshot *record = withFile[i];
         VerifyResult result = m_mode == VerifyMode::Full ? readRecord(*record) : lookAt(*record);
         if (result.outcome == VerifyOutcome::Missing)
             missing.push_back(record);
         else
             tellOf(*record, std::move(result));
     }
-    findNewAndMoved(missing);
+    // Looking for new files reads every folder below the records': more than a slice's share.
+    if (m_notReached == 0) {
+        findNewAndMoved(missing);
+        return;
+    }
+    for (const RecordSnapshot *record : missing)
+        tellMissing(*record);
+}
+
+void Verification::orderAndCut(std::vector<const RecordSnapshot *> &records)
+{
+    // Never confirmed is 0: first.
+    if (m_slice.oldestFirst) {
+        std::stable_sort(records.begin(), records.end(), [](const RecordSnapshot *a, const RecordSnapshot *b) {
+            return a->confirmedAt < b->confirmedAt;
+        });
+    }
+    if (m_slice.bytes < 0)
+        return;
+    size_t taken = 0;
+    qint64 bytes = 0;
+    for (; taken < records.size(); ++taken) {
+        const qint64 size = expectedBytes(*records[taken]);
+        if (taken > 0 && size > m_slice.bytes - bytes)
+            break;
+        bytes += size;
+    }
+    m_notReached += qint64(records.size() - taken);
+    records.resize(taken);
+}
+
+bool Verification::timeIsUp(qint64 started) const
+{
+    return m_slice.seconds >= 0 && m_slice.clock() - started >= m_slice.seconds;
+}
+
+void Verification::tellMissing(const RecordSnapshot &record)
+{
+    tellOf(record, {VerifyOutcome::Missing, record.record, record.pathToRead(), -1, -1, NoExactTime, {}, {}, {}});
+}
+
+std::optional<VerifySlice> budgetOf(const QString &text)
+{
+    static const QRegularExpression form(u"^([0-9]+) ?(K|M|G|T|s|m|min|h|d)?$"_s);
+    const QRegularExpressionMatch parts = form.match(text.trimmed());
+    bool inRange = false;
+    const qint64 number = parts.hasMatch() ? parts.captured(1).toLongLong(&inRange) : 0;
+    if (!inRange || number <= 0)
+        return std::nullopt;
+    static const std::map<QString, std::pair<qint64, bool>> units{
+        {QString(), {1, true}},         {u"K"_s, {qint64(1) << 10, true}}, {u"M"_s, {qint64(1) << 20, true}},
+        {u"G"_s, {qint64(1) << 30, true}}, {u"T"_s, {qint64(1) << 40, true}}, {u"s"_s, {1, false}},
+        {u"m"_s, {60, false}},          {u"min"_s, {60, false}},           {u"h"_s, {3600, false}},
+        {u"d"_s, {86400, false}},
+    };
+    const auto [factor, isBytes] = units.at(parts.captured(2));
+    if (number > std::numeric_limits<qint64>::max() / factor)
+        return std::nullopt;
+    VerifySlice slice;
+    (isBytes ? slice.bytes : slice.seconds) = number * factor;
+    return slice;
 }
 
 qint64 Verification::expectedBytes(const RecordSnapshot &record)
@@ -424,7 +504,7 @@ void Verification::findNewAndMoved(const std::vector<const RecordSnapshot *> &mi
     }
     for (const RecordSnapshot *record : missing) {
         if (!found.contains(record))
-            tellOf(*record, {VerifyOutcome::Missing, record->record, record->pathToRead(), -1, -1, NoExactTime, {}, {}, {}});
+            tellMissing(*record);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // What the shelf knew of a record's disk when the snapshot was taken, and where that disk is now.
@@ -38,6 +39,9 @@ struct RecordSnapshot
     Md5Code md5; // as stored: lower case, or empty
     // None for a record without a disk, or when the snapshot was taken without looking disks up.
     std::shared_ptr<const SnapshotDisk> disk;
+    quint32 confirmedAt = 0; // what verification knew of it, as FileDat keeps it
+    quint8 finding = FindingNone;
+    quint32 findingSince = 0;
 
     bool hasFile() const { return !realPath.isEmpty(); }
     // The real file, as FileDat::filePath() names it; empty when there is none.
@@ -54,6 +58,10 @@ struct RecordSnapshot
     // Whether a file found with these facts is the version the record describes.
     bool isVersion(const RegularFileFacts &found) const { return isSameVersion(size, date, exactTime, found); }
 };
+
+// Now, in seconds since 1970 UTC; tests set their own.
+using SecondsClock = std::function<qint64()>;
+qint64 secondsNow();
 
 // A snapshot is shared by the work that reads the disk, the results kept for applying and the
 // front end's table, rather than copied for each.
@@ -164,6 +172,20 @@ private:
     const std::atomic<bool> *m_stop = nullptr;
 };
 
+// How much of its records a run reads: all of them, or a slice, so that runs repeated within a
+// budget come round to every file.
+struct VerifySlice
+{
+    bool oldestFirst = false; // never confirmed first, then confirmed longest ago; ties in catalogue order
+    qint64 bytes = -1;        // records of at most this many bytes, one at least; -1: no bound
+    qint64 seconds = -1;      // no record begun once this long has passed; -1: no bound
+    SecondsClock clock = secondsNow;
+};
+
+// A budget as people write it: bytes as a whole number with K, M, G or T (KiB to TiB, "50G"), or
+// time with s, m or min, h or d ("90m", "2h"); none for anything else, zero included.
+std::optional<VerifySlice> budgetOf(const QString &text);
+
 // Verifies records against their files. Every record with a real file gets exactly one result;
 // missing records come last, since a new file may turn one of them into a moved one.
 class Verification : public DiskReading
@@ -172,6 +194,11 @@ public:
     Verification(SharedSnapshot records, VerifyMode mode);
 
     VerifyMode mode() const { return m_mode; }
+    // Set before the run. A run cut short by its budget searches no new files: missing records
+    // stay missing, not moved.
+    void setSlice(const VerifySlice &slice) { m_slice = slice; }
+    // Records with a file that the budget left for another run; read once the run ended.
+    qint64 notReached() const { return m_notReached; }
     // Records without a real file, which have no result.
     qint64 skipped() const { return m_skipped; }
     // The disks of the records that have one, by number; read once the run ended.
@@ -185,12 +212,19 @@ private:
     VerifyResult lookAt(const RecordSnapshot &record);
     VerifyResult readRecord(const RecordSnapshot &record);
     void findNewAndMoved(const std::vector<const RecordSnapshot *> &missing);
+    // In the order the slice reads them, and within its bytes.
+    void orderAndCut(std::vector<const RecordSnapshot *> &records);
+    // Whether the slice's time is up before the next record.
+    bool timeIsUp(qint64 started) const;
+    void tellMissing(const RecordSnapshot &record);
     // Tells a record's result, counted for its disk.
     void tellOf(const RecordSnapshot &record, VerifyResult &&result);
 
     SharedSnapshot m_snapshot;
     const std::vector<RecordSnapshot> &m_records;
     VerifyMode m_mode;
+    VerifySlice m_slice;
+    qint64 m_notReached = 0;
     qint64 m_skipped = 0;
     std::map<Disk::Number, DiskTally> m_disks;
 };

@@ -48,12 +48,64 @@ void VerificationSession::setSkipList(const SkipList &skip)
     m_reading->setSkipList(skip);
 }
 
+void VerificationSession::setSlice(const VerifySlice &slice)
+{
+    if (m_verification)
+        static_cast<Verification *>(m_reading)->setSlice(slice);
+}
+
 std::vector<VerifyResult> VerificationSession::takeFound()
 {
     std::vector<VerifyResult> found = m_reading->takeResults();
+    if (m_verification && m_remembers)
+        remember(found);
     if (m_keeps)
         add(found);
     return found;
+}
+
+void VerificationSession::remember(const std::vector<VerifyResult> &found)
+{
+    const quint32 now = verifySecondsOf(m_clock());
+    for (const VerifyResult &result : found) {
+        FileDat *record = result.record ? liveRecord(result) : nullptr;
+        if (!record)
+            continue;
+        const auto keepFinding = [&](quint8 finding) {
+            const quint32 since = record->finding == finding && record->findingSince != 0 ? record->findingSince : now;
+            rememberOf(record, record->confirmedAt, finding, since);
+        };
+        switch (result.outcome) {
+        case VerifyOutcome::Ok:
+            confirm(record);
+            break;
+        case VerifyOutcome::Corrupted:
+            keepFinding(FindingCorrupted);
+            break;
+        case VerifyOutcome::Missing:
+        case VerifyOutcome::Moved:
+            keepFinding(FindingMissing);
+            break;
+        case VerifyOutcome::Modified:
+        case VerifyOutcome::Unchanged:
+            if (record->finding == FindingMissing)
+                rememberOf(record, record->confirmedAt, FindingNone, 0);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void VerificationSession::confirm(FileDat *record)
+{
+    rememberOf(record, verifySecondsOf(m_clock()), FindingNone, 0);
+}
+
+void VerificationSession::rememberOf(FileDat *record, quint32 confirmedAt, quint8 finding, quint32 findingSince)
+{
+    if (m_catalogue.setRecordVerification(record, confirmedAt, finding, findingSince))
+        ++m_remembered;
 }
 
 const RecordSnapshot *VerificationSession::storedOf(const FileDat *record) const
@@ -136,6 +188,7 @@ VerificationSession::Applied VerificationSession::updateModified(RecordQueue &qu
         }
         m_catalogue.setRecordFile(record, result.size, result.date, result.exactTime);
         m_catalogue.setRecordDigest(record, result.digest, StateDone);
+        confirm(record);
         return true;
     });
     applied.changed -= queued;
@@ -166,8 +219,10 @@ VerificationSession::Applied VerificationSession::acceptCorrupted(const FileDat 
     const VerifyResult result = std::move(*named);
     m_results.erase(named);
     FileDat *record = liveRecord(result);
-    if (record)
+    if (record) {
         m_catalogue.setRecordDigest(record, result.digest, StateDone);
+        confirm(record);
+    }
     ++(record ? applied.changed : applied.leftAlone);
     return applied;
 }
@@ -208,9 +263,13 @@ VerificationSession::Applied VerificationSession::moveMoved(RecordQueue &queue)
             m_catalogue.setRecordRealPath(record, realPath);
             m_catalogue.setRecordFile(record, result.size, result.date, result.exactTime);
             m_catalogue.setRecordState(record, StateDone);
+            confirm(record);
             return true;
         }
         FileDat copy = *record;
+        copy.confirmedAt = verifySecondsOf(m_clock());
+        copy.finding = FindingNone;
+        copy.findingSince = 0;
         copy.setNameFromDisk(name);
         copy.realPath = realPath;
         copy.size = result.size;

@@ -58,12 +58,22 @@ public:
     void setSkipList(const SkipList &skip);
     // A run that applies nothing keeps no results: those found are only handed out.
     void keepNoResults() { m_keeps = false; }
+    // How much of the records to read; before the reading starts.
+    void setSlice(const VerifySlice &slice);
+    // The records are left as they were, but for what is applied to them.
+    void rememberNothing() { m_remembers = false; }
+    // How many records took what the reading found; the catalogue does not count it as a change of
+    // its owner's.
+    qint64 remembered() const { return m_remembered; }
+    // What tells the dates verification keeps in the records.
+    void setClock(SecondsClock clock) { m_clock = std::move(clock); }
 
     // Starts and stops the reading, and tells its progress; resultsReady() says that
     // takeFound() has more, finished() follows the last of them.
     JobRunner &runner() { return *m_runner; }
     const JobRunner &runner() const { return *m_runner; }
-    // What the reading found since last asked, in the order found; those to apply are kept.
+    // What the reading found since last asked, in the order found; those to apply are kept. The
+    // records remember it as they are told (see remember()).
     std::vector<VerifyResult> takeFound();
     const DiskReading &reading() const { return *m_reading; }
     // The verification; none when disk files are checked.
@@ -112,6 +122,15 @@ public:
 private:
     VerificationSession(Catalogue &catalogue, SharedSnapshot snapshot, std::unique_ptr<DiskReading> reading,
                         Runner runner);
+    // Records unchanged since the snapshot keep what a verification found, whether or not it is
+    // applied, since it changes nothing of what they describe: a file found equal to the digest
+    // is confirmed now and its finding cleared; one found missing (or moved away) or corrupted
+    // keeps that finding, since the first run that found it so; one found there in another
+    // version is no longer missing. Unreadable and offline files tell nothing.
+    void remember(const std::vector<VerifyResult> &found);
+    // The record's file holds its digest now: confirmed, nothing found wrong.
+    void confirm(FileDat *record);
+    void rememberOf(FileDat *record, quint32 confirmedAt, quint8 finding, quint32 findingSince);
     // The record behind a result when it is there and unchanged, else none.
     FileDat *liveRecord(const VerifyResult &result) const;
     // Takes the results of a kind off the list and hands each to apply.
@@ -134,4 +153,7 @@ private:
     std::unique_ptr<JobRunner> m_runner;
     bool m_keeps;
     std::vector<VerifyResult> m_results;
+    SecondsClock m_clock = secondsNow;
+    bool m_remembers = true;
+    qint64 m_remembered = 0;
 };

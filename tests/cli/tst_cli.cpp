@@ -1288,6 +1288,9 @@ QStringList searchWords(const QString &catalogueFile, const SearchTerms &terms, 
     add(u"--state"_s, terms.state);
     if (terms.disk)
         add(u"--disk"_s, QString::number(*terms.disk));
+    add(u"--verified-after"_s, terms.verifiedAfter);
+    add(u"--verified-before"_s, terms.verifiedBefore);
+    add(u"--verification"_s, terms.verification);
     add(u"--folder"_s, folder);
     return words;
 }

@@ -98,11 +98,13 @@ private Q_SLOTS:
         QCOMPARE(list.exitCode, 0);
         QCOMPARE(list.outLines().size(), 1);
         const QStringList fields = list.outLines().front().split(u'\t');
-        QCOMPARE(fields.size(), 8);
+        QCOMPARE(fields.size(), 10);
         QCOMPARE(fields[0], u"1"_s);
         QVERIFY(fields[2] != u"offline"_s);
         QCOMPARE(fields[3], u"3"_s);
         QCOMPARE(fields[4], u"14"_s);
+        QCOMPARE(fields[8], u"0%"_s); // nothing verified yet
+        QCOMPARE(fields[9], u"never"_s);
 
         const QJsonArray disks = disksOf(catalogueFile);
         QCOMPARE(disks.size(), 1);
@@ -257,7 +259,7 @@ private Q_SLOTS:
             save(*catalogue, catalogueFile);
         }
 
-        const CliRun all = runCli({u"verify"_s, catalogueFile});
+        const CliRun all = runCli({u"verify"_s, catalogueFile, u"--no-record"_s});
         QVERIFY2(all.exitCode == 0, qPrintable(all.err));
         QCOMPARE(outcomesOf(all), QStringList{u"offline"_s});
         QCOMPARE(linesOf(all, u"offline"_s),
@@ -278,7 +280,8 @@ private Q_SLOTS:
         QCOMPARE(unknown.exitCode, 2);
         QVERIFY2(unknown.err.contains(u"no disk of the catalogue is called \"nothing\""_s), qPrintable(unknown.err));
 
-        // One file changed: verifying the whole disk and applying saves its verification too.
+        // One file changed: verifying the whole disk and applying saves its verification too (a
+        // run that records nothing saved none).
         QVERIFY(disksOf(catalogueFile)[0][u"lastVerified"_s].isNull());
         QVERIFY(writeFile(tree + u"/b.txt"_s, "beta, longer now"));
         const CliRun one = runCli({u"verify"_s, catalogueFile, u"--disk"_s, u"1"_s, u"--apply"_s, u"modified"_s});
@@ -290,6 +293,86 @@ private Q_SLOTS:
         QCOMPARE(verified[u"modified"_s].toInt(), 1);
         QCOMPARE(verified[u"missing"_s].toInt(), 0);
         QVERIFY(disksOf(catalogueFile)[1][u"lastVerified"_s].isNull());
+    }
+
+    // Per disk, the share of its bytes found good within the period and its oldest confirmation;
+    // a, b and c hold 5, 4 and 5 bytes.
+    void overdueFigures_data()
+    {
+        QTest::addColumn<QList<qint64>>("ago"); // seconds since a, b and c were found good; -1 never
+        QTest::addColumn<QString>("every");     // the period's days; empty: the default
+        QTest::addColumn<QString>("share");
+        QTest::addColumn<QString>("oldest"); // the file confirmed longest ago, or never
+        constexpr qint64 day = 86400;
+        QTest::newRow("never") << QList<qint64>{-1, -1, -1} << QString() << u"0%"_s << u"never"_s;
+        QTest::newRow("all within") << QList<qint64>{10 * day, 20 * day, 30 * day} << QString() << u"100%"_s << u"c"_s;
+        QTest::newRow("one overdue") << QList<qint64>{10 * day, 200 * day, 30 * day} << QString() << u"71%"_s << u"b"_s;
+        QTest::newRow("a shorter period") << QList<qint64>{10 * day, 200 * day, 30 * day} << u"15"_s << u"35%"_s
+                                          << u"b"_s;
+        QTest::newRow("a minute within the period") << QList<qint64>{180 * day - 60, -1, -1} << QString() << u"35%"_s
+                                                    << u"never"_s;
+        QTest::newRow("a minute past the period") << QList<qint64>{180 * day + 60, day, day} << QString() << u"64%"_s
+                                                  << u"a"_s;
+    }
+    void overdueFigures()
+    {
+        QFETCH(QList<qint64>, ago);
+        QFETCH(QString, every);
+        QFETCH(QString, share);
+        QFETCH(QString, oldest);
+        const QString tree = m_dir.filePath(u"overdue"_s);
+        QVERIFY(makeTree(tree));
+        const QString catalogueFile = m_dir.filePath(u"overdue.dat"_s);
+        QFile::remove(catalogueFile);
+        QCOMPARE(runCli({u"add"_s, catalogueFile, tree}).exitCode, 0);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QHash<QString, quint32> confirmed;
+        {
+            const auto catalogue = loaded(catalogueFile);
+            catalogue->forEachFolder([&](Folder *folder) {
+                for (const auto &record : folder->records()) {
+                    const qint64 secondsAgo = ago[record->name.front().unicode() - u'a'];
+                    confirmed[record->name.left(1)] = secondsAgo < 0 ? 0 : quint32(now - secondsAgo);
+                    catalogue->setRecordVerification(record.get(), confirmed[record->name.left(1)], FindingNone, 0);
+                }
+            });
+            save(*catalogue, catalogueFile);
+        }
+        const QString oldestText = oldest == u"never"
+            ? oldest
+            : QDateTime::fromSecsSinceEpoch(confirmed[oldest], Qt::UTC).toString(Qt::ISODate);
+
+        QStringList arguments{u"disks"_s, catalogueFile};
+        if (!every.isEmpty())
+            arguments << u"--every"_s << every;
+        const CliRun list = runCli(arguments);
+        QCOMPARE(list.exitCode, 0);
+        const QStringList fields = list.outLines().value(0).split(u'\t');
+        QCOMPARE(fields.mid(8), (QStringList{share, oldestText}));
+
+        const CliRun json = runCli(arguments + QStringList{u"--json"_s});
+        const QJsonObject disk = QJsonDocument::fromJson(json.out.toUtf8()).array()[0].toObject();
+        const QJsonObject within = disk[u"verifiedWithin"_s].toObject();
+        QCOMPARE(within[u"days"_s].toInt(), every.isEmpty() ? 180 : every.toInt());
+        QCOMPARE(qint64(within[u"share"_s].toDouble() * 100), share.chopped(1).toLongLong());
+        QCOMPARE(disk[u"neverConfirmed"_s].toInt(), int(std::count(ago.begin(), ago.end(), -1)));
+        if (oldest != u"never")
+            QCOMPARE(disk[u"oldestConfirmation"_s].toString(), oldestText);
+    }
+
+    void overdueUsage()
+    {
+        const QString catalogueFile = m_dir.filePath(u"overdue-usage.dat"_s);
+        const QString tree = m_dir.filePath(u"overdue-usage"_s);
+        QVERIFY(makeTree(tree));
+        QCOMPARE(runCli({u"add"_s, catalogueFile, tree}).exitCode, 0);
+        for (const QString &days : {u"0"_s, u"-3"_s, u"soon"_s}) {
+            const CliRun run = runCli({u"disks"_s, catalogueFile, u"--every"_s, days});
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.err.contains(u"--every takes a number of days"_s), qPrintable(run.err));
+        }
+        const CliRun withAction = runCli({u"disks"_s, catalogueFile, u"note"_s, u"1"_s, u"x"_s, u"--every"_s, u"9"_s});
+        QCOMPARE(withAction.exitCode, 2);
     }
 
     // Two real filesystems with the same label, mounted in turn at the same place, are two disks;

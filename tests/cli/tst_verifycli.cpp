@@ -182,6 +182,14 @@ QStringList sorted(QStringList lines)
     return lines;
 }
 
+// The lines without the date that ends those of records an earlier run found so too.
+QStringList withoutSince(QStringList lines)
+{
+    static const QRegularExpression since(u"\tsince \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"_s);
+    lines.replaceInStrings(since, QString());
+    return lines;
+}
+
 } // namespace
 
 class TestVerifyCli : public QObject
@@ -215,12 +223,12 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(QString, summary);
         ChangedDisk d;
-        const CliRun before = runCli({u"verify"_s, d.catalogueFile}, d.root);
+        const CliRun before = runCli({u"verify"_s, d.catalogueFile, u"--no-record"_s}, d.root);
         QCOMPARE(before.out, u"digested\tdisk\\nodigest.txt\t%1/nodigest.txt\n"_s.arg(d.disk));
         QCOMPARE(before.exitCode, 1);
         d.change();
 
-        QStringList arguments{u"verify"_s, d.catalogueFile};
+        QStringList arguments{u"verify"_s, d.catalogueFile, u"--no-record"_s};
         if (quick)
             arguments << u"--quick"_s;
         const CliRun run = runCli(arguments, d.root);
@@ -234,7 +242,7 @@ private Q_SLOTS:
         }
         QCOMPARE(run.lines(), sorted(lines));
         QVERIFY2(run.err.contains(summary), qPrintable(run.err));
-        // Reading saved nothing.
+        // Reading without recording saved nothing.
         QVERIFY(!QFile::exists(d.root + u"/cat.bak"_s));
     }
 
@@ -283,7 +291,7 @@ private Q_SLOTS:
         ChangedDisk d;
         d.change();
         const QHash<QString, QString> before = savedRecords(d.catalogueFile);
-        const CliRun first = runCli({u"verify"_s, d.catalogueFile, u"--apply"_s, kind}, d.root);
+        const CliRun first = runCli({u"verify"_s, d.catalogueFile, u"--apply"_s, kind, u"--no-record"_s}, d.root);
         QCOMPARE(first.exitCode, 1); // the status tells what was found
         QVERIFY2(first.err.contains(u"applied: "_s), qPrintable(first.err));
         // Saved with the backup rule when anything changed.
@@ -297,7 +305,7 @@ private Q_SLOTS:
             QVERIFY2(found != left.end(), qPrintable(outcome));
             left.erase(found);
         }
-        QCOMPARE(second.lines(), left);
+        QCOMPARE(second.lines(), left); // nothing of the first run was remembered
 
         const QHash<QString, QString> after = savedRecords(d.catalogueFile);
         for (const QString &expected : records) {
@@ -313,6 +321,66 @@ private Q_SLOTS:
         }
     }
 
+    // A run keeps in the catalogue file when each file was last found good and what it found
+    // wrong since when; a later run tells the date of the first that found it so and keeps it.
+    void verificationIsRemembered()
+    {
+        ChangedDisk d;
+        d.change();
+        const qint64 started = QDateTime::currentSecsSinceEpoch();
+        const CliRun first = runCli({u"verify"_s, d.catalogueFile, u"--apply"_s, u"missing"_s}, d.root);
+        const qint64 ended = QDateTime::currentSecsSinceEpoch();
+        QCOMPARE(first.exitCode, 1);
+        QCOMPARE(first.lines(), withoutSince(first.lines())); // nothing was found before
+        QVERIFY(QFile::exists(d.root + u"/cat.bak"_s));
+
+        const QDateTime longAgo(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        {
+            Catalogue catalogue;
+            CatalogueTotals totals;
+            readCatalogueFile(d.catalogueFile, catalogue, totals);
+            QStringList memory;
+            catalogue.forEachFolder([&](Folder *folder) {
+                for (const auto &record : folder->records()) {
+                    const bool confirmedNow = record->confirmedAt >= started && record->confirmedAt <= ended;
+                    const bool foundNow = record->findingSince >= started && record->findingSince <= ended;
+                    memory << u"%1 %2 %3 %4"_s.arg(record->name)
+                                  .arg(confirmedNow ? u"confirmed"_s : QString::number(record->confirmedAt))
+                                  .arg(record->finding)
+                                  .arg(foundNow ? u"now"_s : QString::number(record->findingSince));
+                    // Found earlier than this run, to tell the date kept from the date of a run.
+                    if (record->finding != FindingNone)
+                        record->findingSince = quint32(longAgo.toSecsSinceEpoch());
+                }
+            });
+            memory.sort();
+            QCOMPARE(memory, (QStringList{u"fileless.txt 0 0 0"_s, u"gone.txt 0 1 now"_s, u"nodigest.txt 0 0 0"_s,
+                                          u"renamed.txt 0 1 now"_s, u"rewritten.txt 0 0 0"_s, u"rotten.txt 0 2 now"_s,
+                                          u"same.txt confirmed 0 0"_s, u"wanderer.txt 0 1 now"_s}));
+            saveCatalogueFile(catalogue, d.catalogueFile, totals);
+        }
+
+        const CliRun second = runCli({u"verify"_s, d.catalogueFile}, d.root);
+        const QString since = u"\tsince 2026-01-02T03:04:05Z"_s;
+        QCOMPARE(second.lines(), sorted({d.line("corrupted", u"rotten.txt"_s, u"rotten.txt"_s) + since,
+                                         d.line("digested", u"nodigest.txt"_s, u"nodigest.txt"_s),
+                                         d.line("missing", u"gone.txt"_s, u"gone.txt"_s) + since,
+                                         d.line("modified", u"rewritten.txt"_s, u"rewritten.txt"_s),
+                                         d.line("moved", u"renamed.txt"_s, u"renamed.txt"_s, u"renamed now.txt"_s),
+                                         d.line("moved", u"sub/wanderer.txt"_s, u"sub/wanderer.txt"_s,
+                                                u"other/wanderer.txt"_s),
+                                         d.line("new", QString(), u"fresh.txt"_s)}));
+        Catalogue again;
+        CatalogueTotals totals;
+        readCatalogueFile(d.catalogueFile, again, totals);
+        again.forEachFolder([&](Folder *folder) {
+            for (const auto &record : folder->records()) {
+                if (record->finding != FindingNone)
+                    QCOMPARE(record->findingSince, quint32(longAgo.toSecsSinceEpoch()));
+            }
+        });
+    }
+
     // Update from disk: size and date, then what changed applied; only the rotten file and the
     // record without digest are left for a full verification to find.
     void quickUpdateLeavesOnlyWhatNeedsContent()
@@ -323,7 +391,7 @@ private Q_SLOTS:
             runCli({u"verify"_s, d.catalogueFile, u"--quick"_s, u"--apply"_s, u"modified,missing,moved,new"_s}, d.root);
         QCOMPARE(update.exitCode, 1);
         const CliRun full = runCli({u"verify"_s, d.catalogueFile}, d.root);
-        QCOMPARE(full.lines(), sorted({d.line("corrupted", u"rotten.txt"_s, u"rotten.txt"_s),
+        QCOMPARE(withoutSince(full.lines()), sorted({d.line("corrupted", u"rotten.txt"_s, u"rotten.txt"_s),
                                        d.line("digested", u"nodigest.txt"_s, u"nodigest.txt"_s),
                                        d.line("missing", u"gone.txt"_s, u"gone.txt"_s)}));
         // The rewritten file was digested after the update, and its record is done.
@@ -376,6 +444,8 @@ private Q_SLOTS:
         QTest::newRow("no kind") << QStringList{u"--apply"_s, u","_s} << u"--apply needs"_s;
         QTest::newRow("unknown folder") << QStringList{u"--folder"_s, u"nowhere\\"_s} << u"nowhere"_s;
         QTest::newRow("report into a folder") << QStringList{u"--report"_s, u"."_s} << u"\".\""_s;
+        QTest::newRow("no budget") << QStringList{u"--budget"_s, u"lots"_s} << u"\"lots\" is no budget"_s;
+        QTest::newRow("zero budget") << QStringList{u"--budget"_s, u"0h"_s} << u"\"0h\" is no budget"_s;
     }
     void usageAndErrors()
     {
@@ -387,6 +457,44 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(readFile(d.catalogueFile), saved);
+    }
+
+    // Slices of one byte read one record each, those never confirmed first, and keep what they
+    // confirmed: as many runs as files read every file once, the next one the longest confirmed.
+    void slicesComeRoundToEveryFile()
+    {
+        ChangedDisk d;
+        QCOMPARE(runCli({u"verify"_s, d.catalogueFile, u"--apply"_s, u"digested"_s, u"--no-record"_s}, d.root).exitCode, 1);
+        const auto confirmations = [&] {
+            std::map<quint32, QStringList> byDate;
+            Catalogue catalogue;
+            CatalogueTotals totals;
+            readCatalogueFile(d.catalogueFile, catalogue, totals);
+            catalogue.forEachFolder([&](Folder *folder) {
+                for (const auto &record : folder->records()) {
+                    if (!record->realPath.isEmpty())
+                        byDate[record->confirmedAt] << record->name;
+                }
+            });
+            return byDate;
+        };
+        QCOMPARE(confirmations().size(), size_t(1)); // never
+        const int files = int(confirmations().at(0).size());
+        QCOMPARE(files, 7);
+        for (int run = 1; run <= files; ++run) {
+            const CliRun slice = runCli({u"verify"_s, d.catalogueFile, u"--budget"_s, u"1"_s, u"--oldest-first"_s}, d.root);
+            QCOMPARE(slice.exitCode, 0);
+            QVERIFY2(slice.err.contains(u"verified: 1 ok"_s), qPrintable(slice.err));
+            const QString left = u"budget spent: %1 records left for another run"_s.arg(files - 1);
+            QVERIFY2(slice.err.contains(left), qPrintable(slice.err));
+            const auto now = confirmations();
+            QCOMPARE(now.count(0) ? now.at(0).size() : 0, files - run);
+        }
+        QThread::sleep(1); // a later second, for the next run's confirmation to stand apart
+        const QStringList oldest = confirmations().begin()->second;
+        const CliRun next = runCli({u"verify"_s, d.catalogueFile, u"--budget"_s, u"1"_s, u"--oldest-first"_s}, d.root);
+        QCOMPARE(next.exitCode, 0);
+        QVERIFY(!confirmations().rbegin()->second.filter(oldest.front()).isEmpty());
     }
 
     void allOkIsSilent()
@@ -470,12 +578,12 @@ private Q_SLOTS:
         QCOMPARE(records(), (QStringList{u"badÿ|626164ff|digest"_s, u"café.txt|636166e92e747874|digest"_s,
                                          u"newé|6e6577e9|digest"_s, u"测试.txt|b2e2cad42e747874|digest"_s}));
         const CliRun again = runCli({u"verify"_s, catalogueFile}, root);
-        QCOMPARE(again.lines(), QStringList{u"corrupted\tdisk\\测试.txt\t%1/测试.txt"_s.arg(disk)});
+        QCOMPARE(withoutSince(again.lines()), QStringList{u"corrupted\tdisk\\测试.txt\t%1/测试.txt"_s.arg(disk)});
 
         // The disk mounted elsewhere: relocated, the records reach their files there.
         QVERIFY(QDir().rename(disk, root + u"/moved"_s));
         QCOMPARE(runCli({u"relocate"_s, catalogueFile, disk, root + u"/moved"_s}, root).exitCode, 0);
-        QCOMPARE(runCli({u"verify"_s, catalogueFile}, root).lines(),
+        QCOMPARE(withoutSince(runCli({u"verify"_s, catalogueFile}, root).lines()),
                  QStringList{u"corrupted\tdisk\\测试.txt\t%1/moved/测试.txt"_s.arg(root)});
     }
 
@@ -522,7 +630,7 @@ private Q_SLOTS:
             QProcess process;
             process.setWorkingDirectory(d.root);
             process.start(QString::fromUtf8(SUMVANE_CLI_PATH),
-                          {u"verify"_s, d.catalogueFile, u"--apply"_s, u"modified"_s});
+                          {u"verify"_s, d.catalogueFile, u"--apply"_s, u"modified"_s, u"--no-record"_s});
             QVERIFY(process.waitForStarted());
             QThread::msleep(delayMs);
             ::kill(pid_t(process.processId()), SIGINT);

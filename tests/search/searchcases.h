@@ -73,6 +73,26 @@ inline Disk shelfDisk(const QString &uuid, const QString &label, const QString &
     return disk;
 }
 
+// A local moment as verification keeps it.
+inline quint32 localSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    return quint32(QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toSecsSinceEpoch());
+}
+
+// What verification found of a few records, on both sides of the bounds the table asks for.
+inline void addVerifications(Catalogue &catalogue)
+{
+    const auto set = [&](const QString &name, quint32 confirmedAt, quint8 finding = FindingNone, quint32 since = 0) {
+        catalogue.setRecordVerification(catalogue.findFirstRecord([&](const FileDat &r) { return r.name == name; }),
+                                        confirmedAt, finding, since);
+    };
+    set(u"cover.jpg"_s, localSeconds(2025, 3, 1, 12));
+    set(u"海边.JPG"_s, localSeconds(2025, 3, 2), FindingCorrupted, localSeconds(2025, 3, 3));
+    set(u"scan_001.tif"_s, localSeconds(2024, 12, 31, 23, 59, 59));
+    set(u"scan_002.tif"_s, 0, FindingMissing, localSeconds(2025, 3, 3));
+    set(u"report.final.DOCX"_s, localSeconds(2025, 3, 1));
+}
+
 // Sizes and dates sit on both sides of the bounds the table asks for. Catalogue order:
 // 照片\ first, then its subfolders, then 文档\.
 inline void buildCatalogue(Catalogue &catalogue)
@@ -100,6 +120,7 @@ inline void buildCatalogue(Catalogue &catalogue)
                {{u"report.final.DOCX"_s, 0, localDays(2024, 5, 1, 12), codeC, StateDone},
                 {u"report-final.docx"_s, 4096, localDays(2024, 5, 1, 12, 0, 1), QString(), StateComputing},
                 {u"a+b[1].txt"_s, 1536, localDays(2010, 6, 15, 8, 30), codeB, StateDone, u"price: 1.5 (approx)"_s}});
+    addVerifications(catalogue);
 }
 
 // The folder a catalogue folder path names, walked by exact names; none when there is none.
@@ -174,6 +195,21 @@ inline SearchTerms onDisk(Disk::Number disk)
     return terms;
 }
 
+inline SearchTerms verified(const QString &after, const QString &before)
+{
+    SearchTerms terms;
+    terms.verifiedAfter = after;
+    terms.verifiedBefore = before;
+    return terms;
+}
+
+inline SearchTerms verification(const QString &found)
+{
+    SearchTerms terms;
+    terms.verification = found;
+    return terms;
+}
+
 inline std::vector<Case> cases()
 {
     const QString cover = u"照片\\cover.jpg"_s;
@@ -239,6 +275,21 @@ inline std::vector<Case> cases()
         {"on a disk, in a folder", onDisk(PhotosDisk), u"照片\\2024年5月\\"_s, {sea, sea2, peak, sunset}},
         {"on a disk that holds nothing", onDisk(EmptyDisk), QString(), {}},
         {"a code on a disk", codeOnDisk, QString(), {scan1}},
+        // Verification: when last found good (never is neither before nor after), and what was found
+        {"verified after a day takes it in", verified(u"2025-03-01"_s, QString()), QString(), {cover, sea, report}},
+        {"verified before a day takes it in", verified(QString(), u"2025-03-01"_s), QString(), {cover, scan1, report}},
+        {"verified on one day", verified(u"2025-03-01"_s, u"2025-03-01"_s), QString(), {cover, report}},
+        {"verified before a moment takes it in", verified(QString(), u"2025-03-01T00:00:00"_s), QString(),
+         {scan1, report}},
+        {"verified after a moment takes it in", verified(u"2025-03-01T12:00:00"_s, QString()), QString(), {cover, sea}},
+        {"never verified", verification(u"never"_s), QString(), {sea2, peak, sunset, scan2, report2, sum}},
+        {"found missing", verification(u"missing"_s), QString(), {scan2}},
+        {"found corrupted", verification(u"corrupted"_s), QString(), {sea}},
+        {"found corrupted, verified before", [] {
+             SearchTerms terms = verification(u"corrupted"_s);
+             terms.verifiedBefore = u"2025-03-01"_s;
+             return terms;
+         }(), QString(), {}},
         // Folders: the folder and every folder below it
         {"a folder with its subfolders", named(u"*.t?f"_s, NameSyntax::Wildcard), u"照片\\"_s, {scan1, scan2}},
         {"a folder without subfolders", SearchTerms(), u"照片\\旧照片\\"_s, {scan1, scan2}},

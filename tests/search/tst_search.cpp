@@ -121,6 +121,15 @@ void TestSearch::refusesTermsThatDoNotRead_data()
     QTest::newRow("code too short") << coded(codeA.left(31)) << u"\"%1\" is not an MD5 code of 32 hexadecimal digits"_s.arg(codeA.left(31));
     QTest::newRow("code not hexadecimal") << coded(QString(32, u'g')) << u"\"%1\" is not an MD5 code of 32 hexadecimal digits"_s.arg(QString(32, u'g'));
     QTest::newRow("unknown state") << inState(u"computing"_s) << u"\"computing\" is not a state: done, pending or missing"_s;
+    QTest::newRow("no verification date") << verified(u"lately"_s, QString()) << u"\"lately\" is not a date: "_s + dateHelp;
+    QTest::newRow("verification dates the wrong way round")
+        << verified(u"2025-03-02"_s, u"2025-03-01"_s)
+        << u"no date lies between 2025-03-02 and 2025-03-01: the first comes after the second"_s;
+    QTest::newRow("verified after the day's end")
+        << verified(u"2025-03-02T00:00:00"_s, u"2025-03-01"_s)
+        << u"no date lies between 2025-03-02T00:00:00 and 2025-03-01: the first comes after the second"_s;
+    QTest::newRow("unknown finding") << verification(u"modified"_s)
+                                     << u"\"modified\" is not what verification found: never, missing or corrupted"_s;
 }
 
 void TestSearch::refusesTermsThatDoNotRead()
@@ -151,6 +160,10 @@ void TestSearch::acceptsTheEdgesOfTheRanges()
     QVERIFY(day.after->inclusive);
     QCOMPARE(day.before->days, localDays(2024, 5, 2));
     QVERIFY(!day.before->inclusive);
+    const SearchCriteria verifiedAt = parseSearchTerms(verified(u"2025-03-01T12:00"_s, u"2025-03-01T12:00:00"_s));
+    QCOMPARE(verifiedAt.verifiedAfter->seconds, qint64(localSeconds(2025, 3, 1, 12)));
+    QCOMPARE(verifiedAt.verifiedBefore->seconds, qint64(localSeconds(2025, 3, 1, 12)));
+    QVERIFY(verifiedAt.verifiedAfter->inclusive && verifiedAt.verifiedBefore->inclusive);
 }
 
 void TestSearch::namesThePatternGivesUpOn_data()

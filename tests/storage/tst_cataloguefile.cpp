@@ -149,6 +149,10 @@ QStringList describe(const Catalogue &catalogue)
                 line += u"|b"_s + hexOfFileSystemName(record->nameOnDisk);
             if (record->disk != Disk::None)
                 line += u"|v%1"_s.arg(record->disk);
+            if (record->confirmedAt != 0)
+                line += u"|g%1"_s.arg(record->confirmedAt);
+            if (record->finding != FindingNone)
+                line += u"|o%1e%2"_s.arg(record->finding).arg(record->findingSince);
             lines << line;
         }
     });
@@ -343,6 +347,19 @@ void randomCatalogue(std::mt19937 &random, Catalogue &catalogue)
             catalogue.appendRecord(folder, std::move(record));
         }
     }
+}
+
+// What verification knows, drawn for every record of the catalogue.
+void randomVerification(std::mt19937 &random, Catalogue &catalogue)
+{
+    static const quint32 seconds[] = {0, 1, 1'765'000'000, std::numeric_limits<quint32>::max()};
+    catalogue.forEachFolder([&](Folder *folder) {
+        for (const auto &record : folder->records()) {
+            record->confirmedAt = seconds[random() % 4];
+            record->finding = quint8(random() % 3);
+            record->findingSince = record->finding == FindingNone ? 0 : seconds[random() % 4];
+        }
+    });
 }
 
 // One or two small faults of the kinds a damaged or hostile file has: a flipped bit, a byte
@@ -1128,6 +1145,70 @@ private Q_SLOTS:
                      "</Files></Folder></Tree>\n");
     }
 
+    // What verification knows of a record rides as attributes after the format's own, written only
+    // where known: both readers read it, values that are none are passed over, the walk reads the
+    // same tree and records, and without it the bytes are those of before.
+    void verificationRidesBesideTheFormat()
+    {
+        Catalogue source;
+        Folder *folder = source.addFolder(nullptr, u"P"_s);
+        FileDat *good = source.appendRecord(folder, makeRecord(u"good"_s));
+        FileDat *gone = source.appendRecord(folder, makeRecord(u"gone"_s));
+        source.appendRecord(folder, makeRecord(u"never"_s));
+        good->confirmedAt = 1'765'000'000;
+        gone->confirmedAt = 1'700'000'000;
+        gone->finding = FindingMissing;
+        gone->findingSince = 1'765'500'000;
+        const QByteArray document = catalogueDocument(source);
+        const QByteArray plain = "<File n=\"%1\" s=\"1000\" d=\"03/15/2005 14:07:00\" r=\"/media/disk/\" "
+                                 "m=\"0123456789abcdef0123456789abcdef\" c=\"\"";
+        QCOMPARE(document, declaration
+                               + "<Tree Total=\"1\" Folders=\"1\"><Folder Name=\"P\" Files=\"3\" Folders=\"0\"><Files>"
+                               + QByteArray(plain).replace("%1", "good") + " g=\"1765000000\"/>"
+                               + QByteArray(plain).replace("%1", "gone") + " g=\"1700000000\" o=\"1\" e=\"1765500000\"/>"
+                               + QByteArray(plain).replace("%1", "never") + "/></Files></Folder></Tree>\n");
+        QVERIFY(ownShapeTakes(zlibCompress(document)));
+        const Reading fast = readBytes(zlibCompress(document), false);
+        QCOMPARE(fast, readBytes(zlibCompress(document), true));
+        QCOMPARE(fast.catalogue, describe(source));
+        QCOMPARE(fast.catalogue.value(2), u"- gone|1000|03/15/2005 14:07:00|/media/disk/|0123456789abcdef0123456789abcdef||0|g1700000000|o1e1765500000"_s);
+
+        // The walk followed literally gives the same tree and records as without the attributes.
+        QByteArray without = document;
+        without.replace(" g=\"1765000000\"", "").replace(" g=\"1700000000\" o=\"1\" e=\"1765500000\"", "");
+        QStringList records = readBytes(zlibCompress(document), true).catalogue;
+        records.replaceInStrings(QRegularExpression(u"\\|g\\d+(\\|o\\de\\d+)?$"_s), QString());
+        QCOMPARE(records, readBytes(zlibCompress(without), true).catalogue);
+
+        // Values that are none leave the record as if they were not there; the general walk takes
+        // them in any order.
+        const std::pair<QByteArray, QString> variants[] = {
+            {" g=\"x\" o=\"1\" e=\"1765500000\"", u"|o1e1765500000"_s},
+            {" g=\"0\" o=\"1\" e=\"1765500000\"", u"|o1e1765500000"_s},
+            {" g=\"4294967296\" o=\"1\" e=\"1765500000\"", u"|o1e1765500000"_s},
+            {" g=\"-5\" o=\"2\" e=\"-5\"", u"|o2e0"_s},
+            {" g=\"1700000000\" o=\"3\" e=\"1765500000\"", u"|g1700000000"_s},
+            {" g=\"1700000000\" o=\"0\" e=\"1765500000\"", u"|g1700000000"_s},
+            {" g=\"1700000000\" o=\"1\"", u"|g1700000000|o1e0"_s},
+            {" e=\"1765500000\" o=\"2\" g=\"1700000000\"", u"|g1700000000|o2e1765500000"_s},
+        };
+        for (const auto &[attributes, described] : variants) {
+            QByteArray variant = document;
+            variant.replace(" g=\"1700000000\" o=\"1\" e=\"1765500000\"", attributes);
+            const Reading reading = readBytes(zlibCompress(variant), true);
+            QCOMPARE(reading.error, QString());
+            QCOMPARE(reading.catalogue.value(2), u"- gone|1000|03/15/2005 14:07:00|/media/disk/|0123456789abcdef0123456789abcdef||0"_s + described);
+            QCOMPARE(readBytes(zlibCompress(variant), false), reading);
+        }
+
+        // Without it the document is byte for byte that of before.
+        good->confirmedAt = 0;
+        gone->confirmedAt = 0;
+        gone->finding = FindingNone;
+        gone->findingSince = 0;
+        QCOMPARE(catalogueDocument(source), without);
+    }
+
     // A value that is no number leaves the time unknown, in both readers; it is no error.
     void exactTimesThatAreNoNumbers_data()
     {
@@ -1653,6 +1734,7 @@ private Q_SLOTS:
         for (int round = 0; round < 60; ++round) {
             Catalogue source;
             randomCatalogue(random, source);
+            randomVerification(random, source);
             const QByteArray document = catalogueDocument(source);
             QVERIFY(ownShapeTakes(zlibCompress(document)));
             QCOMPARE(readBytes(zlibCompress(document), false), readBytes(zlibCompress(document), true));

@@ -221,6 +221,48 @@ private Q_SLOTS:
         QVERIFY(!f.prompts.hasUnusedReplies());
     }
 
+    // The last column tells how much of each disk was found good within the period the user set,
+    // and its oldest confirmation; records confirmed meanwhile change it.
+    void verifiedWithinThePeriod()
+    {
+        Fixture f;
+        const qint64 day = 86400;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 longAgo = now - 100 * day;
+        Catalogue &catalogue = f.form->catalogue();
+        catalogue.setRecordVerification(f.record(u"a.jpg"_s), quint32(now - day), FindingNone, 0);
+        catalogue.setRecordVerification(f.record(u"b.jpg"_s), quint32(longAgo), FindingNone, 0);
+        const auto coverage = [&](int row) { return f.shown(row, {DiskShelfModel::CoverageColumn}); };
+        const QString oldest = QLocale().toString(QDateTime::fromSecsSinceEpoch(longAgo).toLocalTime(), QLocale::ShortFormat);
+        QTRY_COMPARE(coverage(0), u"100%, 最早校验于 "_s + oldest);
+        QCOMPARE(coverage(1), u"0%, 有 1 个文件从未校验"_s);
+        QCOMPARE(f.table()->model()->headerData(DiskShelfModel::CoverageColumn, Qt::Horizontal).toString(),
+                 u"180 天内已校验"_s);
+
+        // A shorter period leaves the file confirmed long ago out: 10 of the 30 bytes are left.
+        f.prompts.answerInput(u" 30 "_s);
+        f.button("VerifyPeriodBt")->click();
+        QCOMPARE(QSettings().value(u"verify/everyDays"_s).toInt(), 30);
+        QCOMPARE(coverage(0), u"33%, 最早校验于 "_s + oldest);
+        QCOMPARE(f.table()->model()->headerData(DiskShelfModel::CoverageColumn, Qt::Horizontal).toString(),
+                 u"30 天内已校验"_s);
+        f.table()->sortByColumn(DiskShelfModel::CoverageColumn, Qt::AscendingOrder);
+        QCOMPARE(f.shown(0, {DiskShelfModel::NameColumn}), u"USB"_s);
+
+        catalogue.setRecordVerification(f.record(u"c.jpg"_s), quint32(now), FindingNone, 0);
+        QTRY_COMPARE(f.shown(1, {DiskShelfModel::CoverageColumn}),
+                     u"100%, 最早校验于 "_s
+                         + QLocale().toString(QDateTime::fromSecsSinceEpoch(now).toLocalTime(), QLocale::ShortFormat));
+
+        // A period that is no number of days changes nothing.
+        for (const QString &typed : {u"0"_s, u"soon"_s}) {
+            f.prompts.answerInput(typed);
+            f.button("VerifyPeriodBt")->click();
+            QCOMPARE(f.prompts.texts().constLast(), u"\"%1\" 不是正整数天数。"_s.arg(typed));
+        }
+        QCOMPARE(QSettings().value(u"verify/everyDays"_s).toInt(), 30);
+    }
+
     // Forgetting asks first; the records stay and lose the disk.
     void forget()
     {

@@ -104,6 +104,40 @@ private Q_SLOTS:
                  Qt::AlignRight);
     }
 
+    // Every cell's hint tells what verification knows of the record; none when it knows nothing.
+    void hintsTellWhatVerificationFound_data()
+    {
+        QTest::addColumn<int>("confirmed"); // minutes after 2025-03-01 12:00 local time; -1 never
+        QTest::addColumn<int>("finding");
+        QTest::addColumn<int>("since"); // likewise
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("never verified") << -1 << int(FindingNone) << -1 << QString();
+        QTest::newRow("found good") << 0 << int(FindingNone) << -1 << u"上次校验无误: 1 Mar 2025 12:00:00"_s;
+        QTest::newRow("missing since") << 0 << int(FindingMissing) << 61
+                                       << u"上次校验无误: 1 Mar 2025 12:00:00\n校验时缺失, 自 1 Mar 2025 13:01:00 起"_s;
+        QTest::newRow("corrupted, never good") << -1 << int(FindingCorrupted) << 0
+                                               << u"校验时损坏 (内容与 MD5 不符), 自 1 Mar 2025 12:00:00 起"_s;
+        QTest::newRow("missing since a time not known") << -1 << int(FindingMissing) << -1
+                                                        << u"校验时缺失, 自 未知 起"_s;
+    }
+    void hintsTellWhatVerificationFound()
+    {
+        QFETCH(int, confirmed);
+        QFETCH(int, finding);
+        QFETCH(int, since);
+        QFETCH(QString, hint);
+        const qint64 noon = QDateTime(QDate(2025, 3, 1), QTime(12, 0)).toSecsSinceEpoch();
+        const auto seconds = [&](int minutes) { return minutes < 0 ? quint32(0) : quint32(noon + minutes * 60); };
+        FormFixture f;
+        Folder *folder = f.form->catalogue().addFolder(nullptr, u"A"_s);
+        FileDat *made = f.form->catalogue().appendRecord(folder, record(u"x"_s, 1, 1));
+        f.form->catalogue().setRecordVerification(made, seconds(confirmed), quint8(finding), seconds(since));
+        f.selectFolder(folder);
+        for (int column = 0; column < FileListModel::ColumnCount; ++column)
+            QCOMPARE(f.listModel()->index(0, column).data(Qt::ToolTipRole).toString(), hint);
+        QCOMPARE(f.listModel()->index(0, 0).data(Qt::ToolTipRole).isValid(), !hint.isEmpty());
+    }
+
     void dateTextFollowsTheLocale()
     {
         const QLocale chinese(QLocale::Chinese, QLocale::China);

@@ -178,6 +178,9 @@ private Q_SLOTS:
         QCOMPARE(read.nameSyntax, terms.nameSyntax);
         QCOMPARE(read.state, terms.state);
         QCOMPARE(read.disk, terms.disk);
+        QCOMPARE(read.verifiedAfter, terms.verifiedAfter);
+        QCOMPARE(read.verifiedBefore, terms.verifiedBefore);
+        QCOMPARE(read.verification, terms.verification);
         f.search(terms, folder);
         QCOMPARE(f.prompts.messages, {});
         QCOMPARE(f.shown(), expected);

@@ -134,7 +134,7 @@ private Q_SLOTS:
                            u">FolTip=提示"_s, u"FolSortfolders=整理文件夹"_s,
                            u"FolExpandfolders=展开文件夹"_s, u"FolContractfolders=合并文件夹"_s, u"N4="_s,
                            u"FolExportlist=导出校验列表..."_s, u"FolImportlist=导入校验列表..."_s, u"N5="_s,
-                           u"FolVerify=校验文件..."_s, u"FolQuickcheck=快速检查..."_s, u"FolUpdate=从磁盘更新"_s,
+                           u"FolVerify=校验文件..."_s, u"FolVerifyslice=校验一部分 (最久未校验的先)..."_s, u"FolQuickcheck=快速检查..."_s, u"FolUpdate=从磁盘更新"_s,
                            u"FolRelocate=更改真实路径..."_s, u"FolDisks=磁盘..."_s, u"FolCompare=比较..."_s};
         QTest::newRow("OptionsPopup") << u"OptionsPopup"_s
             << QStringList{u"MorSearchmd5=查找精确 MD5 码"_s, u"MorRestartallmd5=重新计算全部 MD5"_s,
@@ -144,6 +144,7 @@ private Q_SLOTS:
                            u"MorExportregistry=导出效验值 (CSV 格式)"_s, u"MorExportlist=导出校验列表..."_s,
                            u"MorImportlist=导入校验列表..."_s, u"MorFindfiles=查找文件..."_s, u"N6="_s,
                            u"MorVerify=校验文件..."_s,
+                           u"MorVerifyslice=校验一部分 (最久未校验的先)..."_s,
                            u"MorQuickcheck=快速检查..."_s, u"MorUpdate=从磁盘更新"_s, u"MorRelocate=更改真实路径..."_s,
                            u"MorCheckdisk=检查磁盘文件是否已在目录中..."_s,
                            u"MorDisks=磁盘..."_s, u"MorCopies=副本与备份..."_s, u"MorComparecatalogue=与目录比较..."_s,

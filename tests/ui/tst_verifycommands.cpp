@@ -417,6 +417,40 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.messages.size(), 1);
     }
 
+    // A slice asks for its budget and reads the records never found good first, as far as the
+    // budget goes (a byte: one record); what it confirms changes records, not the unsaved state.
+    void aSliceFromTheMenus()
+    {
+        Fixture f;
+        FileDat *keep = f.form->catalogue().findFirstRecord([](const FileDat &r) { return r.name == u"keep.txt"; });
+        f.form->catalogue().setRecordVerification(keep, 100, FindingNone, 0);
+        f.prompts.answerInput(u"1"_s);
+        VerifyWindow *window = f.run(u"MorVerifyslice"_s);
+        QVERIFY(window && Fixture::finished(window));
+        QCOMPARE(f.prompts.messages.value(0).text, u"这次最多读取多少 (如 50G) 或多长时间 (如 90m, 2h):"_s);
+        QCOMPARE(f.results(window), QStringList{u"digested tree/nodigest.txt"_s});
+        QVERIFY2(Fixture::inWindow<QLabel>(window, u"SummaryLabel"_s)->text().contains(
+                     u"预算已用完: 还有 5 个文件留待下次校验, 也没有查找新文件。"_s),
+                 qPrintable(Fixture::inWindow<QLabel>(window, u"SummaryLabel"_s)->text()));
+        QCOMPARE(keep->confirmedAt, quint32(100));
+        QVERIFY(!f.form->document().isModified());
+        window->close();
+
+        // A budget that reads everything confirms the good file; the budget is remembered.
+        f.prompts.answerInput(u"1G"_s);
+        window = f.run(u"FolVerifyslice"_s);
+        QVERIFY(window && Fixture::finished(window));
+        QCOMPARE(QSettings().value(u"verify/budget"_s).toString(), u"1G"_s);
+        QCOMPARE(f.results(window), FullResults);
+        QVERIFY(keep->confirmedAt > 100);
+        window->close();
+
+        f.prompts.answerInput(u"lots"_s);
+        f.trigger(u"MorVerifyslice"_s);
+        QCOMPARE(f.prompts.texts().constLast(),
+                 u"\"lots\" 不是可用的预算: 请写带 K、M、G、T 的字节数 (如 50G), 或带 s、m、h、d 的时间 (如 90m)。"_s);
+    }
+
     // An update asks once for everything a quick check found, then applies it all: modified and
     // new files are digested anew. Corruption is beyond what size and date can tell.
     void updatingFromDisk_data()

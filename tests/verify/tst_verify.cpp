@@ -939,6 +939,217 @@ private Q_SLOTS:
         QCOMPARE(f.catalogue.shelf().find(stick)->lastVerification.ok, 3);
     }
 
+    // Each run leaves in the record when its file was last found good, and what was found wrong
+    // since the first run that found it so, applied or not; what tells nothing keeps what was known.
+    void recordsRememberWhatWasFound_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<int>("findingBefore"); // of an earlier run, since 300; confirmed at 500
+        QTest::addColumn<QString>("afterFirst"); // "confirmed finding since", the first run at 1000
+        QTest::addColumn<QString>("afterSecond"); // the second run at 2000
+        QTest::newRow("ok") << Change::None << int(FindingNone) << u"1000 0 0"_s << u"2000 0 0"_s;
+        QTest::newRow("ok again") << Change::None << int(FindingMissing) << u"1000 0 0"_s << u"2000 0 0"_s;
+        QTest::newRow("corrupted") << Change::FlipBytes << int(FindingNone) << u"500 2 1000"_s << u"500 2 1000"_s;
+        QTest::newRow("missing") << Change::Delete << int(FindingNone) << u"500 1 1000"_s << u"500 1 1000"_s;
+        QTest::newRow("missing still") << Change::Delete << int(FindingMissing) << u"500 1 300"_s << u"500 1 300"_s;
+        QTest::newRow("missing, now corrupted") << Change::FlipBytes << int(FindingMissing) << u"500 2 1000"_s
+                                                << u"500 2 1000"_s;
+        QTest::newRow("moved away") << Change::MoveAway << int(FindingNone) << u"500 1 1000"_s << u"500 1 1000"_s;
+        QTest::newRow("missing, now modified") << Change::Rewrite << int(FindingMissing) << u"500 0 0"_s
+                                               << u"500 0 0"_s;
+        QTest::newRow("digest cleared") << Change::ClearDigest << int(FindingCorrupted) << u"500 2 300"_s
+                                        << u"500 2 300"_s;
+    }
+    void recordsRememberWhatWasFound()
+    {
+        QFETCH(Change, change);
+        QFETCH(int, findingBefore);
+        QFETCH(QString, afterFirst);
+        QFETCH(QString, afterSecond);
+        Fixture f;
+        FileDat *target = f.record(u"target.txt"_s);
+        f.catalogue.setRecordVerification(target, 500, quint8(findingBefore), findingBefore ? 300 : 0);
+        f.change(change);
+        const auto memory = [&] {
+            return u"%1 %2 %3"_s.arg(target->confirmedAt).arg(target->finding).arg(target->findingSince);
+        };
+        for (const auto &[now, expected] : {std::pair{1000, afterFirst}, std::pair{2000, afterSecond}}) {
+            VerificationSession session(f.catalogue, snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
+            session.setClock([now] { return qint64(now); });
+            readToEnd(session);
+            QCOMPARE(memory(), expected);
+            QCOMPARE(f.record(u"keep.txt"_s)->confirmedAt, quint32(now));
+        }
+    }
+
+    // Applying what was found leaves the record confirmed when its digest is what its file holds.
+    void applyingConfirms()
+    {
+        Fixture f;
+        f.change(Change::FlipBytes);
+        FileDat *target = f.record(u"target.txt"_s);
+        VerificationSession session(f.catalogue, snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
+        session.setClock([] { return qint64(1000); });
+        readToEnd(session);
+        QCOMPARE(target->finding, quint8(FindingCorrupted));
+        session.setClock([] { return qint64(1500); });
+        QCOMPARE(session.acceptAllCorrupted().changed, 1);
+        QCOMPARE(target->confirmedAt, quint32(1500));
+        QCOMPARE(target->finding, quint8(FindingNone));
+        QCOMPARE(target->findingSince, quint32(0));
+    }
+
+    // A stopped run keeps in the records what it confirmed before the stop, and nothing more.
+    void aStoppedRunKeepsItsConfirmations()
+    {
+        Fixture f;
+        VerificationSession session(f.catalogue, snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
+        session.setClock([] { return qint64(1000); });
+        session.runner().setGate([&](const VerifyProgress &progress, const std::atomic<bool> &) {
+            if (progress.filesDone == 1)
+                session.runner().stop();
+        });
+        QSignalSpy finished(&session.runner(), &JobRunner::finished);
+        session.runner().start();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        const std::vector<VerifyResult> found = session.takeFound();
+        QCOMPARE(found.size(), size_t(1));
+        QStringList confirmed;
+        for (const FileDat *record : f.records())
+            confirmed << record->name + u' ' + QString::number(record->confirmedAt);
+        confirmed.sort();
+        const QString first = static_cast<const FileDat *>(found.front().record)->name;
+        QStringList expected;
+        for (const QString &name : {u"keep.txt"_s, u"target.txt"_s, u"x.txt"_s})
+            expected << name + (name == first ? u" 1000"_s : u" 0"_s);
+        QCOMPARE(confirmed, expected);
+    }
+
+    // Which records a slice reads, in which order, and how many it leaves: with a clock that
+    // runs a minute for every file read.
+    void slicesReadOldestFirstWithinTheirBudget_data()
+    {
+        QTest::addColumn<QString>("confirmed"); // when each record was last confirmed; 0 never
+        QTest::addColumn<bool>("oldestFirst");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<qint64>("left");
+        // The files hold 14 (keep), 21 (x) and 26 (target) bytes.
+        const QString dates = u"keep=300 x=0 target=100"_s;
+        QTest::newRow("whole, catalogue order") << dates << false << qint64(-1) << qint64(-1)
+                                                << QStringList{u"keep.txt"_s, u"x.txt"_s, u"target.txt"_s} << qint64(0);
+        QTest::newRow("whole, oldest first") << dates << true << qint64(-1) << qint64(-1)
+                                             << QStringList{u"x.txt"_s, u"target.txt"_s, u"keep.txt"_s} << qint64(0);
+        QTest::newRow("ties in catalogue order") << u"keep=100 x=0 target=0"_s << true << qint64(-1) << qint64(-1)
+                                                 << QStringList{u"x.txt"_s, u"target.txt"_s, u"keep.txt"_s} << qint64(0);
+        QTest::newRow("bytes: two fit exactly") << dates << true << qint64(47) << qint64(-1)
+                                                << QStringList{u"x.txt"_s, u"target.txt"_s} << qint64(1);
+        QTest::newRow("bytes: one short of two") << dates << true << qint64(46) << qint64(-1)
+                                                 << QStringList{u"x.txt"_s} << qint64(2);
+        QTest::newRow("bytes: the first is larger") << dates << true << qint64(5) << qint64(-1)
+                                                    << QStringList{u"x.txt"_s} << qint64(2);
+        QTest::newRow("bytes: stops at the first that does not fit") << dates << false << qint64(30) << qint64(-1)
+                                                                     << QStringList{u"keep.txt"_s} << qint64(2);
+        QTest::newRow("bytes: all fit") << dates << true << qint64(1000) << qint64(-1)
+                                        << QStringList{u"x.txt"_s, u"target.txt"_s, u"keep.txt"_s} << qint64(0);
+        QTest::newRow("time: two minutes") << dates << true << qint64(-1) << qint64(120)
+                                           << QStringList{u"x.txt"_s, u"target.txt"_s} << qint64(1);
+        QTest::newRow("time: just over two minutes") << dates << true << qint64(-1) << qint64(121)
+                                                     << QStringList{u"x.txt"_s, u"target.txt"_s, u"keep.txt"_s}
+                                                     << qint64(0);
+        QTest::newRow("time: a second") << dates << false << qint64(-1) << qint64(1)
+                                        << QStringList{u"keep.txt"_s} << qint64(2);
+    }
+    void slicesReadOldestFirstWithinTheirBudget()
+    {
+        QFETCH(QString, confirmed);
+        QFETCH(bool, oldestFirst);
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, seconds);
+        QFETCH(QStringList, read);
+        QFETCH(qint64, left);
+        Fixture f;
+        for (const QString &item : confirmed.split(u' ')) {
+            const QStringList parts = item.split(u'=');
+            f.catalogue.setRecordVerification(f.record(parts[0] + u".txt"_s), parts[1].toUInt(), FindingNone, 0);
+        }
+        qint64 now = 5000;
+        Verification verification(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
+        verification.setSlice({oldestFirst, bytes, seconds, [&] { return now; }});
+        QStringList names;
+        DiskReading::Hooks hooks;
+        hooks.found = [&](VerifyResult &&result) {
+            QCOMPARE(result.outcome, VerifyOutcome::Ok);
+            names << static_cast<const FileDat *>(result.record)->name;
+            now += 60;
+        };
+        const std::atomic<bool> noStop{false};
+        QVERIFY(verification.run(hooks, noStop));
+        QCOMPARE(names, read);
+        QCOMPARE(verification.notReached(), left);
+    }
+
+    // A slice that its budget ends looks for no new files: the record whose file moved away is
+    // missing; one that reached every record finds it moved, and the new file.
+    void aSliceCutShortLooksForNoNewFiles()
+    {
+        for (const auto &[bytes, expected] :
+             {std::pair{qint64(30), QStringList{u"missing sub/target.txt"_s}},
+              std::pair{qint64(1000), QStringList{u"moved sub/target.txt -> other/target.txt"_s, u"new sub/fresh.txt"_s,
+                                                  u"ok keep.txt"_s, u"ok other/x.txt"_s}}}) {
+            Fixture f;
+            f.change(Change::MoveAway);
+            f.change(Change::AddFile);
+            f.catalogue.setRecordVerification(f.record(u"keep.txt"_s), 100, FindingNone, 0);
+            f.catalogue.setRecordVerification(f.record(u"x.txt"_s), 100, FindingNone, 0);
+            Verification verification(snapshotRecords(f.catalogue, nullptr), VerifyMode::Full);
+            VerifySlice slice;
+            slice.oldestFirst = true;
+            slice.bytes = bytes;
+            verification.setSlice(slice);
+            QCOMPARE(f.describe(runToEnd(verification).results), expected);
+        }
+    }
+
+    void budgets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("bytes"); // -2: no budget at all
+        QTest::addColumn<qint64>("seconds");
+        QTest::newRow("bytes") << u"700"_s << qint64(700) << qint64(-1);
+        QTest::newRow("KiB") << u"3K"_s << qint64(3072) << qint64(-1);
+        QTest::newRow("MiB") << u"2M"_s << qint64(2) * 1024 * 1024 << qint64(-1);
+        QTest::newRow("GiB") << u"50G"_s << (qint64(50) << 30) << qint64(-1);
+        QTest::newRow("TiB, a blank between") << u"1 T"_s << (qint64(1) << 40) << qint64(-1);
+        QTest::newRow("seconds") << u"45s"_s << qint64(-1) << qint64(45);
+        QTest::newRow("minutes") << u"90m"_s << qint64(-1) << qint64(5400);
+        QTest::newRow("minutes, long") << u"5min"_s << qint64(-1) << qint64(300);
+        QTest::newRow("hours") << u"2h"_s << qint64(-1) << qint64(7200);
+        QTest::newRow("days, blanks around") << u" 1d "_s << qint64(-1) << qint64(86400);
+        QTest::newRow("zero") << u"0G"_s << qint64(-2) << qint64(-2);
+        QTest::newRow("no number") << u"G"_s << qint64(-2) << qint64(-2);
+        QTest::newRow("fraction") << u"1.5h"_s << qint64(-2) << qint64(-2);
+        QTest::newRow("negative") << u"-5h"_s << qint64(-2) << qint64(-2);
+        QTest::newRow("unknown unit") << u"3w"_s << qint64(-2) << qint64(-2);
+        QTest::newRow("lower-case size") << u"3g"_s << qint64(-2) << qint64(-2);
+        QTest::newRow("beyond 64 bits") << u"9000000000T"_s << qint64(-2) << qint64(-2);
+    }
+    void budgets()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, seconds);
+        const std::optional<VerifySlice> slice = budgetOf(text);
+        QCOMPARE(slice.has_value(), bytes != -2);
+        if (!slice)
+            return;
+        QCOMPARE(slice->bytes, bytes);
+        QCOMPARE(slice->seconds, seconds);
+        QVERIFY(!slice->oldestFirst);
+    }
+
     void relocating()
     {
         Fixture f;
