@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -111,6 +112,30 @@ private:
     int m_serial = 0;
 };
 
+// The last ten disks hold copies of the first ten, folder for folder: five whole, five short of
+// one file, so that duplicate folders have identical and contained pairs to find.
+void copyFirstDisksToLast(Catalogue &catalogue)
+{
+    const Folder::Children &roots = catalogue.rootFolders();
+    const size_t count = roots.size();
+    for (size_t disk = 0; disk < 10 && disk + 10 < count; ++disk) {
+        std::vector<Folder *> from;
+        std::vector<Folder *> to;
+        catalogue.forEachFolderFrom(roots[disk].get(), [&](Folder *folder) { from.push_back(folder); });
+        catalogue.forEachFolderFrom(roots[count - 10 + disk].get(), [&](Folder *folder) { to.push_back(folder); });
+        for (size_t folder = 0; folder < std::min(from.size(), to.size()); ++folder) {
+            const auto &originals = from[folder]->records();
+            const auto &copies = to[folder]->records();
+            for (size_t record = 0; record < std::min(originals.size(), copies.size()); ++record) {
+                copies[record]->md5 = originals[record]->md5;
+                copies[record]->size = originals[record]->size;
+            }
+        }
+        if (disk >= 5 && !to.front()->records().empty())
+            catalogue.disposeRecords({to.front()->records().back().get()});
+    }
+}
+
 // A drawer of disks: each root folder is a disk, and a record whose digest an earlier record has
 // is a copy of it, size included, so that the copies' figures have work to do.
 void shelveRootFolders(Catalogue &catalogue)
@@ -126,6 +151,7 @@ void shelveRootFolders(Catalogue &catalogue)
                 catalogue.setRecordDisk(record.get(), number);
         });
     }
+    copyFirstDisksToLast(catalogue);
     QHash<QString, qint64> firstSizes;
     catalogue.forEachFolder([&](Folder *folder) {
         for (const auto &record : folder->records()) {

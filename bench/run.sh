@@ -500,6 +500,10 @@ case_copies_1m() {
     time_best ours scan
     add_row "sumvane-cli copies: 1,000,000 records on 200 disks, files on one disk only" "$BEST_ours" \
         "grep and awk over the document" "$BEST_scan" "$KB_ours" "$OUT_ours" "$OUT_scan"
+    local folders=(bash -c '"$1" dups "$2" --folders | wc -l' folders "$cli" "$SHELVED_DAT")
+    time_best folders
+    add_figure "sumvane-cli dups --folders: 1,000,000 records in 20,000 folders, loading included ($(tr -d ' ' <<< "$OUT_folders") pairs)" \
+        "$BEST_folders s" "a few seconds" "$KB_folders"
 }
 
 # 200,000 empty files in 2,000 folders two levels deep, made once.
