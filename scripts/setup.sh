@@ -11,7 +11,7 @@ packages=(
   xvfb xauth x11-utils
   libxml2-utils fdupes xdotool strace hashdeep python3
   clang libclang-rt-14-dev
-  help2man desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev librsvg2-bin imagemagick
+  help2man systemd desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev librsvg2-bin imagemagick
 )
 
 missing=()

@@ -24,6 +24,7 @@ expected=(
   usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml
   usr/share/mime/packages/$id.xml usr/share/icons/hicolor/scalable/apps/$id.svg
   usr/share/man/man1/sumvane.1.gz usr/share/man/man1/sumvane-cli.1.gz
+  usr/lib/systemd/user/sumvane-verify@.service usr/lib/systemd/user/sumvane-verify@.timer
 )
 sizes=(16 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png"); done
@@ -65,6 +66,15 @@ for program in sumvane sumvane-cli; do
   grep -q "^\.TH ${program^^} \"1\" .*\"$program $version\"" <<<"$page" ||
     fail "the manual page of $program has no title with its version"
 done
+
+# The scheduled verification runs only once the user enables it: the package enables nothing (no
+# maintainer scripts, no links in the files above), and its units work.
+control=$(dpkg-deb -I "$deb")
+! grep -Eq '^ +[0-9]+ bytes, +[0-9]+ lines +\*? *(pre|post)(inst|rm) ' <<<"$control" ||
+  fail "the package has maintainer scripts: $control"
+grep -Fq 'sumvane\-verify@.timer' <<<"$(zcat "$root/usr/share/man/man1/sumvane-cli.1.gz")" ||
+  fail "the manual page of sumvane-cli does not tell how to enable the timer"
+"$(dirname "$0")/verifyunits.sh" "$root" || fail "the scheduled verification units"
 
 # Each PNG icon has the size its folder names (width and height from the PNG header).
 for size in "${sizes[@]}"; do
