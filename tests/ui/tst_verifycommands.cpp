@@ -16,6 +16,7 @@
 #include "workspace/jobrunner.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -415,6 +416,75 @@ private Q_SLOTS:
         QCOMPARE(f.form->document().isModified(), yes);
         QCOMPARE(apply->isEnabled(), !yes); // applied results are done with
         QCOMPARE(f.prompts.messages.size(), 1);
+    }
+
+    // "Restore from copy" restores the selected corrupted file from another record's file that
+    // reads good, after a question listing the files; the corrupted file is kept beside when
+    // asked; the summary tells what became of each; No or no good copy leaves the file as it is.
+    void restoringFromACopy_data()
+    {
+        QTest::addColumn<bool>("withCopy");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("good copy, yes") << true << true;
+        QTest::newRow("good copy, no") << true << false;
+        QTest::newRow("no copy") << false << true;
+    }
+    void restoringFromACopy()
+    {
+        QFETCH(bool, withCopy);
+        QFETCH(bool, yes);
+        Fixture f;
+        const QString copy = f.dir.filePath(u"copies/corrupt.txt"_s);
+        if (withCopy) {
+            setModified(writeTestFile(copy, CorruptContent), FileTime);
+            FileDat held;
+            held.name = u"corrupt.txt"_s;
+            held.realPath = f.dir.filePath(u"copies"_s);
+            held.size = CorruptContent.size();
+            held.fileDate = getFileDateOf(copy);
+            held.md5 = md5Of(CorruptContent);
+            held.state = StateDone;
+            f.form->catalogue().appendRecord(f.tree, std::make_unique<FileDat>(held));
+        }
+        VerifyWindow *window = f.run(u"MorVerify"_s);
+        QVERIFY(Fixture::finished(window));
+        f.prompts.messages.clear();
+        QPushButton *restore = Fixture::inWindow(window, u"RestoreFromCopyBt"_s);
+        QVERIFY(restore->isEnabled());
+        Fixture::inWindow<QCheckBox>(window, u"KeepCorruptBox"_s)->setChecked(true);
+        window->findChild<QTableView *>()->selectAll();
+
+        const QString target = f.path(u"sub/corrupt.txt"_s);
+        f.prompts.answer(yes ? Answer::Yes : Answer::No);
+        restore->click();
+        QCOMPARE(f.prompts.messages.value(0),
+                 (ScriptedPrompts::Message{Kind::Confirm, u"将从另一个经重新读取确认完好的副本恢复以下 1 个已损坏的文件:\n"_s + target
+                                                             + u"\n损坏的文件将以 .corrupt 结尾的名字保留在原处。\n继续吗?"_s}));
+        if (!yes) {
+            QCOMPARE(f.prompts.messages.size(), 1);
+            QVERIFY(restore->isEnabled());
+            QCOMPARE(contentOf(target), flipped(CorruptContent));
+            QVERIFY(!QFile::exists(target + u".corrupt"_s));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompts.messages.size(), 2, ReadingTimeoutMs);
+        if (withCopy) {
+            QCOMPARE(f.prompts.messages.value(1),
+                     (ScriptedPrompts::Message{Kind::Information, u"已恢复 1 个文件。\n"_s + target + u" (损坏的文件保留为 "_s
+                                                                      + target + u".corrupt)"_s}));
+            QCOMPARE(contentOf(target), CorruptContent);
+            QCOMPARE(contentOf(target + u".corrupt"_s), flipped(CorruptContent));
+            QCOMPARE(contentOf(copy), CorruptContent);
+            QVERIFY(f.record(u"corrupt.txt"_s)->confirmedAt != 0);
+            QVERIFY(f.form->document().isModified());
+            QVERIFY(!restore->isEnabled()); // nothing corrupted waits any more
+        } else {
+            QCOMPARE(f.prompts.messages.value(1),
+                     (ScriptedPrompts::Message{Kind::Error, u"已恢复 0 个文件。\n\n1 个文件没有完好的副本:\n"_s + target}));
+            QCOMPARE(contentOf(target), flipped(CorruptContent));
+            QVERIFY(!QFile::exists(target + u".corrupt"_s));
+            QVERIFY(restore->isEnabled());
+        }
     }
 
     // A slice asks for its budget and reads the records never found good first, as far as the
