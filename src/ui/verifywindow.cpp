@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using Pictures::Picture;
@@ -687,9 +688,8 @@ void VerifyWindow::restoreFromCopyClick()
     const RepairOptions options{keepCorrupt ? BadFileKeeping::KeepCorrupt : BadFileKeeping::Trash,
                                 m_recordedDateBox->isChecked() ? RestoredDate::Recorded : RestoredDate::OfCopy};
     m_repairing = candidates;
-    m_repair = std::make_unique<JobRunner>(std::make_unique<RepairJob>(std::move(candidates), options),
-                                           &m_workspace.diskArbiter());
-    connect(m_repair.get(), &JobRunner::finished, this, &VerifyWindow::repairFinished);
+    m_repair = new JobRunner(std::make_unique<RepairJob>(std::move(candidates), options), &m_workspace.diskArbiter(), this);
+    connect(m_repair, &JobRunner::finished, this, &VerifyWindow::repairFinished);
     m_repair->start();
     m_progressTimer->start();
     m_stateLabel->setText(tr("正在从副本恢复..."));
@@ -698,7 +698,8 @@ void VerifyWindow::restoreFromCopyClick()
 
 void VerifyWindow::repairFinished()
 {
-    const std::unique_ptr<JobRunner> runner = std::move(m_repair);
+    JobRunner *runner = std::exchange(m_repair, nullptr);
+    runner->deleteLater();
     m_progressTimer->stop();
     const std::vector<RepairResult> &results = static_cast<RepairJob &>(runner->job()).results();
     const VerificationSession::Applied applied = m_session->applyRepairs(results);

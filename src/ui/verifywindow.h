@@ -141,7 +141,7 @@ private:
     std::vector<std::pair<VerifyOutcome, QPushButton *>> m_applyButtons;
     QCheckBox *m_keepCorruptBox = nullptr;  // the corrupted file stays beside as name.corrupt
     QCheckBox *m_recordedDateBox = nullptr; // the restored file takes the recorded date
-    std::unique_ptr<JobRunner> m_repair;    // while files are restored from their copies
+    JobRunner *m_repair = nullptr;          // a child while files are restored from their copies
     std::vector<RepairCandidate> m_repairing;
     bool m_closeAfterRepair = false; // closed while restoring: the files restored are applied first
 };

@@ -487,6 +487,85 @@ private Q_SLOTS:
         }
     }
 
+    // A restore shows its progress and stops on the stop button or on closing the window, which
+    // goes once the restore ended: the file restored before keeps its record confirmed, the one
+    // not reached stays as it was, and the summary says so.
+    void stoppingARestore_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void stoppingARestore()
+    {
+        QFETCH(bool, byClosing);
+        Fixture f;
+        // A second corrupted file; each has a good copy.
+        const QByteArray second = "the second file that rots";
+        setModified(writeTestFile(f.path(u"sub/second.txt"_s), second), FileTime);
+        FileDat secondRecord;
+        secondRecord.name = u"second.txt"_s;
+        secondRecord.realPath = f.path(u"sub"_s);
+        secondRecord.size = second.size();
+        secondRecord.fileDate = getFileDateOf(f.path(u"sub/second.txt"_s));
+        secondRecord.md5 = md5Of(second);
+        secondRecord.state = StateDone;
+        f.form->catalogue().appendRecord(f.sub, std::make_unique<FileDat>(secondRecord));
+        setModified(writeTestFile(f.path(u"sub/second.txt"_s), flipped(second)), FileTime);
+        for (const auto &[name, content] : {std::pair{u"corrupt.txt"_s, CorruptContent}, std::pair{u"second.txt"_s, second}}) {
+            const QString copy = f.dir.filePath(u"copies/"_s + name);
+            setModified(writeTestFile(copy, content), FileTime);
+            FileDat held;
+            held.name = name;
+            held.realPath = f.dir.filePath(u"copies"_s);
+            held.size = content.size();
+            held.fileDate = getFileDateOf(copy);
+            held.md5 = md5Of(content);
+            held.state = StateDone;
+            f.form->catalogue().appendRecord(f.tree, std::make_unique<FileDat>(held));
+        }
+        QPointer<VerifyWindow> window = f.run(u"MorVerify"_s);
+        QVERIFY(Fixture::finished(window));
+        f.prompts.messages.clear();
+        window->findChild<QTableView *>()->selectAll();
+        Fixture::inWindow<QCheckBox>(window, u"KeepCorruptBox"_s)->setChecked(true);
+        f.prompts.answer(Answer::Yes);
+        Fixture::inWindow(window, u"RestoreFromCopyBt"_s)->click();
+        // The restore's runner is the newest child; it waits for its turn on the disks, which comes
+        // through this thread's events, so the gate is in place before it reads: the first file
+        // passes, the second is held until the stop.
+        auto entered = std::make_shared<std::atomic<int>>(0);
+        window->findChildren<JobRunner *>().constLast()->setGate([entered](const JobProgress &, const std::atomic<bool> &stop) {
+            if (++*entered < 2)
+                return;
+            while (!stop)
+                QThread::msleep(1);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(*entered >= 2, ReadingTimeoutMs);
+        QPushButton *stopButton = Fixture::inWindow(window, u"StopBt"_s);
+        QVERIFY(stopButton->isEnabled());
+        QVERIFY(!Fixture::inWindow(window, u"RestoreFromCopyBt"_s)->isEnabled());
+        const QString first = f.path(u"sub/corrupt.txt"_s);
+        if (byClosing) {
+            window->close();
+            QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), ReadingTimeoutMs);
+        } else {
+            stopButton->click();
+            QTRY_COMPARE_WITH_TIMEOUT(f.prompts.messages.size(), 2, ReadingTimeoutMs);
+            QCOMPARE(f.prompts.messages.value(1),
+                     (ScriptedPrompts::Message{Kind::Information, u"已恢复 1 个文件。\n"_s + first + u" (损坏的文件保留为 "_s + first
+                                                                      + u".corrupt)\n\n已停止: 1 个文件没有处理。"_s}));
+            QVERIFY(Fixture::inWindow(window, u"RestoreFromCopyBt"_s)->isEnabled());
+        }
+        QCOMPARE(contentOf(first), CorruptContent);
+        const auto recordOf = [&](const QString &path) {
+            return f.form->catalogue().findFirstRecord([&](const FileDat &record) { return record.filePath() == path; });
+        };
+        QVERIFY(recordOf(first)->confirmedAt != 0);
+        QCOMPARE(contentOf(f.path(u"sub/second.txt"_s)), flipped(second));
+        QCOMPARE(recordOf(f.path(u"sub/second.txt"_s))->confirmedAt, quint32(0));
+    }
+
     // A slice asks for its budget and reads the records never found good first, as far as the
     // budget goes (a byte: one record); what it confirms changes records, not the unsaved state.
     void aSliceFromTheMenus()
