@@ -83,6 +83,14 @@ QString renameAside(const QString &path)
     return {};
 }
 
+// The restored file belongs to whoever owned the corrupted one, also when root restores it.
+void keepOwner(const QString &written, const QString &target)
+{
+    struct stat status;
+    if (::geteuid() == 0 && ::stat(QFile::encodeName(target).constData(), &status) == 0)
+        ::chown(QFile::encodeName(written).constData(), status.st_uid, status.st_gid);
+}
+
 void putBack(const QString &aside, const QString &path)
 {
     ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
@@ -124,7 +132,8 @@ RepairResult Repair::restore(const RepairCandidate &candidate)
         const qint64 time = m_options.date == RestoredDate::OfCopy ? result.restored.exactTime : candidate.verified.exactTime;
         if (!setModificationTime(replacement->temporaryName(), time))
             throw FileError(u"Cannot set the date of \"%1\": %2"_s.arg(replacement->temporaryName(), qt_error_string(errno)));
-        replacement->finish();
+        keepOwner(replacement->temporaryName(), replacement->target());
+        replacement->finish(); // after the owner: a change of owner clears set-user-ID bits
         // The last look before its name changes hands: a file written meanwhile stays.
         if (!isAsVerified(candidate.path, candidate.verified)) {
             result.outcome = RepairOutcome::TargetChanged;

@@ -236,7 +236,9 @@ std::vector<RepairCandidate> VerificationSession::repairCandidates(const std::ve
     for (const VerifyResult &result : m_results) {
         if (result.outcome != VerifyOutcome::Corrupted || (!named.empty() && !named.contains(result.record)))
             continue;
-        if (!liveRecord(result))
+        // The digest worker's record is left alone, as every command that changes real files does.
+        const FileDat *record = liveRecord(result);
+        if (!record || record->state == StateComputing)
             continue;
         const RecordSnapshot &stored = *storedOf(result.record);
         byDigest[stored.md5.toString()].push_back(candidates.size());

@@ -21,6 +21,10 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -223,6 +227,10 @@ private Q_SLOTS:
         if (situation == Case::ReadOnlyTarget)
             QVERIFY(f.mounts.run(u"mount"_s, {u"-o"_s, u"remount,ro"_s, QFileInfo(f.target).path()}));
         const QByteArray targetBefore = readAll(f.target);
+        // Root restores a file of another user's: it stays theirs.
+        const bool root = ::geteuid() == 0;
+        if (root && situation != Case::ReadOnlyTarget)
+            QCOMPARE(::chown(QFile::encodeName(f.target).constData(), 4321, 4322), 0);
 
         const std::atomic<bool> noStop{false};
         Repair repair({keeping, date}, noStop);
@@ -250,6 +258,11 @@ private Q_SLOTS:
         }
         QCOMPARE(readAll(f.target), f.good);
         QCOMPARE(result.copyPath, f.copy);
+        if (root) {
+            struct stat status;
+            QCOMPARE(::stat(QFile::encodeName(f.target).constData(), &status), 0);
+            QCOMPARE(std::pair(status.st_uid, status.st_gid), std::pair(uid_t(4321), gid_t(4322)));
+        }
         QCOMPARE(exactTimeOfFile(f.target), date == RestoredDate::OfCopy ? copyTime : targetTime);
         // The corrupted file is kept, beside or in the trash.
         if (keeping == BadFileKeeping::KeepCorrupt) {
@@ -284,6 +297,17 @@ private Q_SLOTS:
         QCOMPARE(result.keptAs, f.target + u".corrupt.1"_s);
         QCOMPARE(readAll(result.keptAs), f.bad);
         QCOMPARE(readAll(f.target + u".corrupt"_s), QByteArray("an earlier one"));
+    }
+
+    // The file the digest worker reads is left alone.
+    void leavesTheRecordBeingDigested()
+    {
+        Fixture f;
+        f.makeFiles(true);
+        f.verify();
+        QCOMPARE(f.session->repairCandidates({}).size(), size_t(1));
+        f.catalogue.setRecordState(f.record(f.target), StateComputing);
+        QVERIFY(f.session->repairCandidates({}).empty());
     }
 
     // As a job: it restores in its turn; stopped before, it touches nothing and says so.
