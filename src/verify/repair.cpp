@@ -115,11 +115,10 @@ RepairResult Repair::restore(const RepairCandidate &candidate)
         return result;
     }
     try {
-        std::optional<ReplacementFile> replacement;
-        replacement.emplace(candidate.path);
+        ReplacementFile replacement(candidate.path);
         const RecordSnapshot *good = nullptr;
         for (const RecordSnapshot &copy : candidate.copies) {
-            if (isReadableCopy(copy, candidate) && writeGoodCopy(copy, *replacement, candidate, result)) {
+            if (isReadableCopy(copy, candidate) && writeGoodCopy(copy, replacement, candidate, result)) {
                 good = &copy;
                 break;
             }
@@ -130,16 +129,16 @@ RepairResult Repair::restore(const RepairCandidate &candidate)
         }
         result.copyPath = good->pathToRead();
         const qint64 time = m_options.date == RestoredDate::OfCopy ? result.restored.exactTime : candidate.verified.exactTime;
-        if (!setModificationTime(replacement->temporaryName(), time))
-            throw FileError(u"Cannot set the date of \"%1\": %2"_s.arg(replacement->temporaryName(), qt_error_string(errno)));
-        keepOwner(replacement->temporaryName(), replacement->target());
-        replacement->finish(); // after the owner: a change of owner clears set-user-ID bits
+        if (!setModificationTime(replacement.temporaryName(), time))
+            throw FileError(u"Cannot set the date of \"%1\": %2"_s.arg(replacement.temporaryName(), qt_error_string(errno)));
+        keepOwner(replacement.temporaryName(), replacement.target());
+        replacement.finish(); // after the owner: a change of owner clears set-user-ID bits
         // The last look before its name changes hands: a file written meanwhile stays.
         if (!isAsVerified(candidate.path, candidate.verified)) {
             result.outcome = RepairOutcome::TargetChanged;
             return result;
         }
-        const QString target = replacement->target();
+        const QString target = replacement.target();
         result.keptAs = linkAside(target);
         const bool linked = !result.keptAs.isEmpty();
         if (!linked)
@@ -147,7 +146,7 @@ RepairResult Repair::restore(const RepairCandidate &candidate)
         if (result.keptAs.isEmpty())
             throw FileError(u"Cannot keep \"%1\" aside: %2"_s.arg(readablePath(target), qt_error_string(errno)));
         try {
-            replacement->commit();
+            replacement.commit();
         } catch (const FileError &) {
             if (linked)
                 ::unlink(QFile::encodeName(result.keptAs).constData());

@@ -5,11 +5,11 @@
 
 #include <QString>
 
-class ReplacementFile;
-
 #include <atomic>
 #include <functional>
 #include <vector>
+
+class ReplacementFile;
 
 // A corrupted record to restore, with what its repair needs, taken on the catalogue's thread so
 // that the repair reads the disk and these facts only.
