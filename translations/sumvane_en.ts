@@ -2525,6 +2525,78 @@ disks: %5 already known, %6 new</translation>
         <translation>Please select the corrupted files in the list first.</translation>
     </message>
     <message>
+        <source>从副本恢复...</source>
+        <translation>Restore from copy...</translation>
+    </message>
+    <message>
+        <source>保留损坏的文件 (.corrupt)</source>
+        <translation>Keep corrupted files (.corrupt)</translation>
+    </message>
+    <message>
+        <source>恢复后把损坏的文件以 .corrupt 结尾的名字留在原处, 而不是移到回收站</source>
+        <translation>After restoring, leave the corrupted file in place under a name ending in .corrupt instead of moving it to the trash</translation>
+    </message>
+    <message>
+        <source>使用记录的日期</source>
+        <translation>Use the recorded date</translation>
+    </message>
+    <message>
+        <source>恢复的文件使用目录中记录的修改日期, 而不是副本的日期</source>
+        <translation>The restored file takes the modification date recorded in the catalogue instead of the copy's</translation>
+    </message>
+    <message>
+        <source>正在从副本恢复: %1 / %2 个文件</source>
+        <translation>Restoring from copies: %1 / %2 files</translation>
+    </message>
+    <message>
+        <source>所选的文件在读取之后已被更改或移除, 没有可恢复的文件。</source>
+        <translation>The selected files were changed or removed after they were read; there is nothing to restore.</translation>
+    </message>
+    <message numerus="yes">
+        <source>将从另一个经重新读取确认完好的副本恢复以下 %n 个已损坏的文件:</source>
+        <translation><numerusform>The following %n corrupted file will be restored from another copy that is read again and found good:</numerusform><numerusform>The following %n corrupted files will be restored from other copies that are read again and found good:</numerusform></translation>
+    </message>
+    <message>
+        <source>损坏的文件将以 .corrupt 结尾的名字保留在原处。</source>
+        <translation>The corrupted files stay in place under names ending in .corrupt.</translation>
+    </message>
+    <message>
+        <source>损坏的文件将移到回收站。</source>
+        <translation>The corrupted files will be moved to the trash.</translation>
+    </message>
+    <message>
+        <source>正在从副本恢复...</source>
+        <translation>Restoring from copies...</translation>
+    </message>
+    <message>
+        <source>%1 (损坏的文件保留为 %2)</source>
+        <translation>%1 (corrupted file kept as %2)</translation>
+    </message>
+    <message>
+        <source>%1: 读取之后文件已被更改, 没有动它</source>
+        <translation>%1: changed after it was read, left alone</translation>
+    </message>
+    <message>
+        <source>%1: 写入后读出的内容与副本不同, 损坏的文件保留为 %2</source>
+        <translation>%1: read back after writing it differs from the copy; the corrupted file is kept as %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>已恢复 %n 个文件。</source>
+        <translation><numerusform>%n file restored.</numerusform><numerusform>%n files restored.</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件没有完好的副本:</source>
+        <translation><numerusform>%n file has no good copy:</numerusform><numerusform>%n files have no good copy:</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件恢复失败:</source>
+        <translation><numerusform>%n file could not be restored:</numerusform><numerusform>%n files could not be restored:</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>已停止: %n 个文件没有处理。</source>
+        <translation><numerusform>Stopped: %n file was not processed.</numerusform><numerusform>Stopped: %n files were not processed.</numerusform></translation>
+    </message>
+    <message>
         <source>"%1" 的大小和日期都没有变, 内容却已不同, 文件可能已损坏。
 记录的 MD5 码: %2
 现在的 MD5 码: %3

@@ -100,6 +100,10 @@ const QList<Command> &commands()
           {u"--no-record"_s, {}, {}},
           {u"--budget"_s, u"SIZE|TIME"_s, u"bytes with K, M, G or T, or a time with s, m, h or d"_s},
           {u"--oldest-first"_s, {}, {}},
+          {u"--repair"_s, {}, {}},
+          {u"--yes"_s, {}, {}},
+          {u"--keep-corrupt"_s, {}, {}},
+          {u"--recorded-date"_s, {}, {}},
           AllOption,
           SkipListOption},
          1, 1,
@@ -136,6 +140,16 @@ const QList<Command> &commands()
          u"confirmed first, then those confirmed longest ago, so that repeated runs cover every\n"
          u"file. A run that its budget ends leaves the rest for another run (standard error says how\n"
          u"many) and looks for no new or moved files: a missing record stays missing.\n"
+         u"--repair restores each corrupted file from another record's file that holds the same\n"
+         u"MD5 and size and is read again now and found equal to it (never from one that is not,\n"
+         u"nor over a file changed since it was read): written beside it, synced, then renamed over\n"
+         u"it and read back. The corrupted file goes to the trash (--keep-corrupt: kept beside as\n"
+         u"NAME.corrupt); the restored file takes the copy's date (--recorded-date: the recorded\n"
+         u"one). It lists the files and asks first (--yes: it does not; without a terminal, --yes\n"
+         u"is needed), then prints a line for each: restored (a tab and the copy), no good copy,\n"
+         u"or not restored (the reason on standard error); restored records count as confirmed.\n"
+         u"With --repair, corrupted files all restored are no failure; one that could not be\n"
+         u"written is exit 2.\n"
          u"--report writes every result, stored beside found values, as a UTF-8 CSV file (- puts\n"
          u"it on standard output in place of the lines). A disk whose every record in the\n"
          u"catalogue was verified to the end keeps the date and outcome (kept when the catalogue\n"

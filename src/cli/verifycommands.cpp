@@ -29,7 +29,11 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <iostream>
 #include <optional>
+#include <string>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -193,6 +197,131 @@ VerifySlice sliceOption(const CommandInput &input)
     return slice;
 }
 
+// What --repair and the options that go with it ask for.
+struct RepairRequest
+{
+    bool wanted = false;
+    bool ask = false; // without --yes, the user says yes on the terminal first
+    RepairOptions options;
+};
+
+RepairRequest repairOption(const CommandInput &input, VerifyMode mode, const QStringList &kinds)
+{
+    RepairRequest request;
+    request.wanted = input.has(u"--repair"_s);
+    const bool yes = input.has(u"--yes"_s);
+    const bool keepCorrupt = input.has(u"--keep-corrupt"_s);
+    const bool recordedDate = input.has(u"--recorded-date"_s);
+    if (!request.wanted) {
+        if (yes || keepCorrupt || recordedDate)
+            throw UsageError(u"--yes, --keep-corrupt and --recorded-date go with --repair"_s);
+        return request;
+    }
+    if (mode == VerifyMode::Quick)
+        throw UsageError(u"--repair needs the content read, which --quick does not"_s);
+    if (kinds.contains(u"corrupted"_s))
+        throw UsageError(u"--repair restores corrupted files and --apply corrupted takes their new MD5: choose one"_s);
+    if (!yes && ::isatty(STDIN_FILENO) != 1)
+        throw UsageError(u"--repair asks before it replaces files: give --yes where no one can answer"_s);
+    request.ask = !yes;
+    request.options.badFile = keepCorrupt ? BadFileKeeping::KeepCorrupt : BadFileKeeping::Trash;
+    request.options.date = recordedDate ? RestoredDate::Recorded : RestoredDate::OfCopy;
+    return request;
+}
+
+bool userSaysYes(const QString &question, Console &console)
+{
+    console.complain(question + u" [y/N]"_s);
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        return false;
+    const QString word = QString::fromStdString(answer).trimmed().toLower();
+    return word == u"y" || word == u"yes";
+}
+
+struct RepairCounts
+{
+    qint64 restored = 0;
+    qint64 notRestored = 0; // no good copy, or changed since it was verified
+    qint64 failed = 0;      // could not be written, or read back wrong
+    bool interrupted = false;
+};
+
+// The line a repair's result prints: what became of the file, its catalogue place and its file;
+// a restored one also names the copy it came from. The reasons go to standard error.
+void tellRepair(const RepairCandidate &candidate, const RepairResult &result, Console &console, RepairCounts &counts)
+{
+    const QString place = Catalogue::folderPath(candidate.target.record->folder) + readablePath(candidate.target.name);
+    const QString file = readablePath(candidate.path);
+    switch (result.outcome) {
+    case RepairOutcome::Restored:
+        ++counts.restored;
+        console.print(u"restored\t"_s + place + u'\t' + file + u'\t' + readablePath(result.copyPath));
+        if (!result.keptAs.isEmpty())
+            console.complain(u"the corrupted file is kept as \"%1\"%2"_s.arg(
+                readablePath(result.keptAs), result.reason.isEmpty() ? QString() : u" (not to the trash: "_s + result.reason + u')'));
+        return;
+    case RepairOutcome::NoGoodCopy:
+        ++counts.notRestored;
+        console.print(u"no good copy\t"_s + place + u'\t' + file);
+        return;
+    case RepairOutcome::TargetChanged:
+        ++counts.notRestored;
+        console.print(u"not restored\t"_s + place + u'\t' + file);
+        console.complain(u"\"%1\" changed since it was verified: left alone"_s.arg(file));
+        return;
+    case RepairOutcome::WriteFailed:
+    case RepairOutcome::ResultDiffers:
+        ++counts.failed;
+        console.print(u"not restored\t"_s + place + u'\t' + file);
+        if (result.outcome == RepairOutcome::ResultDiffers)
+            console.complain(u"\"%1\" does not read back as its copy; the corrupted file is kept as \"%2\"%3"_s.arg(
+                file, readablePath(result.keptAs), result.reason.isEmpty() ? QString() : u": "_s + result.reason));
+        else
+            console.complain(u"cannot restore \"%1\": %2"_s.arg(file, result.reason));
+        return;
+    case RepairOutcome::Stopped:
+        return;
+    }
+}
+
+// Restores the corrupted files the reading found from copies read good now, after asking when
+// asked to; the records restored are confirmed.
+RepairCounts repairCorrupted(VerificationSession &session, Workspace &workspace, const RepairRequest &request,
+                             const Interruption &interruption, Console &console)
+{
+    RepairCounts counts;
+    const std::vector<RepairCandidate> candidates = session.repairCandidates({}, &workspace.diskLocator());
+    if (candidates.empty())
+        return counts;
+    if (request.ask) {
+        for (const RepairCandidate &candidate : candidates)
+            console.complain(u"to restore: "_s + readablePath(candidate.path));
+        if (!userSaysYes(u"restore %1 corrupted files from copies that read good now?"_s.arg(candidates.size()), console)) {
+            console.complain(u"repair: nothing restored"_s);
+            counts.notRestored = qint64(candidates.size());
+            return counts;
+        }
+    }
+    JobRunner runner(std::make_unique<RepairJob>(candidates, request.options), &workspace.diskArbiter());
+    QEventLoop loop;
+    QObject::connect(&runner, &JobRunner::finished, &loop, [&](bool completed) {
+        counts.interrupted = !completed;
+        loop.quit();
+    });
+    QObject::connect(&interruption, &Interruption::requested, &runner, &JobRunner::stop);
+    runner.start();
+    if (interruption.happened())
+        runner.stop();
+    loop.exec();
+    const std::vector<RepairResult> &results = static_cast<RepairJob &>(runner.job()).results();
+    for (size_t i = 0; i < results.size(); ++i)
+        tellRepair(candidates[i], results[i], console, counts);
+    session.applyRepairs(results);
+    console.complain(u"repair: %1 restored, %2 not restored, %3 failed"_s.arg(counts.restored).arg(counts.notRestored).arg(counts.failed));
+    return counts;
+}
+
 } // namespace
 
 ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Console &console)
@@ -204,12 +333,13 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
     // What the run confirmed and found is kept in the catalogue file unless told otherwise.
     const bool remembers = !input.has(u"--no-record"_s);
     const VerifySlice slice = sliceOption(input);
+    const RepairRequest repair = repairOption(input, mode, kinds);
     // A report on standard output takes the place of the result lines: it holds them all.
     const bool reportToStandardOutput = reportFile && namesStandardOutput(*reportFile);
 
     const Interruption interruption;
     CatalogueDocument &document = workspace.document();
-    if (!kinds.isEmpty() || remembers)
+    if (!kinds.isEmpty() || remembers || repair.wanted)
         document.holdFile(catalogueFile); // no other writer between reading and saving
     loadCatalogue(catalogueFile, document);
     if (reportFile && !reportToStandardOutput)
@@ -228,8 +358,8 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         session.rememberNothing();
     // What the reading found changes records without counting as a change of the catalogue.
     const auto somethingToKeep = [&] { return remembers && (document.isModified() || session.remembered() > 0); };
-    if (kinds.isEmpty())
-        session.keepNoResults(); // kept only to be applied
+    if (kinds.isEmpty() && !repair.wanted)
+        session.keepNoResults(); // kept only to be applied or repaired
     const Verification &verification = *session.verification();
     std::vector<ReportRow> report;
     std::map<VerifyOutcome, qint64> counts;
@@ -273,6 +403,17 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         writeVerificationReport(*reportFile, report);
     }
 
+    RepairCounts repaired;
+    if (repair.wanted) {
+        repaired = repairCorrupted(session, workspace, repair, interruption, console);
+        if (repaired.interrupted) {
+            if (repaired.restored > 0 || somethingToKeep())
+                saveCatalogue(document, catalogueFile, console);
+            console.complain(u"interrupted: the files restored are kept, nothing applied"_s);
+            return ExitInterrupted;
+        }
+    }
+
     bool saved = false;
     if (!kinds.isEmpty()) {
         DigestQueue &queue = workspace.digestQueue();
@@ -309,14 +450,17 @@ ExitStatus verifyCommand(const CommandInput &input, Workspace &workspace, Consol
         }
     }
 
-    if (!saved && somethingToKeep())
+    // A restored record's date is the restored file's: kept also with --no-record.
+    if (!saved && (somethingToKeep() || repaired.restored > 0))
         saveCatalogue(document, catalogueFile, console);
 
-    if (counts.count(VerifyOutcome::Unreadable) > 0 || readProblems > 0)
+    if (counts.count(VerifyOutcome::Unreadable) > 0 || readProblems > 0 || repaired.failed > 0)
         return ExitFailure;
-    // Files of a disk that is not connected were not looked at: nothing of them differs.
-    const bool allOk = std::all_of(counts.begin(), counts.end(), [](const auto &entry) {
-        return isOk(entry.first) || entry.first == VerifyOutcome::Offline;
+    // Files of a disk that is not connected were not looked at: nothing of them differs; corrupted
+    // files all restored differ no more.
+    const bool allOk = std::all_of(counts.begin(), counts.end(), [&](const auto &entry) {
+        return isOk(entry.first) || entry.first == VerifyOutcome::Offline
+            || (entry.first == VerifyOutcome::Corrupted && repaired.restored == entry.second);
     });
     return allOk ? ExitSuccess : ExitNothingFound;
 }

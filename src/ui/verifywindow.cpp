@@ -1,6 +1,7 @@
 #include "ui/verifywindow.h"
 
 #include "catalogue/errors.h"
+#include "catalogue/filenames.h"
 #include "catalogue/support.h"
 #include "controls/imagebt.h"
 #include "controls/panel.h"
@@ -15,6 +16,7 @@
 #include "workspace/workspace.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using Pictures::Picture;
@@ -255,6 +258,7 @@ QWidget *VerifyWindow::buildCommandButtons()
         {VerifyOutcome::Modified, "UpdateModifiedBt", tr("更新已修改的文件..."), &VerifyWindow::updateModifiedClick},
         {VerifyOutcome::Digested, "StoreDigestsBt", tr("保存新算出的 MD5..."), &VerifyWindow::storeDigestsClick},
         {VerifyOutcome::Corrupted, "AcceptCorruptedBt", tr("接受所选损坏文件的 MD5..."), &VerifyWindow::acceptCorruptedClick},
+        {VerifyOutcome::Corrupted, "RestoreFromCopyBt", tr("从副本恢复..."), &VerifyWindow::restoreFromCopyClick},
         {VerifyOutcome::Missing, "MarkMissingBt", tr("标记找不到的文件..."), &VerifyWindow::markMissingClick},
         {VerifyOutcome::Moved, "MoveMovedBt", tr("更新已移动的文件..."), &VerifyWindow::moveMovedClick},
         {VerifyOutcome::New, "AddNewBt", tr("添加新文件..."), &VerifyWindow::addNewClick},
@@ -265,6 +269,17 @@ QWidget *VerifyWindow::buildCommandButtons()
             if (std::find(found.begin(), found.end(), command.outcome) != found.end())
                 m_applyButtons.emplace_back(command.outcome, addCommandButton(row, command.name, command.caption, this, command.handler));
         }
+    }
+    if (std::any_of(m_applyButtons.begin(), m_applyButtons.end(),
+                    [](const auto &button) { return button.first == VerifyOutcome::Corrupted; })) {
+        m_keepCorruptBox = new QCheckBox(tr("保留损坏的文件 (.corrupt)"), row);
+        m_keepCorruptBox->setObjectName(u"KeepCorruptBox"_s);
+        m_keepCorruptBox->setToolTip(tr("恢复后把损坏的文件以 .corrupt 结尾的名字留在原处, 而不是移到回收站"));
+        m_recordedDateBox = new QCheckBox(tr("使用记录的日期"), row);
+        m_recordedDateBox->setObjectName(u"RecordedDateBox"_s);
+        m_recordedDateBox->setToolTip(tr("恢复的文件使用目录中记录的修改日期, 而不是副本的日期"));
+        box->addWidget(m_keepCorruptBox);
+        box->addWidget(m_recordedDateBox);
     }
     box->addStretch(1);
     m_saveReportBt = addCommandButton(row, "SaveReportBt", tr("保存报告..."), this, &VerifyWindow::saveReportClick);
@@ -321,6 +336,8 @@ bool VerifyWindow::isReading() const
 
 void VerifyWindow::stop()
 {
+    if (isRepairing())
+        m_repair->stop();
     if (!isReading())
         return;
     m_session->runner().stop();
@@ -384,6 +401,15 @@ void VerifyWindow::readingFinished(bool completed)
 
 void VerifyWindow::showProgress()
 {
+    if (isRepairing()) {
+        const JobProgress progress = m_repair->progress();
+        m_progressBar->setValue(progress.filesTotal > 0 ? int(progress.filesDone * 100 / progress.filesTotal) : 0);
+        m_progressLabel->setText(tr("正在从副本恢复: %1 / %2 个文件").arg(progress.filesDone).arg(progress.filesTotal));
+        m_currentFile = QDir::toNativeSeparators(progress.currentFile);
+        m_currentFileLabel->setToolTip(m_currentFile);
+        showCurrentFile();
+        return;
+    }
     const VerifyProgress progress = m_session->runner().progress();
     int percent = 0;
     if (m_state == State::Done)
@@ -505,10 +531,10 @@ void VerifyWindow::updateFilterButtons()
 
 void VerifyWindow::updateCommands()
 {
-    const bool settled = m_state == State::Done || m_state == State::Stopped;
+    const bool settled = (m_state == State::Done || m_state == State::Stopped) && !isRepairing();
     for (const auto &[outcome, button] : m_applyButtons)
         button->setEnabled(settled && pending(outcome) > 0);
-    m_stopBt->setEnabled(m_state == State::Waiting || m_state == State::Reading);
+    m_stopBt->setEnabled(m_state == State::Waiting || m_state == State::Reading || isRepairing());
     m_saveReportBt->setEnabled(settled);
 }
 
@@ -630,6 +656,93 @@ void VerifyWindow::acceptCorruptedClick()
     appliedToCatalogue(total);
 }
 
+// Restores the selected corrupted files from other records' files that read good now, on a job of
+// its own with progress and stop; the records restored are confirmed once it ended.
+void VerifyWindow::restoreFromCopyClick()
+{
+    if (!applyAllowed() || isRepairing())
+        return;
+    const std::vector<ReportRow> rows = selectedCorrupted();
+    if (rows.empty()) {
+        m_prompts.information(tr("请先在列表中选择已损坏的文件。"));
+        return;
+    }
+    std::vector<const FileDat *> records;
+    for (const ReportRow &row : rows)
+        records.push_back(row.stored->record);
+    std::vector<RepairCandidate> candidates = m_session->repairCandidates(records, &m_workspace.diskLocator());
+    if (candidates.empty()) {
+        m_prompts.information(tr("所选的文件在读取之后已被更改或移除, 没有可恢复的文件。"));
+        return;
+    }
+    QStringList files;
+    for (const RepairCandidate &candidate : candidates)
+        files << QDir::toNativeSeparators(readablePath(candidate.path));
+    const bool keepCorrupt = m_keepCorruptBox->isChecked();
+    const QString question = tr("将从另一个经重新读取确认完好的副本恢复以下 %n 个已损坏的文件:", nullptr, countText(qint64(candidates.size())))
+        + u'\n' + files.join(u'\n') + u'\n'
+        + (keepCorrupt ? tr("损坏的文件将以 .corrupt 结尾的名字保留在原处。") : tr("损坏的文件将移到回收站。"))
+        + u'\n' + tr("继续吗?");
+    if (m_prompts.confirm(question) != Prompts::Answer::Yes)
+        return;
+    const RepairOptions options{keepCorrupt ? BadFileKeeping::KeepCorrupt : BadFileKeeping::Trash,
+                                m_recordedDateBox->isChecked() ? RestoredDate::Recorded : RestoredDate::OfCopy};
+    m_repairing = candidates;
+    m_repair = new JobRunner(std::make_unique<RepairJob>(std::move(candidates), options), &m_workspace.diskArbiter(), this);
+    connect(m_repair, &JobRunner::finished, this, &VerifyWindow::repairFinished);
+    m_repair->start();
+    m_progressTimer->start();
+    m_stateLabel->setText(tr("正在从副本恢复..."));
+    updateCommands();
+}
+
+void VerifyWindow::repairFinished()
+{
+    JobRunner *runner = std::exchange(m_repair, nullptr);
+    runner->deleteLater();
+    m_progressTimer->stop();
+    const std::vector<RepairResult> &results = static_cast<RepairJob &>(runner->job()).results();
+    const VerificationSession::Applied applied = m_session->applyRepairs(results);
+    QStringList restored, noCopy, failed;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const RepairResult &result = results[i];
+        const QString file = QDir::toNativeSeparators(readablePath(m_repairing[i].path));
+        switch (result.outcome) {
+        case RepairOutcome::Restored:
+            restored << (result.keptAs.isEmpty() ? file
+                                                 : tr("%1 (损坏的文件保留为 %2)").arg(file, QDir::toNativeSeparators(readablePath(result.keptAs))));
+            break;
+        case RepairOutcome::NoGoodCopy: noCopy << file; break;
+        case RepairOutcome::TargetChanged: failed << tr("%1: 读取之后文件已被更改, 没有动它").arg(file); break;
+        case RepairOutcome::WriteFailed: failed << file + u": "_s + result.reason; break;
+        case RepairOutcome::ResultDiffers:
+            failed << tr("%1: 写入后读出的内容与副本不同, 损坏的文件保留为 %2").arg(file, QDir::toNativeSeparators(readablePath(result.keptAs)));
+            break;
+        case RepairOutcome::Stopped: break;
+        }
+    }
+    m_repairing.clear();
+    showProgress();
+    appliedToCatalogue(applied);
+    if (m_closeAfterRepair) {
+        close();
+        return;
+    }
+    QStringList summary;
+    summary << tr("已恢复 %n 个文件。", nullptr, countText(qint64(restored.size()))) + (restored.isEmpty() ? QString() : u'\n' + restored.join(u'\n'));
+    if (!noCopy.isEmpty())
+        summary << tr("%n 个文件没有完好的副本:", nullptr, countText(qint64(noCopy.size()))) + u'\n' + noCopy.join(u'\n');
+    if (!failed.isEmpty())
+        summary << tr("%n 个文件恢复失败:", nullptr, countText(qint64(failed.size()))) + u'\n' + failed.join(u'\n');
+    const qint64 stopped = qint64(results.size()) - restored.size() - noCopy.size() - failed.size();
+    if (stopped > 0)
+        summary << tr("已停止: %n 个文件没有处理。", nullptr, countText(stopped));
+    if (failed.isEmpty() && noCopy.isEmpty())
+        m_prompts.information(summary.join(u"\n\n"_s));
+    else
+        m_prompts.error(summary.join(u"\n\n"_s));
+}
+
 // An update applies what a quick check found, all kinds at once, once the user agreed to the list.
 void VerifyWindow::offerUpdate()
 {
@@ -698,6 +811,12 @@ void VerifyWindow::saveReportClick()
 void VerifyWindow::closeEvent(QCloseEvent *event)
 {
     stop();
+    // Files restored must reach their records: the window goes once the repair has ended.
+    if (isRepairing()) {
+        m_closeAfterRepair = true;
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -13,6 +13,8 @@
 
 class BorderlessWindow;
 class Prompts;
+class JobRunner;
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -99,6 +101,10 @@ private:
     void updateModifiedClick();
     void storeDigestsClick();
     void acceptCorruptedClick();
+    void restoreFromCopyClick();
+    // Applies what the repair restored and tells how each file came out.
+    void repairFinished();
+    bool isRepairing() const { return m_repair != nullptr; }
     void markMissingClick();
     void moveMovedClick();
     void addNewClick();
@@ -133,4 +139,9 @@ private:
     QPushButton *m_stopBt;
     QPushButton *m_saveReportBt;
     std::vector<std::pair<VerifyOutcome, QPushButton *>> m_applyButtons;
+    QCheckBox *m_keepCorruptBox = nullptr;  // the corrupted file stays beside as name.corrupt
+    QCheckBox *m_recordedDateBox = nullptr; // the restored file takes the recorded date
+    JobRunner *m_repair = nullptr;          // a child while files are restored from their copies
+    std::vector<RepairCandidate> m_repairing;
+    bool m_closeAfterRepair = false; // closed while restoring: the files restored are applied first
 };

@@ -91,6 +91,16 @@ bool moveForeignNameToTrash(const QString &path, QString &reason)
     return true;
 }
 
+CopyRefusal removeFile(const QString &path, RemovalMethod method, QString &reason)
+{
+    if (method == RemovalMethod::Trash)
+        return moveToTrash(path, reason);
+    ::unlink(fileSystemName(path).constData());
+    return CopyRefusal::None;
+}
+
+} // namespace
+
 CopyRefusal moveToTrash(const QString &path, QString &reason)
 {
     // Qt files a file under the working folder when it cannot make the home trash.
@@ -104,16 +114,6 @@ CopyRefusal moveToTrash(const QString &path, QString &reason)
     reason = file.errorString();
     return CopyRefusal::NotMoved;
 }
-
-CopyRefusal removeFile(const QString &path, RemovalMethod method, QString &reason)
-{
-    if (method == RemovalMethod::Trash)
-        return moveToTrash(path, reason);
-    ::unlink(fileSystemName(path).constData());
-    return CopyRefusal::None;
-}
-
-} // namespace
 
 bool hasDesktopTrash()
 {

@@ -88,6 +88,9 @@ enum class RemovalMethod {
 // Whether the desktop has a trash to take files: the home trash ($XDG_DATA_HOME/Trash), made when
 // missing, as the desktop's rules allow.
 bool hasDesktopTrash();
+// Moves a file into that trash (a name that is not UTF-8 keeps its bytes there): None, NoTrash, or
+// NotMoved with the system's reason.
+CopyRefusal moveToTrash(const QString &path, QString &reason);
 
 // A file to remove, with the members of its set (the file among them).
 struct DuplicateRemoval

@@ -227,6 +227,62 @@ VerificationSession::Applied VerificationSession::acceptCorrupted(const FileDat 
     return applied;
 }
 
+std::vector<RepairCandidate> VerificationSession::repairCandidates(const std::vector<const FileDat *> &which,
+                                                                   const DiskLocator *locator) const
+{
+    const std::unordered_set<const FileDat *> named(which.begin(), which.end());
+    std::vector<RepairCandidate> candidates;
+    QHash<QString, std::vector<size_t>> byDigest; // candidates by their digest
+    for (const VerifyResult &result : m_results) {
+        if (result.outcome != VerifyOutcome::Corrupted || (!named.empty() && !named.contains(result.record)))
+            continue;
+        // The digest worker's record is left alone, as every command that changes real files does.
+        const FileDat *record = liveRecord(result);
+        if (!record || record->state == StateComputing)
+            continue;
+        const RecordSnapshot &stored = *storedOf(result.record);
+        byDigest[stored.md5.toString()].push_back(candidates.size());
+        candidates.push_back({stored, result.path, {result.size, result.date, result.exactTime}, {}});
+    }
+    if (candidates.empty())
+        return candidates;
+    const SharedSnapshot all = snapshotRecords(m_catalogue, nullptr, locator);
+    for (const RecordSnapshot &record : *all) {
+        const auto found = byDigest.constFind(record.md5.toString());
+        if (found == byDigest.cend())
+            continue;
+        for (size_t index : *found) {
+            RepairCandidate &candidate = candidates[index];
+            if (record.record != candidate.target.record && record.size == candidate.target.size)
+                candidate.copies.push_back(record);
+        }
+    }
+    return candidates;
+}
+
+VerificationSession::Applied VerificationSession::applyRepairs(const std::vector<RepairResult> &repairs)
+{
+    Applied applied;
+    for (const RepairResult &repair : repairs) {
+        if (repair.outcome != RepairOutcome::Restored)
+            continue;
+        const auto named = std::find_if(m_results.begin(), m_results.end(), [&](const VerifyResult &result) {
+            return result.outcome == VerifyOutcome::Corrupted && result.record == repair.record;
+        });
+        FileDat *record = named == m_results.end() ? nullptr : liveRecord(*named);
+        if (named != m_results.end())
+            m_results.erase(named);
+        if (!record) {
+            ++applied.leftAlone;
+            continue;
+        }
+        m_catalogue.setRecordFile(record, repair.restored.size, repair.restored.date, repair.restored.exactTime);
+        confirm(record);
+        ++applied.changed;
+    }
+    return applied;
+}
+
 VerificationSession::Applied VerificationSession::acceptAllCorrupted()
 {
     std::vector<const FileDat *> corrupted;

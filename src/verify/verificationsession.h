@@ -1,5 +1,6 @@
 #pragma once
 
+#include "verify/repair.h"
 #include "verify/verification.h"
 
 #include <QDateTime>
@@ -105,6 +106,14 @@ public:
     Applied acceptCorrupted(const FileDat *record);
     // Every corrupted record takes the digest its file has now.
     Applied acceptAllCorrupted();
+    // The corrupted records named (every one when none is named) that are unchanged since the
+    // snapshot, each with the other records of the catalogue that hold its digest and size; where
+    // their files are now is looked up with the locator, when there is one.
+    std::vector<RepairCandidate> repairCandidates(const std::vector<const FileDat *> &which,
+                                                  const DiskLocator *locator = nullptr) const;
+    // Restored records take the size and date of their file as restored and are confirmed, their
+    // corrupted results taken off the list; records changed meanwhile are left alone.
+    Applied applyRepairs(const std::vector<RepairResult> &repairs);
     Applied markMissing();
     // Moved records point at their new file. The catalogue has no rename of a record, so one whose
     // file has another name is replaced by a copy with that name (comment and digest kept).

@@ -446,6 +446,11 @@ private Q_SLOTS:
         QTest::newRow("report into a folder") << QStringList{u"--report"_s, u"."_s} << u"\".\""_s;
         QTest::newRow("no budget") << QStringList{u"--budget"_s, u"lots"_s} << u"\"lots\" is no budget"_s;
         QTest::newRow("zero budget") << QStringList{u"--budget"_s, u"0h"_s} << u"\"0h\" is no budget"_s;
+        QTest::newRow("repair with no one to ask") << QStringList{u"--repair"_s} << u"give --yes"_s;
+        QTest::newRow("repair without content") << QStringList{u"--repair"_s, u"--yes"_s, u"--quick"_s} << u"--quick"_s;
+        QTest::newRow("repair and accept corrupted")
+            << QStringList{u"--repair"_s, u"--yes"_s, u"--apply"_s, u"corrupted"_s} << u"choose one"_s;
+        QTest::newRow("yes without repair") << QStringList{u"--yes"_s} << u"go with --repair"_s;
     }
     void usageAndErrors()
     {
@@ -457,6 +462,53 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(readFile(d.catalogueFile), saved);
+    }
+
+    // --repair restores a corrupted file from a copy read good now, keeps the corrupted one, lists
+    // what had no good copy, and the restored record counts as confirmed in the catalogue saved.
+    void repairRestoresFromCopies_data()
+    {
+        QTest::addColumn<bool>("loneFileCorrupted");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("every corrupted file has a copy") << false << 0;
+        QTest::newRow("one has none") << true << 1;
+    }
+    void repairRestoresFromCopies()
+    {
+        QFETCH(bool, loneFileCorrupted);
+        QFETCH(int, exitCode);
+        QTemporaryDir folder;
+        const QString root = QDir(folder.path()).canonicalPath();
+        const QString disk = root + u"/disk"_s;
+        const QString catalogueFile = root + u"/cat.dat"_s;
+        const QByteArray content = "the content that two folders hold";
+        QVERIFY(writeFile(disk + u"/a/data.txt"_s, content));
+        QVERIFY(writeFile(disk + u"/b/data.txt"_s, content));
+        QVERIFY(writeFile(disk + u"/c/alone.txt"_s, "no other copy"));
+        QCOMPARE(runCli({u"add"_s, catalogueFile, disk}, root).exitCode, 0);
+        QVERIFY(damageKeepingSizeAndTime(disk + u"/a/data.txt"_s));
+        const QByteArray bad = readFile(disk + u"/a/data.txt"_s);
+        if (loneFileCorrupted)
+            QVERIFY(damageKeepingSizeAndTime(disk + u"/c/alone.txt"_s));
+
+        const CliRun run = runCli({u"verify"_s, catalogueFile, u"--repair"_s, u"--yes"_s, u"--keep-corrupt"_s}, root);
+        QCOMPARE(run.exitCode, exitCode);
+        QStringList expected{u"corrupted\tdisk\\a\\data.txt\t"_s + disk + u"/a/data.txt"_s,
+                             u"restored\tdisk\\a\\data.txt\t"_s + disk + u"/a/data.txt\t"_s + disk + u"/b/data.txt"_s};
+        if (loneFileCorrupted) {
+            expected << u"corrupted\tdisk\\c\\alone.txt\t"_s + disk + u"/c/alone.txt"_s
+                     << u"no good copy\tdisk\\c\\alone.txt\t"_s + disk + u"/c/alone.txt"_s;
+        }
+        QCOMPARE(run.lines(), sorted(expected));
+        QCOMPARE(readFile(disk + u"/a/data.txt"_s), content);
+        QCOMPARE(readFile(disk + u"/a/data.txt.corrupt"_s), bad);
+        QCOMPARE(readFile(disk + u"/b/data.txt"_s), content);
+
+        // The catalogue saved knows the restored file as it is now: nothing to restore again; the
+        // corrupted file kept beside is a file no record names.
+        const CliRun again = runCli({u"verify"_s, catalogueFile, u"--folder"_s, u"disk\\a\\"_s}, root);
+        QCOMPARE(again.exitCode, 1);
+        QCOMPARE(again.outLines(), QStringList{u"new\t\t"_s + disk + u"/a/data.txt.corrupt"_s});
     }
 
     // Slices of one byte read one record each, those never confirmed first, and keep what they

@@ -16,6 +16,7 @@
 #include "workspace/jobrunner.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -415,6 +416,154 @@ private Q_SLOTS:
         QCOMPARE(f.form->document().isModified(), yes);
         QCOMPARE(apply->isEnabled(), !yes); // applied results are done with
         QCOMPARE(f.prompts.messages.size(), 1);
+    }
+
+    // "Restore from copy" restores the selected corrupted file from another record's file that
+    // reads good, after a question listing the files; the corrupted file is kept beside when
+    // asked; the summary tells what became of each; No or no good copy leaves the file as it is.
+    void restoringFromACopy_data()
+    {
+        QTest::addColumn<bool>("withCopy");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("good copy, yes") << true << true;
+        QTest::newRow("good copy, no") << true << false;
+        QTest::newRow("no copy") << false << true;
+    }
+    void restoringFromACopy()
+    {
+        QFETCH(bool, withCopy);
+        QFETCH(bool, yes);
+        Fixture f;
+        const QString copy = f.dir.filePath(u"copies/corrupt.txt"_s);
+        if (withCopy) {
+            setModified(writeTestFile(copy, CorruptContent), FileTime);
+            FileDat held;
+            held.name = u"corrupt.txt"_s;
+            held.realPath = f.dir.filePath(u"copies"_s);
+            held.size = CorruptContent.size();
+            held.fileDate = getFileDateOf(copy);
+            held.md5 = md5Of(CorruptContent);
+            held.state = StateDone;
+            f.form->catalogue().appendRecord(f.tree, std::make_unique<FileDat>(held));
+        }
+        VerifyWindow *window = f.run(u"MorVerify"_s);
+        QVERIFY(Fixture::finished(window));
+        f.prompts.messages.clear();
+        QPushButton *restore = Fixture::inWindow(window, u"RestoreFromCopyBt"_s);
+        QVERIFY(restore->isEnabled());
+        Fixture::inWindow<QCheckBox>(window, u"KeepCorruptBox"_s)->setChecked(true);
+        window->findChild<QTableView *>()->selectAll();
+
+        const QString target = f.path(u"sub/corrupt.txt"_s);
+        f.prompts.answer(yes ? Answer::Yes : Answer::No);
+        restore->click();
+        QCOMPARE(f.prompts.messages.value(0),
+                 (ScriptedPrompts::Message{Kind::Confirm, u"将从另一个经重新读取确认完好的副本恢复以下 1 个已损坏的文件:\n"_s + target
+                                                             + u"\n损坏的文件将以 .corrupt 结尾的名字保留在原处。\n继续吗?"_s}));
+        if (!yes) {
+            QCOMPARE(f.prompts.messages.size(), 1);
+            QVERIFY(restore->isEnabled());
+            QCOMPARE(contentOf(target), flipped(CorruptContent));
+            QVERIFY(!QFile::exists(target + u".corrupt"_s));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompts.messages.size(), 2, ReadingTimeoutMs);
+        if (withCopy) {
+            QCOMPARE(f.prompts.messages.value(1),
+                     (ScriptedPrompts::Message{Kind::Information, u"已恢复 1 个文件。\n"_s + target + u" (损坏的文件保留为 "_s
+                                                                      + target + u".corrupt)"_s}));
+            QCOMPARE(contentOf(target), CorruptContent);
+            QCOMPARE(contentOf(target + u".corrupt"_s), flipped(CorruptContent));
+            QCOMPARE(contentOf(copy), CorruptContent);
+            QVERIFY(f.record(u"corrupt.txt"_s)->confirmedAt != 0);
+            QVERIFY(f.form->document().isModified());
+            QVERIFY(!restore->isEnabled()); // nothing corrupted waits any more
+        } else {
+            QCOMPARE(f.prompts.messages.value(1),
+                     (ScriptedPrompts::Message{Kind::Error, u"已恢复 0 个文件。\n\n1 个文件没有完好的副本:\n"_s + target}));
+            QCOMPARE(contentOf(target), flipped(CorruptContent));
+            QVERIFY(!QFile::exists(target + u".corrupt"_s));
+            QVERIFY(restore->isEnabled());
+        }
+    }
+
+    // A restore shows its progress and stops on the stop button or on closing the window, which
+    // goes once the restore ended: the file restored before keeps its record confirmed, the one
+    // not reached stays as it was, and the summary says so.
+    void stoppingARestore_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void stoppingARestore()
+    {
+        QFETCH(bool, byClosing);
+        Fixture f;
+        // A second corrupted file; each has a good copy.
+        const QByteArray second = "the second file that rots";
+        setModified(writeTestFile(f.path(u"sub/second.txt"_s), second), FileTime);
+        FileDat secondRecord;
+        secondRecord.name = u"second.txt"_s;
+        secondRecord.realPath = f.path(u"sub"_s);
+        secondRecord.size = second.size();
+        secondRecord.fileDate = getFileDateOf(f.path(u"sub/second.txt"_s));
+        secondRecord.md5 = md5Of(second);
+        secondRecord.state = StateDone;
+        f.form->catalogue().appendRecord(f.sub, std::make_unique<FileDat>(secondRecord));
+        setModified(writeTestFile(f.path(u"sub/second.txt"_s), flipped(second)), FileTime);
+        for (const auto &[name, content] : {std::pair{u"corrupt.txt"_s, CorruptContent}, std::pair{u"second.txt"_s, second}}) {
+            const QString copy = f.dir.filePath(u"copies/"_s + name);
+            setModified(writeTestFile(copy, content), FileTime);
+            FileDat held;
+            held.name = name;
+            held.realPath = f.dir.filePath(u"copies"_s);
+            held.size = content.size();
+            held.fileDate = getFileDateOf(copy);
+            held.md5 = md5Of(content);
+            held.state = StateDone;
+            f.form->catalogue().appendRecord(f.tree, std::make_unique<FileDat>(held));
+        }
+        QPointer<VerifyWindow> window = f.run(u"MorVerify"_s);
+        QVERIFY(Fixture::finished(window));
+        f.prompts.messages.clear();
+        window->findChild<QTableView *>()->selectAll();
+        Fixture::inWindow<QCheckBox>(window, u"KeepCorruptBox"_s)->setChecked(true);
+        f.prompts.answer(Answer::Yes);
+        Fixture::inWindow(window, u"RestoreFromCopyBt"_s)->click();
+        // The restore's runner is the newest child; it waits for its turn on the disks, which comes
+        // through this thread's events, so the gate is in place before it reads: the first file
+        // passes, the second is held until the stop.
+        auto entered = std::make_shared<std::atomic<int>>(0);
+        window->findChildren<JobRunner *>().constLast()->setGate([entered](const JobProgress &, const std::atomic<bool> &stop) {
+            if (++*entered < 2)
+                return;
+            while (!stop)
+                QThread::msleep(1);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(*entered >= 2, ReadingTimeoutMs);
+        QPushButton *stopButton = Fixture::inWindow(window, u"StopBt"_s);
+        QVERIFY(stopButton->isEnabled());
+        QVERIFY(!Fixture::inWindow(window, u"RestoreFromCopyBt"_s)->isEnabled());
+        const QString first = f.path(u"sub/corrupt.txt"_s);
+        if (byClosing) {
+            window->close();
+            QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), ReadingTimeoutMs);
+        } else {
+            stopButton->click();
+            QTRY_COMPARE_WITH_TIMEOUT(f.prompts.messages.size(), 2, ReadingTimeoutMs);
+            QCOMPARE(f.prompts.messages.value(1),
+                     (ScriptedPrompts::Message{Kind::Information, u"已恢复 1 个文件。\n"_s + first + u" (损坏的文件保留为 "_s + first
+                                                                      + u".corrupt)\n\n已停止: 1 个文件没有处理。"_s}));
+            QVERIFY(Fixture::inWindow(window, u"RestoreFromCopyBt"_s)->isEnabled());
+        }
+        QCOMPARE(contentOf(first), CorruptContent);
+        const auto recordOf = [&](const QString &path) {
+            return f.form->catalogue().findFirstRecord([&](const FileDat &record) { return record.filePath() == path; });
+        };
+        QVERIFY(recordOf(first)->confirmedAt != 0);
+        QCOMPARE(contentOf(f.path(u"sub/second.txt"_s)), flipped(second));
+        QCOMPARE(recordOf(f.path(u"sub/second.txt"_s))->confirmedAt, quint32(0));
     }
 
     // A slice asks for its budget and reads the records never found good first, as far as the
