@@ -21,7 +21,7 @@ CASES+=(case_storage_save case_storage_load case_window_open case_storage_export
 CASES+=(case_cli_add_small_files case_list_export case_list_import)
 CASES+=(case_duplicates_search case_read_tree case_duplicates_on_disk)
 CASES+=(case_search_1m case_copies_1m)
-CASES+=(case_verify_big_file case_verify_small_files case_verify_quick_tree case_check_folder case_verify_stall)
+CASES+=(case_verify_big_file case_verify_slice case_verify_small_files case_verify_quick_tree case_check_folder case_verify_stall)
 # SUMVANE_BENCH_CASES="case_a case_b" runs only those cases.
 [[ -n ${SUMVANE_BENCH_CASES:-} ]] && read -r -a CASES <<< "$SUMVANE_BENCH_CASES"
 
@@ -625,6 +625,28 @@ case_verify_big_file() {
     verified_catalogue verify-1GiB "$(realpath "$root")"
     warm_cache "$file"
     time_verify_against_md5sum "verify a catalogued 1 GiB file (page cache)" verify-1GiB
+}
+
+# A slice of 1 GiB out of 4 GiB: four names of the 1 GiB file, never verified, so the slice takes
+# the first in catalogue order; md5sum -c reads that one file. The run records nothing, so every
+# run takes the same slice.
+case_verify_slice() {
+    local file="$WORK_DIR/random-1GiB.bin" root="$WORK_DIR/verify-slice" cli
+    cli=$(cli_program)
+    random_file "$file" $((1024 * 1024 * 1024))
+    mkdir -p "$root"
+    for n in 1 2 3 4; do
+        [[ -f $root/part-$n.bin ]] || ln "$file" "$root/part-$n.bin"
+    done
+    verified_catalogue verify-slice "$(realpath "$root")"
+    head -n 1 "$WORK_DIR/verify-slice.md5" > "$WORK_DIR/verify-slice-first.md5"
+    warm_cache "$file"
+    local ours=(bash -c '"$1" verify "$2" --budget 1G --oldest-first --no-record 2>&1 > /dev/null | grep -oE "verified: [0-9]+ ok"' \
+        verify "$cli" "$WORK_DIR/verify-slice.dat")
+    local md5sum=(bash -c 'md5sum -c "$1" | grep -c ": OK$" | sed "s/^/verified: /; s/$/ ok/"' md5sum "$WORK_DIR/verify-slice-first.md5")
+    time_best ours md5sum
+    add_row "verify a 1 GiB slice of 4 GiB catalogued, oldest first (page cache)" "$BEST_ours" "md5sum -c" "$BEST_md5sum" \
+        "$KB_ours" "$OUT_ours" "$OUT_md5sum"
 }
 
 case_verify_small_files() {
