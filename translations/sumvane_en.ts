@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>ToolWindowFrame</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>CopiesWindow</name>
     <message>
         <source>“%1”</source>
@@ -43,10 +50,6 @@
     <message>
         <source>文件夹</source>
         <translation>Folder</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
     </message>
     <message>
         <source>刷新</source>
@@ -217,10 +220,6 @@ Without MD5 code: %4</translation>
         <translation>Compare</translation>
     </message>
     <message>
-        <source>关闭</source>
-        <translation>Close</translation>
-    </message>
-    <message>
         <source>在目录中显示</source>
         <translation>Show in catalogue</translation>
     </message>
@@ -355,10 +354,6 @@ B: %2</translation>
     <message>
         <source>磁盘</source>
         <translation>Disks</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
     </message>
     <message>
         <source>重命名 (F2)</source>
@@ -1007,10 +1002,6 @@ Continue?</numerusform></translation>
     <message>
         <source>查找文件</source>
         <translation>Find files</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
     </message>
     <message>
         <source>文件名的一部分</source>

@@ -1,11 +1,9 @@
 #include "ui/comparewindow.h"
 
 #include "catalogue/support.h"
-#include "controls/imagebt.h"
-#include "controls/panel.h"
-#include "ui/borderlesswindow.h"
 #include "ui/commandbutton.h"
 #include "ui/look.h"
+#include "ui/toolwindowframe.h"
 #include "workspace/workspace.h"
 
 #include <QAbstractTableModel>
@@ -13,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSettings>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -21,7 +18,6 @@
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
-using Pictures::Picture;
 
 namespace {
 
@@ -98,23 +94,14 @@ private:
 CompareWindow::CompareWindow(Workspace &workspace, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_workspace(workspace),
-      m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, tr("比较")})),
+      m_frame(this, ClientSize, tr("比较")),
       m_model(new CompareRowsModel(this))
 {
     setObjectName(u"CompareWindow"_s);
-    setWindowTitle(tr("比较"));
-    Look::setColour(this, QPalette::Window, Look::WindowColour);
-    setAutoFillBackground(true);
 
-    Panel *panel = m_borderless->title().panel;
-    ImageBt *closeBt = Look::newTitleButton("CloseBt", {ClientSize.width() - 25, 6}, tr("关闭"), Picture::Close, panel);
-    panel->anchor(closeBt, Qt::TopEdge | Qt::RightEdge);
-    connect(closeBt, &ImageBt::clicked, this, &QWidget::close);
 
-    auto *content = new QWidget(this);
-    auto *box = new QVBoxLayout(content);
-    box->setContentsMargins(8, 6, 8, 8);
-    box->setSpacing(5);
+    QVBoxLayout *box = m_frame.content();
+    QWidget *content = box->parentWidget();
     m_sidesLabel = new QLabel(content);
     m_sidesLabel->setObjectName(u"SidesLabel"_s);
     m_sidesLabel->setWordWrap(true);
@@ -141,22 +128,15 @@ CompareWindow::CompareWindow(Workspace &workspace, QWidget *parent)
     box->addWidget(m_table, 1);
     box->addWidget(buildCommandButtons());
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(panel);
-    layout->addWidget(content, 1);
 
-    const QSize remembered = QSettings().value(SizeKey).toSize();
-    if (remembered.isValid())
-        resize(remembered.expandedTo(minimumSize()));
+    m_frame.restoreSize(SizeKey);
     m_workspace.catalogue().addObserver(this);
     refresh();
 }
 
 CompareWindow::~CompareWindow()
 {
-    QSettings().setValue(SizeKey, size());
+    m_frame.rememberSize(SizeKey);
     m_workspace.catalogue().removeObserver(this);
 }
 

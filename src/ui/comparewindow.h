@@ -2,13 +2,13 @@
 
 #include "catalogue/catalogue.h"
 #include "copies/cataloguecompare.h"
+#include "ui/toolwindowframe.h"
 
 #include <QWidget>
 
 #include <array>
 #include <memory>
 
-class BorderlessWindow;
 class CompareRowsModel;
 class QLabel;
 class QTabBar;
@@ -53,7 +53,7 @@ private:
     void catalogueAboutToBeReset() override;
 
     Workspace &m_workspace;
-    BorderlessWindow *m_borderless;
+    ToolWindowFrame m_frame;
     CompareRowsModel *m_model;
     QLabel *m_sidesLabel;
     QLabel *m_figuresLabel;

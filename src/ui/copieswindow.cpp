@@ -1,16 +1,14 @@
 #include "ui/copieswindow.h"
 
 #include "catalogue/support.h"
-#include "controls/imagebt.h"
-#include "controls/panel.h"
 #include "copies/copiesjob.h"
-#include "ui/borderlesswindow.h"
 #include "ui/cataloguetarget.h"
 #include "ui/commandbutton.h"
 #include "ui/copiesmodels.h"
 #include "ui/diskcaptions.h"
 #include "ui/duplicatefolderspane.h"
 #include "ui/look.h"
+#include "ui/toolwindowframe.h"
 #include "ui/prompts.h"
 #include "ui/searchresultsmodel.h"
 #include "workspace/workspace.h"
@@ -22,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -34,7 +31,6 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using Pictures::Picture;
 
 namespace {
 
@@ -93,7 +89,7 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_workspace(workspace),
       m_prompts(prompts),
-      m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, tr("副本与备份")})),
+      m_frame(this, ClientSize, tr("副本与备份")),
       m_tabs(new QTabWidget(this)),
       m_disks(new CopyFiguresModel(tr("磁盘"), true, this)),
       m_disksSorted(new QSortFilterProxyModel(this)),
@@ -107,9 +103,6 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
       m_readSlice(ReadSlice)
 {
     setObjectName(u"CopiesWindow"_s);
-    setWindowTitle(tr("副本与备份"));
-    Look::setColour(this, QPalette::Window, Look::WindowColour);
-    setAutoFillBackground(true);
     m_atRiskSorted->setSourceModel(m_atRisk);
     m_atRiskSorted->setSortRole(SearchResultsModel::SortRole);
     m_atRiskSorted->setSortCaseSensitivity(Qt::CaseInsensitive);
@@ -118,15 +111,9 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
     m_refreshTimer->setSingleShot(true);
     connect(m_refreshTimer, &QTimer::timeout, this, &CopiesWindow::refresh);
 
-    Panel *panel = m_borderless->title().panel;
-    ImageBt *closeBt = Look::newTitleButton("CloseBt", {ClientSize.width() - 25, 6}, tr("关闭"), Picture::Close, panel);
-    panel->anchor(closeBt, Qt::TopEdge | Qt::RightEdge);
-    connect(closeBt, &ImageBt::clicked, this, &QWidget::close);
 
-    auto *content = new QWidget(this);
-    auto *box = new QVBoxLayout(content);
-    box->setContentsMargins(8, 6, 8, 8);
-    box->setSpacing(5);
+    QVBoxLayout *box = m_frame.content();
+    QWidget *content = box->parentWidget();
     auto *stateRow = new QWidget(content);
     auto *stateBox = new QHBoxLayout(stateRow);
     stateBox->setContentsMargins(0, 0, 0, 0);
@@ -145,15 +132,8 @@ CopiesWindow::CopiesWindow(Workspace &workspace, Prompts &prompts, const QString
     m_tabs->addTab(m_duplicateFolders, tr("重复文件夹"));
     box->addWidget(m_tabs, 1);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(panel);
-    layout->addWidget(content, 1);
 
-    const QSize remembered = QSettings().value(SizeKey).toSize();
-    if (remembered.isValid())
-        resize(remembered.expandedTo(minimumSize()));
+    m_frame.restoreSize(SizeKey);
 
     m_workspace.catalogue().addObserver(this);
     m_disksTable->setFocus();
@@ -508,7 +488,7 @@ void CopiesWindow::hideEvent(QHideEvent *event)
     m_refreshTimer->stop();
     stopCounting(); // nobody would see what it finds
     m_duplicateFolders->stopSearch(); // also while another tab hides it
-    QSettings().setValue(SizeKey, size());
+    m_frame.rememberSize(SizeKey);
     QWidget::hideEvent(event);
 }
 

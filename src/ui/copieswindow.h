@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "copies/contentcopies.h"
+#include "ui/toolwindowframe.h"
 #include "workspace/jobrunner.h"
 
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class BorderlessWindow;
 class CopiesJob;
 class CopyFiguresModel;
 class DuplicateFoldersPane;
@@ -86,7 +86,7 @@ private:
 
     Workspace &m_workspace;
     Prompts &m_prompts;
-    BorderlessWindow *m_borderless;
+    ToolWindowFrame m_frame;
     QTabWidget *m_tabs;
     DuplicateFoldersPane *m_duplicateFolders;
     CopyFiguresModel *m_disks;

@@ -1,12 +1,10 @@
 #include "ui/diskswindow.h"
 
-#include "controls/imagebt.h"
-#include "controls/panel.h"
 #include "disks/diskcapture.h"
-#include "ui/borderlesswindow.h"
 #include "ui/commandbutton.h"
 #include "ui/diskshelfmodel.h"
 #include "ui/look.h"
+#include "ui/toolwindowframe.h"
 #include "ui/prompts.h"
 #include "workspace/workspace.h"
 
@@ -28,7 +26,6 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using Pictures::Picture;
 
 namespace {
 
@@ -88,30 +85,21 @@ DisksWindow::DisksWindow(Workspace &workspace, Prompts &prompts, QWidget *parent
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_workspace(workspace),
       m_prompts(prompts),
-      m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, tr("磁盘")})),
+      m_frame(this, ClientSize, tr("磁盘")),
       m_model(new DiskShelfModel(this)),
       m_sorted(new QSortFilterProxyModel(this)),
       m_refreshTimer(new QTimer(this))
 {
     setObjectName(u"DisksWindow"_s);
-    setWindowTitle(tr("磁盘"));
-    Look::setColour(this, QPalette::Window, Look::WindowColour);
-    setAutoFillBackground(true);
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(DiskShelfModel::SortRole);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_refreshTimer->setSingleShot(true);
     connect(m_refreshTimer, &QTimer::timeout, this, &DisksWindow::refresh);
 
-    Panel *panel = m_borderless->title().panel;
-    ImageBt *closeBt = Look::newTitleButton("CloseBt", {ClientSize.width() - 25, 6}, tr("关闭"), Picture::Close, panel);
-    panel->anchor(closeBt, Qt::TopEdge | Qt::RightEdge);
-    connect(closeBt, &ImageBt::clicked, this, &QWidget::close);
 
-    auto *content = new QWidget(this);
-    auto *box = new QVBoxLayout(content);
-    box->setContentsMargins(8, 6, 8, 8);
-    box->setSpacing(5);
+    QVBoxLayout *box = m_frame.content();
+    QWidget *content = box->parentWidget();
     box->addWidget(buildTable(), 1);
     m_stateLabel = new QLabel(content);
     m_stateLabel->setObjectName(u"StateLabel"_s);
@@ -119,15 +107,8 @@ DisksWindow::DisksWindow(Workspace &workspace, Prompts &prompts, QWidget *parent
     box->addWidget(m_stateLabel);
     box->addWidget(buildCommandButtons());
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(panel);
-    layout->addWidget(content, 1);
 
-    const QSize remembered = QSettings().value(SizeKey).toSize();
-    if (remembered.isValid())
-        resize(remembered.expandedTo(minimumSize()));
+    m_frame.restoreSize(SizeKey);
 
     m_workspace.catalogue().addObserver(this);
     connect(&m_workspace, &Workspace::mountsChanged, this, &DisksWindow::refreshIfShown);
@@ -475,7 +456,7 @@ void DisksWindow::hideEvent(QHideEvent *event)
 {
     if (m_previewing)
         m_previewing->stop(); // nobody would see what it finds
-    QSettings().setValue(SizeKey, size());
+    m_frame.rememberSize(SizeKey);
     QWidget::hideEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "disks/shelfrows.h"
+#include "ui/toolwindowframe.h"
 #include "verify/relocation.h"
 #include "workspace/jobrunner.h"
 
@@ -11,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class BorderlessWindow;
 class DiskShelfModel;
 class Prompts;
 class QLabel;
@@ -87,7 +87,7 @@ private:
 
     Workspace &m_workspace;
     Prompts &m_prompts;
-    BorderlessWindow *m_borderless;
+    ToolWindowFrame m_frame;
     DiskShelfModel *m_model;
     QSortFilterProxyModel *m_sorted;
     QTableView *m_table;

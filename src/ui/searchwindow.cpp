@@ -1,15 +1,13 @@
 #include "ui/searchwindow.h"
 
 #include "catalogue/errors.h"
-#include "controls/imagebt.h"
-#include "controls/panel.h"
 #include "search/recordsearch.h"
 #include "search/searchcriteria.h"
-#include "ui/borderlesswindow.h"
 #include "ui/commandbutton.h"
 #include "ui/cataloguetarget.h"
 #include "ui/diskcaptions.h"
 #include "ui/look.h"
+#include "ui/toolwindowframe.h"
 #include "ui/prompts.h"
 #include "ui/searchresultsmodel.h"
 #include "workspace/workspace.h"
@@ -64,27 +62,18 @@ SearchWindow::SearchWindow(Workspace &workspace, Prompts &prompts, const QString
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_workspace(workspace),
       m_prompts(prompts),
-      m_borderless(new BorderlessWindow(this, ClientSize, {{1, 1, 200, 30}, {8, 10}, tr("查找文件")})),
+      m_frame(this, ClientSize, tr("查找文件")),
       m_model(new SearchResultsModel(dateCaption, this)),
       m_sorted(new QSortFilterProxyModel(this))
 {
     setObjectName(u"SearchWindow"_s);
-    setWindowTitle(tr("查找文件"));
-    Look::setColour(this, QPalette::Window, Look::WindowColour);
-    setAutoFillBackground(true);
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(SearchResultsModel::SortRole);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
 
-    Panel *panel = m_borderless->title().panel;
-    ImageBt *closeBt = Look::newTitleButton("CloseBt", {ClientSize.width() - 25, 6}, tr("关闭"), Picture::Close, panel);
-    panel->anchor(closeBt, Qt::TopEdge | Qt::RightEdge);
-    connect(closeBt, &ImageBt::clicked, this, &QWidget::close);
 
-    auto *content = new QWidget(this);
-    auto *box = new QVBoxLayout(content);
-    box->setContentsMargins(8, 6, 8, 8);
-    box->setSpacing(5);
+    QVBoxLayout *box = m_frame.content();
+    QWidget *content = box->parentWidget();
     box->addWidget(buildCriteria());
     box->addWidget(buildTable(), 1);
     m_countLabel = new QLabel(content);
@@ -92,11 +81,6 @@ SearchWindow::SearchWindow(Workspace &workspace, Prompts &prompts, const QString
     box->addWidget(m_countLabel);
     box->addWidget(buildCommandButtons());
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(panel);
-    layout->addWidget(content, 1);
 
     m_workspace.catalogue().addObserver(this);
     connect(&m_workspace, &Workspace::mountsChanged, this, &SearchWindow::showDisks);

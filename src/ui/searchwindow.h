@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/diskshelf.h"
 #include "search/searchjob.h"
+#include "ui/toolwindowframe.h"
 #include "workspace/jobrunner.h"
 
 #include <QWidget>
@@ -11,7 +12,6 @@
 #include <unordered_set>
 #include <vector>
 
-class BorderlessWindow;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -90,7 +90,7 @@ private:
 
     Workspace &m_workspace;
     Prompts &m_prompts;
-    BorderlessWindow *m_borderless;
+    ToolWindowFrame m_frame;
     SearchResultsModel *m_model;
     QSortFilterProxyModel *m_sorted;
     QLineEdit *m_nameEdit;
